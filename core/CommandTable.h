@@ -1,0 +1,65 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The command table: every command of the main window, one row each. The
+// editor builds its actions, menus and tool bar from it; varnel-batch finds
+// text commands in it by caption. Adding a text command is one row here plus
+// its transformation.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "core/Document.h"
+#include "core/Settings.h"
+
+namespace varnel {
+
+// What a text command may read besides its lines.
+struct CommandContext {
+    const TConfig& settings;
+    // The data folder (varnel.ini, chars.ext, header files, word lists).
+    const std::string& dataDir;
+    // The editor, for commands that read display lines.
+    Editor& editor;
+};
+
+// Transforms the working list in place, reporting progress after each step.
+using ListTransform = void (*)(Lines& lines, const CommandContext& ctx, const ProgressFn& progress);
+// Builds the list to write back without a working list (Split Lines).
+using ListBuilder = Lines (*)(const CommandContext& ctx, const ProgressFn& progress);
+
+struct CommandDef {
+    const char* name;      // "Action10"
+    const char* category;  // "Paragraphs"
+    const char* caption;   // "&Join Lines"; "&" marks the menu letter
+    const char* hint;      // text before a "|" is the tool tip
+    const char* shortcut;  // "Ctrl+J", or ""
+    int picture;           // index into the pictures, or -1
+    bool checkable;
+    bool checkedAtStart;
+    int radioGroup;         // 0: none
+    const char* stateWord;  // panel 1 while a text command runs
+    ListTransform transform;
+    ListBuilder build;
+
+    bool IsTextCommand() const { return stateWord != nullptr && (transform || build); }
+};
+
+std::span<const CommandDef> CommandTable();
+
+// The row with this action name, or nullptr.
+const CommandDef* FindCommand(std::string_view name);
+
+// The row whose caption equals `caption` with "&" removed and letter case
+// ignored, or nullptr.
+const CommandDef* FindCommandByCaption(std::string_view caption);
+
+// The caption without its "&" marks.
+std::string PlainCaption(std::string_view caption);
+
+// Runs a text command in the operation frame of `doc`.
+void RunTextCommand(Document& doc, const CommandDef& command, const CommandContext& ctx);
+
+}  // namespace varnel

@@ -1,0 +1,132 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+#include "core/Document.h"
+
+#include <climits>
+#include <memory>
+
+#include "core/Errors.h"
+#include "core/FileIO.h"
+
+namespace varnel {
+
+const char* DocTypeWord(DocType type) {
+    switch (type) {
+        case DocType::HTM: return "HTM";
+        case DocType::RTF: return "RTF";
+        case DocType::TXT: break;
+    }
+    return "TXT";
+}
+
+int PercentOf(std::int64_t a, std::int64_t b) {
+    if (b <= 0) return 0;
+    std::int64_t product = a * 100;  // a is at most a count of lines or bytes
+    if (product > INT32_MAX || product < INT32_MIN) throw EIntOverflow();
+    return static_cast<int>(product / b);
+}
+
+std::string CaptionFor(std::string_view currentFile) {
+    if (currentFile.empty()) return "Varnel";
+    return "Varnel (" + FileNameOf(currentFile) + ")";
+}
+
+Document::Document(Editor& editor, StatusView& status) : editor_(editor), status_(status) {
+    editor_.SetChangeHandler([this] { TextBoxChange(); });
+}
+
+Lines Document::WorkingLines(bool& addedEmptyLine) const {
+    addedEmptyLine = false;
+    if (editor_.SelLength() == 0) return SplitLines(editor_.Text());
+    std::string sel = editor_.SelText();
+    Lines lines = SplitLines(sel);
+    if (sel.size() >= 2 && sel.compare(sel.size() - 2, 2, "\r\n") == 0) {
+        lines.emplace_back();
+        addedEmptyLine = true;
+    }
+    return lines;
+}
+
+Lines Document::GetWorkingLines() const {
+    bool added;
+    return WorkingLines(added);
+}
+
+void Document::PutWorkingText(std::string_view text) {
+    editor_.BeginUpdate();
+    struct Resume {
+        Editor& e;
+        ~Resume() { e.EndUpdate(); }
+    } resume{editor_};
+    if (editor_.SelLength() == 0) {
+        editor_.SetText(text);
+    } else {
+        editor_.ReplaceSelection(text.size() < 2 ? std::string_view() : text.substr(0, text.size() - 2));
+    }
+}
+
+void Document::SetDocType(DocType type) {
+    docType_ = type;
+    status_.SetPanel(0, DocTypeWord(type));
+    status_.SetDocTypeMark(type);
+}
+
+void Document::ShowProgress(int n) { status_.SetPanel(2, std::to_string(n) + "%"); }
+
+void Document::ShowState(const std::string& word) { status_.SetPanel(1, word); }
+
+void Document::SetCurrentFile(const std::string& path) {
+    CurrentFile = path;
+    status_.SetCaption(CaptionFor(path));
+}
+
+ProgressFn Document::MakeProgress() {
+    auto shown = std::make_shared<int>(-1);
+    return [this, shown](std::int64_t done, std::int64_t total) {
+        int figure = PercentOf(done, total);
+        if (figure == *shown) return;
+        *shown = figure;
+        ShowProgress(figure);
+        status_.LetMessagesThrough();
+    };
+}
+
+namespace {
+
+// Busy cursor and state word for the life of one operation.
+class OperationScope {
+public:
+    OperationScope(Document& doc, const std::string& word) : doc_(doc) {
+        doc_.editor().SetBusy(true);
+        doc_.ShowState(word);
+    }
+    ~OperationScope() {
+        doc_.ShowState("Idle");
+        doc_.editor().SetBusy(false);
+    }
+
+private:
+    Document& doc_;
+};
+
+}  // namespace
+
+void Document::RunOperation(const std::string& stateWord,
+                            const std::function<void(Lines&, const ProgressFn&)>& transform) {
+    OperationScope scope(*this, stateWord);
+    bool addedEmptyLine;
+    Lines lines = WorkingLines(addedEmptyLine);
+    if (addedEmptyLine) lines.pop_back();
+    transform(lines, MakeProgress());
+    if (addedEmptyLine) lines.emplace_back();
+    PutWorkingText(JoinLines(lines));
+}
+
+void Document::RunOperationOwnList(const std::string& stateWord,
+                                   const std::function<Lines(const ProgressFn&)>& build) {
+    OperationScope scope(*this, stateWord);
+    Lines lines = build(MakeProgress());
+    PutWorkingText(JoinLines(lines));
+}
+
+}  // namespace varnel

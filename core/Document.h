@@ -1,0 +1,108 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The document: the editor's text with its state, the working list every
+// text command reads and writes back, the operation frame, and what the
+// status bar and caption show.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/Editor.h"
+#include "core/TextRules.h"
+
+namespace varnel {
+
+enum class DocType { TXT = 0, HTM = 1, RTF = 2 };
+
+// "TXT", "HTM" or "RTF".
+const char* DocTypeWord(DocType type);
+
+// What the window shows of the document. The editor's window implements it;
+// varnel-batch and the tests use their own.
+class StatusView {
+public:
+    virtual ~StatusView() = default;
+    // Panel 0 the document type, 1 the state word, 2 the progress figure.
+    virtual void SetPanel(int panel, const std::string& text) = 0;
+    // Puts the check mark on the Document menu's item for `type`.
+    virtual void SetDocTypeMark(DocType type) = 0;
+    virtual void SetCaption(const std::string& caption) = 0;
+    // Lets pending window messages through (repaints, never input that could
+    // move the selection). Called only when the progress figure changes.
+    virtual void LetMessagesThrough() {}
+};
+
+// The integer percentage of a in b, truncated toward zero; 0 when b <= 0.
+// Throws EIntOverflow when a * 100 does not fit in a signed 32-bit integer.
+int PercentOf(std::int64_t a, std::int64_t b);
+
+// "Varnel", or "Varnel (name)" with the file's name without its folder.
+std::string CaptionFor(std::string_view currentFile);
+
+// Progress of one pass of a command: report(done, total) after each step.
+// The figure PercentOf(done, total) reaches the status bar only when it
+// differs from the one shown, so a pass shows at most 101 figures and the
+// last figure shown is the one of its last report.
+using ProgressFn = std::function<void(std::int64_t done, std::int64_t total)>;
+
+class Document {
+public:
+    Document(Editor& editor, StatusView& status);
+
+    Editor& editor() { return editor_; }
+    StatusView& status() { return status_; }
+
+    bool Modified = false;
+    std::string CurrentFile;
+    DocType docType() const { return docType_; }
+
+    // The selected text split into lines, or the whole text when nothing is
+    // selected. A selection ending with CR LF gets one empty line at the end.
+    Lines GetWorkingLines() const;
+    // Over the selection: the text less its last two characters, whatever
+    // they are. Without a selection: the whole text (normalised; an identical
+    // text is not written). Redrawing is suspended meanwhile.
+    void PutWorkingText(std::string_view text);
+
+    // DocType, panel 0 and the Document menu's mark.
+    void SetDocType(DocType type);
+    // Panel 2 := n followed by "%".
+    void ShowProgress(int n);
+    // Panel 1.
+    void ShowState(const std::string& word);
+    // CurrentFile := path, and the caption follows it ("Varnel" when empty).
+    void SetCurrentFile(const std::string& path);
+
+    // The operation frame: busy cursor, `stateWord` in panel 1, the working
+    // list, `transform`, write-back, then "Idle" and the normal cursor, also
+    // when the transformation or the write-back throws (the error goes on to
+    // the caller; a failed transformation leaves the text unchanged).
+    // When the selection ends with CR LF, the empty line GetWorkingLines adds
+    // for it is set aside during `transform` and put back after, so no
+    // command loses or moves the line end after the selection.
+    void RunOperation(const std::string& stateWord,
+                      const std::function<void(Lines&, const ProgressFn&)>& transform);
+    // The same frame for a command that builds its own list (Split Lines):
+    // `build` returns the lines to write back.
+    void RunOperationOwnList(const std::string& stateWord,
+                             const std::function<Lines(const ProgressFn&)>& build);
+
+    // A progress callback that shows figures as described at ProgressFn.
+    ProgressFn MakeProgress();
+
+    // Set by the editor's change notification.
+    void TextBoxChange() { Modified = true; }
+
+private:
+    Lines WorkingLines(bool& addedEmptyLine) const;
+
+    Editor& editor_;
+    StatusView& status_;
+    DocType docType_ = DocType::TXT;
+};
+
+}  // namespace varnel

@@ -1,0 +1,69 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// What the document needs of the editor widget. Text and positions are in
+// document terms: bytes of Windows-1252, CR LF line ends, positions from 0
+// with CR and LF counting one each.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace varnel {
+
+// Turns every lone CR and lone LF into CR LF; a NUL byte ends the text.
+std::string NormalizeLineEnds(std::string_view text);
+
+class Editor {
+public:
+    virtual ~Editor() = default;
+
+    virtual std::string Text() const = 0;
+    // Sets the whole text after NormalizeLineEnds. Does nothing at all (no
+    // change notification) when the result equals the current text.
+    // Throws EOutOfCapacity when the text is longer than Capacity().
+    virtual void SetText(std::string_view text) = 0;
+
+    virtual std::size_t SelStart() const = 0;
+    virtual std::size_t SelLength() const = 0;
+    virtual std::string SelText() const = 0;
+    // Clamped to the text.
+    virtual void Select(std::size_t start, std::size_t length) = 0;
+    // Inserts `text` as it is over the selection (or at the caret), leaves
+    // the caret after it with nothing selected, and reports a change.
+    virtual void ReplaceSelection(std::string_view text) = 0;
+
+    // Redrawing is suspended between these two calls (they nest).
+    virtual void BeginUpdate() = 0;
+    virtual void EndUpdate() = 0;
+    // The busy cursor over the editor.
+    virtual void SetBusy(bool busy) = 0;
+
+    // Display lines: rows as shown, with word wrap applied. An empty row
+    // after a final line end does not count; an empty text has none.
+    virtual int DisplayLineCount() const = 0;
+    // The row's text as shown, without a line end.
+    virtual std::string DisplayLine(int index) const = 0;
+    // Document position of the row's first character.
+    virtual std::size_t DisplayLineStart(int index) const = 0;
+    // The display line holding document position `pos`.
+    virtual int DisplayLineOf(std::size_t pos) const = 0;
+
+    // Largest text length the editor takes.
+    virtual std::size_t Capacity() const = 0;
+
+    // Called after every change of the text.
+    void SetChangeHandler(std::function<void()> handler) { onChange_ = std::move(handler); }
+
+protected:
+    void NotifyChange() {
+        if (onChange_) onChange_();
+    }
+
+private:
+    std::function<void()> onChange_;
+};
+
+}  // namespace varnel

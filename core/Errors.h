@@ -1,0 +1,50 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace varnel {
+
+// Base of every error Varnel reports to the user. The message is shown as it
+// is, in a message box by the editor and on standard error by varnel-batch.
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A text that is no integer: "'%s' is not a valid integer value".
+class EConvertError : public Error {
+public:
+    using Error::Error;
+};
+
+// An arithmetic overflow: "Integer overflow".
+class EIntOverflow : public Error {
+public:
+    EIntOverflow() : Error("Integer overflow") {}
+};
+
+// A file that could not be opened or read: "Cannot open file "%s". %s".
+class EFOpenError : public Error {
+public:
+    using Error::Error;
+};
+
+// A file that could not be written: "Unable to write to %s".
+class EWriteError : public Error {
+public:
+    using Error::Error;
+};
+
+// The editor cannot hold the text: "Text exceeds memo capacity".
+class EOutOfCapacity : public Error {
+public:
+    EOutOfCapacity() : Error("Text exceeds memo capacity") {}
+};
+
+// Replaces the first "%s" of a message pattern by each argument in turn.
+std::string Format(std::string_view pattern, std::initializer_list<std::string_view> args);
+
+}  // namespace varnel

@@ -1,0 +1,119 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+#include "core/MemoryEditor.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/Errors.h"
+
+namespace varnel {
+
+std::string NormalizeLineEnds(std::string_view text) {
+    if (const void* nul = std::memchr(text.data(), 0, text.size()))
+        text = text.substr(0, static_cast<const char*>(nul) - text.data());
+    std::string out;
+    out.reserve(text.size() + text.size() / 32);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\r') {
+            out += "\r\n";
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else if (c == '\n') {
+            out += "\r\n";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+void MemoryEditor::SetText(std::string_view text) {
+    std::string normal = NormalizeLineEnds(text);
+    if (normal.size() > capacity_) throw EOutOfCapacity();
+    if (normal == text_) return;
+    text_ = std::move(normal);
+    selStart_ = selLength_ = 0;
+    Changed();
+}
+
+void MemoryEditor::Select(std::size_t start, std::size_t length) {
+    selStart_ = std::min(start, text_.size());
+    selLength_ = std::min(length, text_.size() - selStart_);
+}
+
+void MemoryEditor::ReplaceSelection(std::string_view text) {
+    if (text_.size() - selLength_ + text.size() > capacity_) throw EOutOfCapacity();
+    text_.replace(selStart_, selLength_, text);
+    selStart_ += text.size();
+    selLength_ = 0;
+    Changed();
+}
+
+void MemoryEditor::Changed() {
+    ++changes_;
+    rowsValid_ = false;
+    NotifyChange();
+}
+
+void MemoryEditor::SetWrapWidth(int width) {
+    wrapWidth_ = std::max(0, width);
+    rowsValid_ = false;
+}
+
+const std::vector<MemoryEditor::Row>& MemoryEditor::Rows() const {
+    if (rowsValid_) return rows_;
+    rows_.clear();
+    const std::size_t n = text_.size();
+    std::size_t p = 0;
+    while (p < n) {
+        std::size_t q = p;
+        while (q < n && text_[q] != '\r' && text_[q] != '\n') ++q;
+        // Wrap the line [p, q) into rows of at most wrapWidth_ characters.
+        std::size_t s = p;
+        if (wrapWidth_ > 0) {
+            const std::size_t w = static_cast<std::size_t>(wrapWidth_);
+            while (q - s > w) {
+                std::size_t cut = s + w;
+                // Break after the last blank that fits, keeping it on the upper row.
+                std::size_t b = cut;
+                while (b > s && text_[b - 1] != ' ' && text_[b - 1] != '\t') --b;
+                if (b > s) cut = b;
+                rows_.push_back({s, cut - s});
+                s = cut;
+            }
+        }
+        rows_.push_back({s, q - s});
+        if (q == n) break;
+        p = (text_[q] == '\r' && q + 1 < n && text_[q + 1] == '\n') ? q + 2 : q + 1;
+    }
+    rowsValid_ = true;
+    return rows_;
+}
+
+int MemoryEditor::DisplayLineCount() const { return static_cast<int>(Rows().size()); }
+
+std::string MemoryEditor::DisplayLine(int index) const {
+    const auto& rows = Rows();
+    if (index < 0 || static_cast<std::size_t>(index) >= rows.size()) return {};
+    return text_.substr(rows[index].start, rows[index].length);
+}
+
+std::size_t MemoryEditor::DisplayLineStart(int index) const {
+    const auto& rows = Rows();
+    if (index < 0 || rows.empty()) return 0;
+    if (static_cast<std::size_t>(index) >= rows.size()) return text_.size();
+    return rows[index].start;
+}
+
+int MemoryEditor::DisplayLineOf(std::size_t pos) const {
+    const auto& rows = Rows();
+    if (rows.empty()) return 0;
+    // The last row whose start is at or before pos.
+    auto it = std::upper_bound(rows.begin(), rows.end(), pos,
+                               [](std::size_t p, const Row& r) { return p < r.start; });
+    if (it == rows.begin()) return 0;
+    return static_cast<int>(it - rows.begin()) - 1;
+}
+
+}  // namespace varnel

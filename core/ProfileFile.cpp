@@ -1,0 +1,143 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+#include "core/ProfileFile.h"
+
+#include "core/Errors.h"
+#include "core/FileIO.h"
+#include "core/TextRules.h"
+
+namespace varnel {
+
+namespace {
+
+constexpr std::size_t kMaxValue = 2047;
+
+std::string_view TrimBlanks(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+ProfileFile::Line ProfileFile::Parse(std::string text) {
+    Line line;
+    std::string_view t = TrimBlanks(text);
+    if (!t.empty() && t.front() == '[') {
+        auto close = t.find(']');
+        line.isSection = true;
+        line.name = std::string(TrimBlanks(t.substr(1, close == std::string_view::npos ? t.size() - 1 : close - 1)));
+    } else if (!t.empty() && t.front() != ';') {
+        auto eq = t.find('=');
+        if (eq != std::string_view::npos) {
+            line.isKey = true;
+            line.name = std::string(TrimBlanks(t.substr(0, eq)));
+        }
+    }
+    line.text = std::move(text);
+    return line;
+}
+
+ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {
+    std::string bytes;
+    try {
+        bytes = ReadFileBytes(path_);
+    } catch (const EFOpenError&) {
+        return;
+    }
+    for (auto& l : SplitLines(bytes)) lines_.push_back(Parse(std::move(l)));
+}
+
+std::size_t ProfileFile::FindSection(std::string_view section) const {
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+        if (lines_[i].isSection && SameTextAnsi(lines_[i].name, section)) return i;
+    return std::string::npos;
+}
+
+std::size_t ProfileFile::SectionEnd(std::size_t header) const {
+    std::size_t i = header + 1;
+    while (i < lines_.size() && !lines_[i].isSection) ++i;
+    return i;
+}
+
+std::size_t ProfileFile::FindKey(std::size_t header, std::string_view key) const {
+    std::size_t end = SectionEnd(header);
+    for (std::size_t i = header + 1; i < end; ++i)
+        if (lines_[i].isKey && SameTextAnsi(lines_[i].name, key)) return i;
+    return std::string::npos;
+}
+
+std::string ProfileFile::ReadString(std::string_view section, std::string_view key,
+                                    std::string_view def) const {
+    std::size_t header = FindSection(section);
+    if (header == std::string::npos) return std::string(def);
+    std::size_t at = FindKey(header, key);
+    if (at == std::string::npos) return std::string(def);
+    std::string_view text = lines_[at].text;
+    std::string_view value = TrimBlanks(text.substr(text.find('=') + 1));
+    if (value.size() >= 2 && ((value.front() == '"' && value.back() == '"') ||
+                              (value.front() == '\'' && value.back() == '\'')))
+        value = value.substr(1, value.size() - 2);
+    return std::string(value.substr(0, kMaxValue));
+}
+
+std::int32_t ProfileFile::ReadInteger(std::string_view section, std::string_view key,
+                                      std::int32_t def) const {
+    std::string v = ReadString(section, key, "");
+    if (v.size() > 2 && v[0] == '0' && (v[1] == 'x' || v[1] == 'X')) v = "$" + v.substr(2);
+    std::int32_t out;
+    return TryParseInteger(v, out) ? out : def;
+}
+
+bool ProfileFile::ReadBool(std::string_view section, std::string_view key, bool def) const {
+    return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+void ProfileFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    std::string text = std::string(key) + "=" + std::string(value);
+    std::size_t header = FindSection(section);
+    if (header == std::string::npos) {
+        std::string header("[");
+        header.append(section).append("]");
+        lines_.push_back(Parse(std::move(header)));
+        lines_.push_back(Parse(std::move(text)));
+        return;
+    }
+    std::size_t at = FindKey(header, key);
+    if (at != std::string::npos) {
+        lines_[at] = Parse(std::move(text));
+        return;
+    }
+    // After the section's last non-blank line.
+    std::size_t end = SectionEnd(header);
+    while (end > header + 1 && TrimBlanks(lines_[end - 1].text).empty()) --end;
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(end), Parse(std::move(text)));
+}
+
+void ProfileFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {
+    WriteString(section, key, std::to_string(value));
+}
+
+void ProfileFile::WriteBool(std::string_view section, std::string_view key, bool value) {
+    WriteString(section, key, value ? "1" : "0");
+}
+
+void ProfileFile::EraseSection(std::string_view section) {
+    std::size_t header;
+    while ((header = FindSection(section)) != std::string::npos)
+        lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(header),
+                     lines_.begin() + static_cast<std::ptrdiff_t>(SectionEnd(header)));
+}
+
+std::string ProfileFile::Text() const {
+    std::string out;
+    for (const auto& l : lines_) {
+        out += l.text;
+        out += "\r\n";
+    }
+    return out;
+}
+
+void ProfileFile::Save() const { WriteFileAtomic(path_, Text()); }
+
+}  // namespace varnel

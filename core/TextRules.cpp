@@ -1,0 +1,287 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+#include "core/TextRules.h"
+
+#include <array>
+#include <cstring>
+
+#include "core/Errors.h"
+
+namespace varnel {
+
+namespace {
+
+struct CaseTables {
+    std::array<unsigned char, 256> upper{};
+    std::array<unsigned char, 256> lower{};
+    CaseTables() {
+        for (int c = 0; c < 256; ++c) upper[c] = lower[c] = static_cast<unsigned char>(c);
+        auto pair = [this](int lo, int up) {
+            upper[lo] = static_cast<unsigned char>(up);
+            lower[up] = static_cast<unsigned char>(lo);
+        };
+        for (int c = 'a'; c <= 'z'; ++c) pair(c, c - 32);
+        pair(0x9A, 0x8A);  // s caron
+        pair(0x9C, 0x8C);  // oe
+        pair(0x9E, 0x8E);  // z caron
+        pair(0xFF, 0x9F);  // y diaeresis
+        for (int c = 0xE0; c <= 0xFE; ++c)
+            if (c != 0xF7) pair(c, c - 32);  // accented letters; 0xF7 is the division sign
+    }
+};
+
+const CaseTables kCase;
+
+inline unsigned char Up(char c) { return kCase.upper[static_cast<unsigned char>(c)]; }
+
+// Case-insensitive search by Horspool's rule over folded bytes.
+class FoldedSearcher {
+public:
+    // Both letter cases of a needle byte get its shift, so the shift can be
+    // looked up by the text's raw byte.
+    explicit FoldedSearcher(std::string_view needle) {
+        folded_.resize(needle.size());
+        for (std::size_t i = 0; i < needle.size(); ++i) folded_[i] = static_cast<char>(Up(needle[i]));
+        shift_.fill(needle.size());
+        for (std::size_t i = 0; i + 1 < needle.size(); ++i) {
+            std::size_t s = needle.size() - 1 - i;
+            shift_[Up(needle[i])] = s;
+            shift_[kCase.lower[Up(needle[i])]] = s;
+        }
+    }
+
+    std::size_t Find(std::string_view hay, std::size_t from) const {
+        const std::size_t m = folded_.size();
+        if (m == 0 || from > hay.size() || hay.size() - from < m) return std::string_view::npos;
+        const char* h = hay.data();
+        const unsigned char last = static_cast<unsigned char>(folded_[m - 1]);
+        std::size_t pos = from;
+        const std::size_t end = hay.size() - m;
+        while (pos <= end) {
+            unsigned char c = Up(h[pos + m - 1]);
+            if (c == last) {
+                std::size_t i = 0;
+                while (i + 1 < m && Up(h[pos + i]) == static_cast<unsigned char>(folded_[i])) ++i;
+                if (i + 1 >= m) return pos;
+            }
+            pos += shift_[static_cast<unsigned char>(h[pos + m - 1])];
+        }
+        return std::string_view::npos;
+    }
+
+private:
+    std::string folded_;
+    std::array<std::size_t, 256> shift_{};
+};
+
+std::size_t FindExact(std::string_view hay, std::string_view needle, std::size_t from) {
+    if (needle.empty() || from > hay.size() || hay.size() - from < needle.size())
+        return std::string_view::npos;
+    const void* p = memmem(hay.data() + from, hay.size() - from, needle.data(), needle.size());
+    return p ? static_cast<std::size_t>(static_cast<const char*>(p) - hay.data()) : std::string_view::npos;
+}
+
+// Calls `found(offset)` for every non-overlapping occurrence, left to right.
+template <class F>
+void ForEachOccurrence(std::string_view text, std::string_view find, Match match, F found) {
+    if (find.empty()) return;
+    std::size_t pos = 0;
+    if (match == Match::Exact) {
+        while ((pos = FindExact(text, find, pos)) != std::string_view::npos) {
+            found(pos);
+            pos += find.size();
+        }
+    } else {
+        FoldedSearcher searcher(find);
+        while ((pos = searcher.Find(text, pos)) != std::string_view::npos) {
+            found(pos);
+            pos += find.size();
+        }
+    }
+}
+
+}  // namespace
+
+void SplitLinesInto(std::string_view text, Lines& lines) {
+    if (const void* nul = std::memchr(text.data(), 0, text.size()))
+        text = text.substr(0, static_cast<const char*>(nul) - text.data());
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+        const char* q = p;
+        while (q < end && *q != '\r' && *q != '\n') ++q;
+        lines.emplace_back(p, q);
+        if (q == end) break;
+        if (*q == '\r' && q + 1 < end && q[1] == '\n') q += 2;
+        else ++q;
+        p = q;
+    }
+}
+
+Lines SplitLines(std::string_view text) {
+    Lines lines;
+    SplitLinesInto(text, lines);
+    return lines;
+}
+
+std::string JoinLines(const Lines& lines) {
+    std::size_t total = 0;
+    for (const auto& l : lines) total += l.size() + 2;
+    std::string out;
+    out.resize(total);
+    char* w = out.data();
+    for (const auto& l : lines) {
+        std::memcpy(w, l.data(), l.size());
+        w += l.size();
+        *w++ = '\r';
+        *w++ = '\n';
+    }
+    return out;
+}
+
+unsigned char UpperAnsi(unsigned char c) { return kCase.upper[c]; }
+unsigned char LowerAnsi(unsigned char c) { return kCase.lower[c]; }
+
+std::string UpperCaseAnsi(std::string_view s) {
+    std::string out(s);
+    for (auto& c : out) c = static_cast<char>(kCase.upper[static_cast<unsigned char>(c)]);
+    return out;
+}
+
+std::string LowerCaseAnsi(std::string_view s) {
+    std::string out(s);
+    for (auto& c : out) c = static_cast<char>(kCase.lower[static_cast<unsigned char>(c)]);
+    return out;
+}
+
+bool SameTextAnsi(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (Up(a[i]) != Up(b[i])) return false;
+    return true;
+}
+
+std::string ReplaceAll(std::string_view source, std::string_view find, std::string_view replace,
+                       Match match) {
+    std::string out;
+    std::size_t copied = 0;
+    bool any = false;
+    ForEachOccurrence(source, find, match, [&](std::size_t pos) {
+        if (!any) {
+            out.reserve(source.size());
+            any = true;
+        }
+        out.append(source.data() + copied, pos - copied);
+        out.append(replace);
+        copied = pos + find.size();
+    });
+    if (!any) return std::string(source);
+    out.append(source.data() + copied, source.size() - copied);
+    return out;
+}
+
+std::size_t FindFrom(std::string_view text, std::string_view find, std::size_t from, Match match) {
+    if (match == Match::Exact) return FindExact(text, find, from);
+    if (find.empty()) return std::string_view::npos;
+    return FoldedSearcher(find).Find(text, from);
+}
+
+std::size_t SearchForward(std::string_view text, std::string_view find, std::size_t start,
+                          Match match) {
+    if (start < 1 || start > text.size()) return 0;
+    std::size_t pos = FindFrom(text, find, start - 1, match);
+    return pos == std::string_view::npos ? 0 : pos + 1;
+}
+
+std::size_t SearchLast(std::string_view text, std::string_view find, Match match) {
+    if (find.empty() || find.size() > text.size()) return 0;
+    for (std::size_t pos = text.size() - find.size() + 1; pos-- > 0;) {
+        bool same = true;
+        for (std::size_t i = 0; i < find.size() && same; ++i)
+            same = match == Match::Exact ? text[pos + i] == find[i] : Up(text[pos + i]) == Up(find[i]);
+        if (same) return pos + 1;
+    }
+    return 0;
+}
+
+std::size_t CountOccurrences(std::string_view text, std::string_view find, Match match) {
+    std::size_t n = 0;
+    ForEachOccurrence(text, find, match, [&n](std::size_t) { ++n; });
+    return n;
+}
+
+std::string_view TrimLeftWhite(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && IsWhite(static_cast<unsigned char>(s[i]))) ++i;
+    return s.substr(i);
+}
+
+std::string_view TrimRightWhite(std::string_view s) {
+    std::size_t n = s.size();
+    while (n > 0 && IsWhite(static_cast<unsigned char>(s[n - 1]))) --n;
+    return s.substr(0, n);
+}
+
+std::string_view TrimWhite(std::string_view s) { return TrimRightWhite(TrimLeftWhite(s)); }
+
+bool TryParseInteger(std::string_view s, std::int32_t& value) {
+    std::size_t i = 0;
+    while (i < s.size() && s[i] == ' ') ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+    if (i >= s.size()) return false;
+
+    bool hex = false;
+    if (s[i] == '$' || s[i] == 'x' || s[i] == 'X') {
+        hex = true;
+        ++i;
+    } else if (s[i] == '0' && i + 1 < s.size() && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+        hex = true;
+        i += 2;
+    }
+    if (i >= s.size()) return false;
+
+    std::uint64_t magnitude = 0;
+    for (; i < s.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        unsigned digit;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        else return false;
+        magnitude = magnitude * (hex ? 16 : 10) + digit;
+        if (magnitude > 0xFFFFFFFFull) return false;
+    }
+    if (hex) {
+        auto bits = static_cast<std::uint32_t>(magnitude);
+        value = static_cast<std::int32_t>(negative ? 0u - bits : bits);
+        return true;
+    }
+    if (magnitude > (negative ? 2147483648ull : 2147483647ull)) return false;
+    value = negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude))
+                     : static_cast<std::int32_t>(magnitude);
+    return true;
+}
+
+std::int32_t ParseInteger(std::string_view s) {
+    std::int32_t v = 0;
+    if (!TryParseInteger(s, v)) throw EConvertError(Format("'%s' is not a valid integer value", {s}));
+    return v;
+}
+
+std::string Format(std::string_view pattern, std::initializer_list<std::string_view> args) {
+    std::string out;
+    out.reserve(pattern.size() + 64);
+    auto arg = args.begin();
+    for (std::size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == 's' && arg != args.end()) {
+            out.append(*arg++);
+            ++i;
+        } else {
+            out.push_back(pattern[i]);
+        }
+    }
+    return out;
+}
+
+}  // namespace varnel

@@ -1,0 +1,34 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace varnel::test {
+
+// A byte string with \r \n \t and \xHH escapes, for readable failures.
+std::string Escaped(const std::string& bytes);
+
+// A fresh empty folder under the system's temporary folder, removed when
+// the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    // The folder, ending with '/'.
+    std::string path() const { return path_.string() + "/"; }
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// A generated book: prose lines of 60 to 80 characters with CR LF, blank
+// lines between paragraphs, about `bytes` long. The same seed gives the
+// same book.
+std::string MakeBook(std::size_t bytes, unsigned seed = 1);
+
+}  // namespace varnel::test
