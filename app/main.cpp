@@ -1,0 +1,15 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+#include <QDir>
+
+#include "app/main/Application.h"
+#include "app/main/MainForm.h"
+
+int main(int argc, char** argv) {
+    varnel::Application app(argc, argv);
+    // The data files live beside the executable.
+    std::string dataDir = QDir(QCoreApplication::applicationDirPath()).absolutePath().toStdString() + "/";
+    varnel::TMainForm form(dataDir);
+    form.show();
+    return app.exec();
+}

@@ -1,0 +1,353 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+#include "app/main/MainForm.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QFile>
+#include <QFontDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QStringDecoder>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "Version.h"
+#include "core/Errors.h"
+#include "app/main/MenuLayout.h"
+#include "app/main/TextBoxAdapter.h"
+#include "app/pictures/Pictures.h"
+#include "markup/AnsiCodec.h"
+
+namespace varnel {
+
+QString MessageText(const std::string& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    return utf8.hasError() ? DecodeAnsi(bytes) : text;
+}
+
+TMainForm::TMainForm(std::string dataDir, QWidget* parent) : QMainWindow(parent), dataDir_(std::move(dataDir)) {
+    AskYesNo = [this](const QString& title, const QString& text) {
+        return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    };
+    ShowError = [this](const QString& text) { QMessageBox::critical(this, "Varnel", text); };
+
+    BuildWidgets();
+    BuildActions();
+    BuildMenus();
+    BindHandlers();
+    Guarded([this] { FormCreate(); });
+}
+
+TMainForm::~TMainForm() { FormDestroy(); }
+
+Editor& TMainForm::editor() { return *adapter_; }
+
+void TMainForm::BuildWidgets() {
+    setWindowTitle("Varnel");
+    setWindowIcon(ProgramIcon());
+    resize(870, 640);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setTabPosition(QTabWidget::South);
+    PageControl1->setDocumentMode(true);
+
+    EditSheet = new QWidget;
+    auto* editLayout = new QVBoxLayout(EditSheet);
+    editLayout->setContentsMargins(0, 0, 0, 0);
+    TextBox = new QPlainTextEdit;
+    TextBox->setObjectName("TextBox");
+    QFont mono("Courier New");
+    mono.setStyleHint(QFont::Monospace);
+    mono.setPointSize(8);
+    TextBox->setFont(mono);
+    TextBox->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    TextBox->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    TextBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    TextBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    TextBox->setTabChangesFocus(true);
+    // The selection stays visible when the editor loses the focus.
+    QPalette pal = TextBox->palette();
+    pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
+    pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                 pal.color(QPalette::Active, QPalette::HighlightedText));
+    TextBox->setPalette(pal);
+    editLayout->addWidget(TextBox);
+    PageControl1->addTab(EditSheet, "Edit");
+
+    PreviewSheet = new QWidget;
+    auto* previewLayout = new QVBoxLayout(PreviewSheet);
+    previewLayout->setContentsMargins(0, 0, 0, 0);
+    RTFPreview = new QTextBrowser;
+    RTFPreview->setObjectName("RTFPreview");
+    RTFPreview->setFrameShape(QFrame::NoFrame);
+    RTFPreview->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    HTMPreview = new QTextBrowser;
+    HTMPreview->setObjectName("HTMPreview");
+    HTMPreview->setOpenLinks(false);
+    QFont serif("Times New Roman");
+    serif.setStyleHint(QFont::Serif);
+    HTMPreview->document()->setDefaultFont(serif);
+    HTMPreview->hide();
+    previewLayout->addWidget(RTFPreview);
+    previewLayout->addWidget(HTMPreview);
+    PageControl1->addTab(PreviewSheet, "Preview");
+    setCentralWidget(PageControl1);
+
+    adapter_ = std::make_unique<TextBoxAdapter>(TextBox);
+    doc_ = std::make_unique<Document>(*adapter_, *this);
+
+    // Status bar: four panels of fixed width.
+    auto* bar = new QWidget;
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(0, 0, 0, 0);
+    barLayout->setSpacing(2);
+    const int widths[4] = {50, 100, 50, 50};
+    for (int i = 0; i < 4; ++i) {
+        panels_[i] = new QLabel;
+        panels_[i]->setObjectName(QString("Panel%1").arg(i));
+        panels_[i]->setFixedWidth(widths[i]);
+        panels_[i]->setFrameShape(QFrame::Panel);
+        panels_[i]->setFrameShadow(QFrame::Sunken);
+        panels_[i]->setAlignment((i < 2 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
+        barLayout->addWidget(panels_[i]);
+    }
+    barLayout->addStretch(1);
+    statusBar()->addWidget(bar, 1);
+    statusBar()->setSizeGripEnabled(true);
+    statusBar()->setFixedHeight(19);
+    panels_[1]->setText("Idle");
+
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        Guarded([this] {
+            if (handlers_.count("PageControl1Change")) handlers_["PageControl1Change"]();
+        });
+    });
+}
+
+void TMainForm::BuildActions() {
+    docTypeGroup_ = new QActionGroup(this);
+    docTypeGroup_->setExclusive(true);
+    for (const CommandDef& c : CommandTable()) {
+        auto* a = new QAction(QString::fromLatin1(c.caption), this);
+        a->setObjectName(c.name);
+        QString hint = QString::fromLatin1(c.hint);
+        a->setToolTip(hint.section('|', 0, 0));
+        a->setStatusTip(hint.section('|', -1));
+        if (*c.shortcut) {
+            a->setShortcut(QKeySequence(QString::fromLatin1(c.shortcut)));
+            a->setShortcutContext(Qt::WindowShortcut);
+        }
+        if (c.picture >= 0) a->setIcon(CommandPicture(c.picture));
+        a->setCheckable(c.checkable);
+        a->setChecked(c.checkedAtStart);
+        if (c.radioGroup == 1) docTypeGroup_->addAction(a);
+        const std::string name = c.name;
+        connect(a, &QAction::triggered, this, [this, name] {
+            auto h = handlers_.find(name);
+            if (h != handlers_.end()) Guarded(h->second);
+        });
+        addAction(a);
+        actions_[c.name] = a;
+    }
+}
+
+QAction* TMainForm::Action(const char* name) const {
+    auto it = actions_.find(name);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+void TMainForm::BuildMenus() {
+    std::function<void(QMenu*, std::span<const MenuItem>)> fill = [&](QMenu* menu, std::span<const MenuItem> items) {
+        for (const MenuItem& item : items) {
+            if (!item.action) {
+                menu->addSeparator();
+            } else if (!*item.action) {
+                fill(menu->addMenu(QString::fromLatin1(item.caption)), item.submenu);
+            } else {
+                QAction* a = Action(item.action);
+                // The item's own caption, when it differs from the command's.
+                a->setText(QString::fromLatin1(item.caption));
+                menu->addAction(a);
+            }
+        }
+    };
+    for (const Menu& m : MenuBarLayout()) fill(menuBar()->addMenu(QString::fromLatin1(m.caption)), m.items);
+
+    ActionToolBar1 = addToolBar("Tools");
+    ActionToolBar1->setObjectName("ActionToolBar1");
+    ActionToolBar1->setMovable(false);
+    ActionToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ActionToolBar1->setIconSize(QSize(16, 16));
+    for (const char* name : ToolBarLayout()) {
+        if (name) ActionToolBar1->addAction(Action(name));
+        else ActionToolBar1->addSeparator();
+    }
+}
+
+CommandContext TMainForm::Context() { return CommandContext{Settings, dataDir_, *adapter_}; }
+
+void TMainForm::BindHandlers() {
+    handlers_["Action1"] = [this] { EditCutExecute(); };
+    handlers_["Action2"] = [this] { EditCopyExecute(); };
+    handlers_["Action3"] = [this] { EditPasteExecute(); };
+    handlers_["Action4"] = [this] { EditSelectAllExecute(); };
+    handlers_["Action6"] = [this] { FormatWordwrap1Execute(); };
+    handlers_["Action7"] = [this] { FormatSetFontExecute(); };
+    handlers_["Action26"] = [this] { Action26Execute(); };
+    handlers_["Action27"] = [this] { Action27Execute(); };
+    handlers_["FileExit2"] = [this] {
+        if (helpWindow_) helpWindow_->close();
+        close();
+    };
+    handlers_["DocTypeText"] = [this] { SetDocType(DocType::TXT); };
+    handlers_["DocTypeHTM"] = [this] { SetDocType(DocType::HTM); };
+    handlers_["DocTypeRTF"] = [this] { SetDocType(DocType::RTF); };
+    // Every text command of the table runs through the operation frame.
+    for (const CommandDef& c : CommandTable()) {
+        if (!c.IsTextCommand()) continue;
+        const CommandDef* command = &c;
+        handlers_[c.name] = [this, command] {
+            CommandContext ctx = Context();
+            RunTextCommand(*doc_, *command, ctx);
+        };
+    }
+}
+
+void TMainForm::Guarded(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        ShowError(MessageText(e.what()));
+    }
+}
+
+// ---- StatusView ----
+
+void TMainForm::SetPanel(int panel, const std::string& text) {
+    if (panel >= 0 && panel < 4) panels_[panel]->setText(MessageText(text));
+}
+
+void TMainForm::SetDocTypeMark(DocType type) {
+    const char* name = type == DocType::HTM ? "DocTypeHTM" : type == DocType::RTF ? "DocTypeRTF" : "DocTypeText";
+    Action(name)->setChecked(true);
+}
+
+void TMainForm::SetCaption(const std::string& caption) { setWindowTitle(MessageText(caption)); }
+
+void TMainForm::LetMessagesThrough() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+
+// ---- start and end ----
+
+void TMainForm::FormCreate() {
+    doc_->Modified = false;
+    Action("Action6")->setChecked(TextBox->lineWrapMode() != QPlainTextEdit::NoWrap);
+    Settings = TConfig{};
+    ReadSettings(Settings, dataDir_);
+}
+
+void TMainForm::FormActivate() {
+    ReadSettings(Settings, dataDir_);
+    {
+        // Showing the Edit page here does not count as a page change.
+        QSignalBlocker block(PageControl1);
+        PageControl1->setCurrentIndex(0);
+    }
+    TextBox->setFocus();
+}
+
+void TMainForm::FormDestroy() {
+    Settings.TagNames.clear();
+    Settings.HtmlTags.clear();
+    Settings.RtfTags.clear();
+    Settings.TxtTags.clear();
+}
+
+bool TMainForm::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate) Guarded([this] { FormActivate(); });
+    return QMainWindow::event(e);
+}
+
+bool TMainForm::ConfirmDiscard() {
+    if (!doc_->Modified) return true;
+    return AskYesNo("Document Changed", "This Document Has Changed, Are you sure?");
+}
+
+void TMainForm::closeEvent(QCloseEvent* e) {
+    if (!ConfirmDiscard()) {
+        e->ignore();
+        return;
+    }
+    if (helpWindow_) helpWindow_->close();
+    e->accept();
+}
+
+// ---- Edit and Format ----
+
+void TMainForm::EditCutExecute() {
+    if (TextBox->textCursor().hasSelection()) TextBox->cut();
+}
+
+void TMainForm::EditCopyExecute() {
+    if (TextBox->textCursor().hasSelection()) TextBox->copy();
+}
+
+void TMainForm::EditPasteExecute() { TextBox->paste(); }
+
+void TMainForm::EditSelectAllExecute() { TextBox->selectAll(); }
+
+void TMainForm::FormatWordwrap1Execute() {
+    bool wrap = TextBox->lineWrapMode() == QPlainTextEdit::NoWrap;
+    TextBox->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    Action("Action6")->setChecked(wrap);
+}
+
+void TMainForm::FormatSetFontExecute() {
+    bool ok = false;
+    QFont font = QFontDialog::getFont(&ok, TextBox->font(), this, "Font");
+    if (ok) TextBox->setFont(font);
+}
+
+// ---- Help ----
+
+void TMainForm::Action26Execute() {
+    QFile file(VARNEL_HELP_FILE);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFOpenError(Format("Cannot open file \"%s\". %s", {VARNEL_HELP_FILE, file.errorString().toStdString()}));
+    if (!helpWindow_) {
+        auto* window = new QDialog(this, Qt::Window);
+        window->setWindowTitle("Varnel Help");
+        window->resize(720, 600);
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* browser = new QTextBrowser;
+        browser->setObjectName("HelpBrowser");
+        browser->setOpenExternalLinks(true);
+        layout->addWidget(browser);
+        helpWindow_ = window;
+    }
+    auto* browser = helpWindow_->findChild<QTextBrowser*>("HelpBrowser");
+    browser->setSource(QUrl::fromLocalFile(VARNEL_HELP_FILE));
+    helpWindow_->show();
+    helpWindow_->raise();
+    helpWindow_->activateWindow();
+}
+
+void TMainForm::Action27Execute() {
+    QMessageBox::about(this, "About Varnel",
+                       QString("<b>Varnel</b> %1<br>Tidies the text of electronic books.").arg(VARNEL_VERSION));
+}
+
+}  // namespace varnel

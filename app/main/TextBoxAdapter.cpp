@@ -1,0 +1,225 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+#include "app/main/TextBoxAdapter.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <algorithm>
+
+#include "core/Errors.h"
+#include "markup/AnsiCodec.h"
+
+namespace varnel {
+
+namespace {
+
+constexpr char16_t kBlockSeparator = 0x2029;
+
+// Document bytes to the text QTextCursor::insertText takes: every CR LF, lone
+// CR and lone LF becomes one '\n' (a block separator once inserted).
+QString ToEditorText(std::string_view bytes) {
+    std::string lf;
+    lf.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        char c = bytes[i];
+        if (c == '\r') {
+            lf += '\n';
+            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        } else {
+            lf += c;
+        }
+    }
+    return DecodeAnsi(lf);
+}
+
+// Qt text with block separators to document bytes with CR LF.
+std::string FromEditorText(const QString& text) {
+    std::string bytes = EncodeAnsi(text);
+    std::size_t breaks = 0;
+    for (QChar c : text)
+        if (c.unicode() == kBlockSeparator || c.unicode() == u'\n') ++breaks;
+    if (breaks == 0) return bytes;
+    std::string out;
+    out.reserve(bytes.size() + breaks);
+    const QChar* q = text.constData();
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        char16_t u = q[i].unicode();
+        if (u == kBlockSeparator || u == u'\n') out += "\r\n";
+        else out += bytes[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+TextBoxAdapter::TextBoxAdapter(QPlainTextEdit* edit) : QObject(edit), edit_(edit) {
+    connect(edit_, &QPlainTextEdit::textChanged, this, [this] {
+        rowsValid_ = false;
+        if (!changing_) NotifyChange();
+    });
+}
+
+std::string TextBoxAdapter::Text() const { return FromEditorText(edit_->document()->toRawText()); }
+
+void TextBoxAdapter::Replace(int from, int to, std::string_view text) {
+    QTextCursor cursor(edit_->document());
+    cursor.beginEditBlock();
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    changing_ = true;
+    try {
+        cursor.insertText(ToEditorText(text));
+    } catch (...) {
+        changing_ = false;
+        cursor.endEditBlock();
+        throw;
+    }
+    changing_ = false;
+    cursor.endEditBlock();
+    edit_->setTextCursor(cursor);
+    rowsValid_ = false;
+    NotifyChange();
+}
+
+void TextBoxAdapter::SetText(std::string_view text) {
+    std::string normal = NormalizeLineEnds(text);
+    if (normal.size() > kCapacity) throw EOutOfCapacity();
+    if (normal == Text()) return;
+    QTextCursor end(edit_->document());
+    end.movePosition(QTextCursor::End);
+    Replace(0, end.position(), normal);
+    QTextCursor start(edit_->document());
+    edit_->setTextCursor(start);
+}
+
+std::size_t TextBoxAdapter::ToDocPos(int qtPos) const {
+    QTextBlock block = edit_->document()->findBlock(qtPos);
+    return static_cast<std::size_t>(qtPos) + static_cast<std::size_t>(std::max(0, block.blockNumber()));
+}
+
+int TextBoxAdapter::ToQtPos(std::size_t docPos) const {
+    const QTextDocument* doc = edit_->document();
+    // Block k starts at Qt position p(k) and document position p(k) + k.
+    int lo = 0, hi = doc->blockCount() - 1;
+    while (lo < hi) {
+        int mid = (lo + hi + 1) / 2;
+        QTextBlock b = doc->findBlockByNumber(mid);
+        if (static_cast<std::size_t>(b.position()) + static_cast<std::size_t>(mid) <= docPos) lo = mid;
+        else hi = mid - 1;
+    }
+    QTextBlock b = doc->findBlockByNumber(lo);
+    std::size_t offset = docPos - (static_cast<std::size_t>(b.position()) + static_cast<std::size_t>(lo));
+    return b.position() + static_cast<int>(std::min<std::size_t>(offset, static_cast<std::size_t>(b.length() - 1)));
+}
+
+std::size_t TextBoxAdapter::SelStart() const { return ToDocPos(edit_->textCursor().selectionStart()); }
+
+std::size_t TextBoxAdapter::SelLength() const {
+    QTextCursor c = edit_->textCursor();
+    return ToDocPos(c.selectionEnd()) - ToDocPos(c.selectionStart());
+}
+
+std::string TextBoxAdapter::SelText() const { return FromEditorText(edit_->textCursor().selectedText()); }
+
+void TextBoxAdapter::Select(std::size_t start, std::size_t length) {
+    QTextCursor c(edit_->document());
+    c.setPosition(ToQtPos(start));
+    c.setPosition(ToQtPos(start + length), QTextCursor::KeepAnchor);
+    edit_->setTextCursor(c);
+}
+
+void TextBoxAdapter::ReplaceSelection(std::string_view text) {
+    QTextCursor c = edit_->textCursor();
+    if (ToDocPos(edit_->document()->characterCount() - 1) - SelLength() + text.size() > kCapacity)
+        throw EOutOfCapacity();
+    Replace(c.selectionStart(), c.selectionEnd(), text);
+}
+
+void TextBoxAdapter::BeginUpdate() {
+    if (updateDepth_++ == 0) edit_->setUpdatesEnabled(false);
+}
+
+void TextBoxAdapter::EndUpdate() {
+    if (--updateDepth_ == 0) {
+        edit_->setUpdatesEnabled(true);
+        edit_->viewport()->update();
+    }
+}
+
+void TextBoxAdapter::SetBusy(bool busy) {
+    edit_->viewport()->setCursor(busy ? Qt::WaitCursor : Qt::IBeamCursor);
+}
+
+TextBoxAdapter::RowKey TextBoxAdapter::CurrentRowKey() const {
+    return {edit_->document()->revision(), edit_->viewport()->width(),
+            static_cast<int>(edit_->lineWrapMode()), edit_->font().toString()};
+}
+
+void TextBoxAdapter::IndexRows() const {
+    RowKey key = CurrentRowKey();
+    if (rowsValid_ && key == rowKey_) return;
+    rowKey_ = key;
+    const QTextDocument* doc = edit_->document();
+    auto* layout = doc->documentLayout();
+    rowStarts_.assign(static_cast<std::size_t>(doc->blockCount()) + 1, 0);
+    int row = 0;
+    int k = 0;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next(), ++k) {
+        rowStarts_[static_cast<std::size_t>(k)] = row;
+        layout->blockBoundingRect(b);  // lays the block out if it is not yet
+        row += std::max(1, b.layout()->lineCount());
+    }
+    // An empty last block (after a final line end) is no display line.
+    QTextBlock last = doc->lastBlock();
+    if (last.length() <= 1) row -= 1;
+    rowStarts_[static_cast<std::size_t>(k)] = std::max(0, row);
+    rowsValid_ = true;
+}
+
+int TextBoxAdapter::DisplayLineCount() const {
+    IndexRows();
+    return rowStarts_.back();
+}
+
+TextBoxAdapter::RowRef TextBoxAdapter::Row(int index) const {
+    IndexRows();
+    if (index < 0 || index >= rowStarts_.back()) return {};
+    auto it = std::upper_bound(rowStarts_.begin(), rowStarts_.end() - 1, index);
+    int block = static_cast<int>(it - rowStarts_.begin()) - 1;
+    return {block, index - rowStarts_[static_cast<std::size_t>(block)]};
+}
+
+std::string TextBoxAdapter::DisplayLine(int index) const {
+    RowRef r = Row(index);
+    if (r.block < 0) return {};
+    QTextBlock b = edit_->document()->findBlockByNumber(r.block);
+    QTextLayout* layout = b.layout();
+    if (layout->lineCount() == 0) return FromEditorText(b.text());
+    QTextLine line = layout->lineAt(r.line);
+    return EncodeAnsi(b.text().mid(line.textStart(), line.textLength()));
+}
+
+std::size_t TextBoxAdapter::DisplayLineStart(int index) const {
+    RowRef r = Row(index);
+    if (r.block < 0) return index < 0 ? 0 : ToDocPos(edit_->document()->characterCount() - 1);
+    QTextBlock b = edit_->document()->findBlockByNumber(r.block);
+    QTextLayout* layout = b.layout();
+    int start = layout->lineCount() == 0 ? 0 : layout->lineAt(r.line).textStart();
+    return ToDocPos(b.position() + start);
+}
+
+int TextBoxAdapter::DisplayLineOf(std::size_t pos) const {
+    IndexRows();
+    int qt = ToQtPos(pos);
+    QTextBlock b = edit_->document()->findBlock(qt);
+    QTextLayout* layout = b.layout();
+    int line = layout->lineCount() == 0 ? 0 : std::max(0, layout->lineForTextPosition(qt - b.position()).lineNumber());
+    int row = rowStarts_[static_cast<std::size_t>(b.blockNumber())] + line;
+    return std::min(row, std::max(0, rowStarts_.back() - 1));
+}
+
+}  // namespace varnel

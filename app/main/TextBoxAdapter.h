@@ -1,0 +1,77 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The document's editor on a QPlainTextEdit. Converts between document terms
+// (Windows-1252 bytes, CR LF line ends counting two positions) and Qt terms
+// (QString, one block separator per line end), and writes every whole-text
+// set or selection replacement as one undo step.
+
+#include <QObject>
+#include <QString>
+#include <vector>
+
+#include "core/Editor.h"
+
+class QPlainTextEdit;
+
+namespace varnel {
+
+class TextBoxAdapter final : public QObject, public Editor {
+    Q_OBJECT
+public:
+    explicit TextBoxAdapter(QPlainTextEdit* edit);
+
+    std::string Text() const override;
+    void SetText(std::string_view text) override;
+    std::size_t SelStart() const override;
+    std::size_t SelLength() const override;
+    std::string SelText() const override;
+    void Select(std::size_t start, std::size_t length) override;
+    void ReplaceSelection(std::string_view text) override;
+    void BeginUpdate() override;
+    void EndUpdate() override;
+    void SetBusy(bool busy) override;
+    int DisplayLineCount() const override;
+    std::string DisplayLine(int index) const override;
+    std::size_t DisplayLineStart(int index) const override;
+    int DisplayLineOf(std::size_t pos) const override;
+    std::size_t Capacity() const override { return kCapacity; }
+
+    // Largest text, in bytes, the editor takes.
+    static constexpr std::size_t kCapacity = std::size_t{1} << 30;
+
+    // Document position of a Qt cursor position, and back. A document
+    // position between a CR and its LF maps to the end of its line.
+    std::size_t ToDocPos(int qtPos) const;
+    int ToQtPos(std::size_t docPos) const;
+
+private:
+    // Display line k as (block number, line number in the block).
+    struct RowRef {
+        int block = -1;
+        int line = 0;
+    };
+    RowRef Row(int index) const;
+    void IndexRows() const;
+    // Replaces [from, to) in Qt positions by `text` (document bytes) as one
+    // undo step and leaves the caret after it.
+    void Replace(int from, int to, std::string_view text);
+
+    QPlainTextEdit* edit_;
+    int updateDepth_ = 0;
+    bool changing_ = false;
+    // First display line of each block, filled on demand for Split Lines and
+    // valid while the text, the width, the font and the wrap mode stay.
+    struct RowKey {
+        int revision = -1, width = -1, wrap = -1;
+        QString font;
+        bool operator==(const RowKey&) const = default;
+    };
+    RowKey CurrentRowKey() const;
+    mutable std::vector<int> rowStarts_;
+    mutable RowKey rowKey_;
+    mutable bool rowsValid_ = false;
+};
+
+}  // namespace varnel

@@ -1,0 +1,8 @@
+# SPDX-FileCopyrightText: 2026 The Varnel developers
+# SPDX-License-Identifier: MIT
+target_sources(varnel_ui PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/Application.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MainForm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/MenuLayout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TextBoxAdapter.cpp
+)
