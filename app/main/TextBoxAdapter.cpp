@@ -57,9 +57,10 @@ std::string FromEditorText(const QString& text) {
 }  // namespace
 
 TextBoxAdapter::TextBoxAdapter(QPlainTextEdit* edit) : QObject(edit), edit_(edit) {
+    // Every change of the text, typed or written back, reports once.
     connect(edit_, &QPlainTextEdit::textChanged, this, [this] {
         rowsValid_ = false;
-        if (!changing_) NotifyChange();
+        NotifyChange();
     });
 }
 
@@ -70,19 +71,9 @@ void TextBoxAdapter::Replace(int from, int to, std::string_view text) {
     cursor.beginEditBlock();
     cursor.setPosition(from);
     cursor.setPosition(to, QTextCursor::KeepAnchor);
-    changing_ = true;
-    try {
-        cursor.insertText(ToEditorText(text));
-    } catch (...) {
-        changing_ = false;
-        cursor.endEditBlock();
-        throw;
-    }
-    changing_ = false;
+    cursor.insertText(ToEditorText(text));
     cursor.endEditBlock();
     edit_->setTextCursor(cursor);
-    rowsValid_ = false;
-    NotifyChange();
 }
 
 void TextBoxAdapter::SetText(std::string_view text) {

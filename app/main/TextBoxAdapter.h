@@ -60,7 +60,6 @@ private:
 
     QPlainTextEdit* edit_;
     int updateDepth_ = 0;
-    bool changing_ = false;
     // First display line of each block, filled on demand for Split Lines and
     // valid while the text, the width, the font and the wrap mode stay.
     struct RowKey {

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Varnel developers
+# SPDX-License-Identifier: MIT
+#
+# Installs the Debian 12 packages Varnel needs (only those missing) and builds
+# it in Release into build/. Sourced by run.sh and test.sh.
+set -euo pipefail
+
+VARNEL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+VARNEL_BUILD="${VARNEL_BUILD:-$VARNEL_ROOT/build}"
+
+# Build and run.
+VARNEL_PACKAGES=(
+  g++ cmake ninja-build pkg-config
+  qt6-base-dev libgl-dev
+  liblua5.4-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  wamerican
+)
+# Tests only: the PalmDoc peer used as an oracle, fonts for offscreen layout.
+VARNEL_TEST_PACKAGES=(txt2pdbdoc fonts-dejavu-core)
+
+varnel_install() {
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -q
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q "${missing[@]}"
+}
+
+varnel_build() {
+  cmake -S "$VARNEL_ROOT" -B "$VARNEL_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release "$@"
+  cmake --build "$VARNEL_BUILD" -j "$(nproc)"
+}

@@ -1,0 +1,189 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolBar>
+
+#include "TestSupport.h"
+#include "app/main/MainForm.h"
+#include "core/Errors.h"
+#include "core/FileIO.h"
+
+using namespace varnel;
+
+class MainFormTest : public QObject {
+    Q_OBJECT
+private:
+    static QStringList Items(QMenu* menu) {
+        QStringList out;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator()) out << "-";
+            else if (a->menu()) out << a->text() + " >";
+            else out << a->text();
+        }
+        return out;
+    }
+
+private slots:
+    void startState() {
+        test::TempDir dir;
+        TMainForm form(dir.path());
+        QCOMPARE(form.windowTitle(), QString("Varnel"));
+        QCOMPARE(form.PageControl1->currentIndex(), 0);
+        QCOMPARE(form.PageControl1->tabText(0), QString("Edit"));
+        QCOMPARE(form.PageControl1->tabText(1), QString("Preview"));
+        QCOMPARE(form.Panel(0)->text(), QString());
+        QCOMPARE(form.Panel(1)->text(), QString("Idle"));
+        QCOMPARE(form.Panel(2)->text(), QString());
+        QVERIFY(form.Action("Action6")->isChecked());
+        QVERIFY(form.Action("DocTypeText")->isChecked());
+        QVERIFY(!form.Action("DocTypeHTM")->isChecked());
+        QVERIFY(!form.document().Modified);
+        QCOMPARE(form.TextBox->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QCOMPARE(form.Settings.NumSpaces, 2);
+        QCOMPARE(form.Action("Action10")->shortcut(), QKeySequence("Ctrl+J"));
+        QCOMPARE(form.Action("FileOpen2")->toolTip(), QString("Open"));
+        QCOMPARE(form.Action("Action35")->toolTip(), QString("Indent Paragraphs Using Tab or Spaces."));
+    }
+
+    void menusInOrder() {
+        test::TempDir dir;
+        TMainForm form(dir.path());
+        QStringList titles;
+        for (QAction* a : form.menuBar()->actions()) titles << a->text();
+        QCOMPARE(titles, QStringList({"&File", "&Edit", "&Document", "&Paragraphs", "&Lines", "T&ags",
+                                      "&Characters", "F&ormat", "&Tools", "&Help"}));
+        auto menu = [&](int i) { return form.menuBar()->actions()[i]->menu(); };
+        QCOMPARE(Items(menu(0)), QStringList({"&New", "&Open...", "-", "Save &As...", "-", "E&xit"}));
+        QCOMPARE(Items(menu(1)), QStringList({"&Cut", "C&opy", "&Paste", "-", "&Find", "&Replace", "&Select All",
+                                              "-", "Spell Check", "-"}));
+        QCOMPARE(Items(menu(2)), QStringList({"&Text", "&Html", "&Rich Text"}));
+        QCOMPARE(Items(menu(3)),
+                 QStringList({"&Join Lines", "J&oin Quotes", "-", "&Split Lines", "-", "&Remove Blank Lines",
+                              "R&emove Extra Blank Lines", "-", "&Indent", "&UnIndent", "-",
+                              "&Add CR After Paragraph"}));
+        QCOMPARE(Items(menu(4)), QStringList({"&Trim Spaces", "-", "R&emove Numeric", "&Delete Initial Numeric",
+                                              "De&lete Trailing Numeric"}));
+        QCOMPARE(Items(menu(5)), QStringList({"&Convert >", "&Strip HTML Tags", "S&trip RTF Tags"}));
+        QCOMPARE(Items(menu(5)->actions()[0]->menu()),
+                 QStringList({"&Rtf 2 Html", "R&tf 2 Text", "-", "&Html 2 Rtf", "Ht&ml 2 Text", "-",
+                              "T&ext 2 Html", "Te&xt 2 Rtf"}));
+        QCOMPARE(Items(menu(6)), QStringList({"&Conv Extended Ascii", "&Delete Extended Ascii", "-",
+                                              "&Remove Extra Spaces", "-", "To &Uppercase", "&To Lowercase",
+                                              "T&o Sentence Case", "&Invert Case", "-",
+                                              "&Single 2 Double Quotes"}));
+        QCOMPARE(Items(menu(7)), QStringList({"&Word Wrap", "-", "&Font..."}));
+        QCOMPARE(Items(menu(8)), QStringList({"&Add Conversion", "&Preferences"}));
+        QCOMPARE(Items(menu(9)), QStringList({"&Help", "&About"}));
+
+        QStringList tools;
+        for (QAction* a : form.ActionToolBar1->actions()) tools << (a->isSeparator() ? "-" : a->objectName());
+        QCOMPARE(tools, QStringList({"Action5", "FileOpen2", "FileSaveAs2", "-", "Action1", "Action2", "Action3",
+                                     "-", "Action24", "Action25", "-", "Action10", "Action28", "Action34",
+                                     "Action18", "-", "Action11", "Action12", "-", "Action13", "Action35", "-",
+                                     "Action14", "Action15", "Action17", "Action19", "-", "Action20", "Action21",
+                                     "Action22", "Action31"}));
+        // Strip Text Tags is on no menu and no tool bar.
+        QCOMPARE(form.Action("Action45")->associatedObjects().size(), 1);
+    }
+
+    void closeAsksOnlyWhenChanged() {
+        test::TempDir dir;
+        TMainForm form(dir.path());
+        int asked = 0;
+        bool answer = false;
+        QString question, title;
+        form.AskYesNo = [&](const QString& t, const QString& q) {
+            ++asked;
+            title = t;
+            question = q;
+            return answer;
+        };
+        form.show();
+        QVERIFY(form.close());
+        QCOMPARE(asked, 0);
+
+        form.show();
+        QTest::keyClicks(form.TextBox, "x");
+        QVERIFY(form.document().Modified);
+        QVERIFY(!form.close());
+        QCOMPARE(asked, 1);
+        QCOMPARE(title, QString("Document Changed"));
+        QCOMPARE(question, QString("This Document Has Changed, Are you sure?"));
+        QVERIFY(form.isVisible());
+        answer = true;
+        QVERIFY(form.close());
+    }
+
+    void wordWrapToggles() {
+        test::TempDir dir;
+        TMainForm form(dir.path());
+        form.Action("Action6")->trigger();
+        QCOMPARE(form.TextBox->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QVERIFY(!form.Action("Action6")->isChecked());
+        form.Action("Action6")->trigger();
+        QCOMPARE(form.TextBox->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        QVERIFY(form.Action("Action6")->isChecked());
+    }
+
+    void documentTypeRadioGroup() {
+        test::TempDir dir;
+        TMainForm form(dir.path());
+        form.Action("DocTypeRTF")->trigger();
+        QVERIFY(form.Action("DocTypeRTF")->isChecked());
+        QVERIFY(!form.Action("DocTypeText")->isChecked());
+        QCOMPARE(form.Panel(0)->text(), QString("RTF"));
+        QCOMPARE(form.document().docType(), DocType::RTF);
+        form.SetDocType(DocType::HTM);
+        QVERIFY(form.Action("DocTypeHTM")->isChecked());
+        QVERIFY(!form.Action("DocTypeRTF")->isChecked());
+    }
+
+    void activationReadsSettingsAndShowsTheEditPage() {
+        test::TempDir dir;
+        TMainForm form(dir.path());
+        form.PageControl1->setCurrentIndex(1);
+        WriteFileAtomic(dir.File("varnel.ini"), "[Indent]\r\nNumSpaces=7\r\n");
+        form.FormActivate();
+        QCOMPARE(form.Settings.NumSpaces, 7);
+        QCOMPARE(form.PageControl1->currentIndex(), 0);
+    }
+
+    void errorsFromCommandsAreShownAndTheProgramGoesOn() {
+        test::TempDir dir;
+        TMainForm form(dir.path());
+        QStringList shown;
+        form.ShowError = [&](const QString& text) { shown << text; };
+        form.Guarded([] { throw EWriteError("Unable to write to /x/varnel.ini"); });
+        form.Guarded([] { throw EConvertError("'caf\xE9' is not a valid integer value"); });
+        QCOMPARE(shown, QStringList({"Unable to write to /x/varnel.ini",
+                                     QString::fromUtf8("'caf\xC3\xA9' is not a valid integer value")}));
+    }
+
+    void clipboardCommands() {
+        test::TempDir dir;
+        TMainForm form(dir.path());
+        form.editor().SetText("alpha beta\r\n");
+        form.editor().Select(0, 5);
+        form.Action("Action2")->trigger();  // Copy
+        form.editor().Select(12, 0);
+        form.Action("Action3")->trigger();  // Paste
+        QCOMPARE(QString::fromStdString(form.editor().Text()), QString("alpha beta\r\nalpha"));
+        form.editor().Select(0, 6);
+        form.Action("Action1")->trigger();  // Cut
+        QCOMPARE(QString::fromStdString(form.editor().Text()), QString("beta\r\nalpha"));
+        form.editor().Select(0, 0);
+        form.Action("Action1")->trigger();  // Cut with nothing selected does nothing
+        QCOMPARE(QString::fromStdString(form.editor().Text()), QString("beta\r\nalpha"));
+        form.Action("Action4")->trigger();
+        QCOMPARE(form.editor().SelLength(), form.editor().Text().size());
+    }
+};
+
+QTEST_MAIN(MainFormTest)
+#include "MainFormTest.moc"
