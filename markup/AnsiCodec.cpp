@@ -26,14 +26,16 @@ struct Table {
 
 const Table kTable;
 
-char ToByte(char16_t u) {
+}  // namespace
+
+char16_t AnsiToUnicode(unsigned char byte) { return kTable.toUnicode[byte]; }
+
+char UnicodeToAnsi(char16_t u) {
     if (u < 0x80 || (u >= 0xA0 && u < 0x100)) return static_cast<char>(u);
     for (int i = 0; i < 32; ++i)
         if (kHigh[i] == u) return static_cast<char>(0x80 + i);
     return '?';
 }
-
-}  // namespace
 
 QString DecodeAnsi(std::string_view bytes) {
     QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
@@ -47,7 +49,7 @@ std::string EncodeAnsi(const QString& text) {
     const QChar* r = text.constData();
     for (std::size_t i = 0; i < out.size(); ++i) {
         char16_t u = r[i].unicode();
-        out[i] = u < 0x80 ? static_cast<char>(u) : ToByte(u);
+        out[i] = u < 0x80 ? static_cast<char>(u) : UnicodeToAnsi(u);
     }
     return out;
 }

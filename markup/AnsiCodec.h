@@ -13,6 +13,10 @@
 namespace varnel {
 
 QString DecodeAnsi(std::string_view bytes);
+// One byte and one UTF-16 unit; UnicodeToAnsi gives '?' for a character the
+// code page cannot hold.
+char16_t AnsiToUnicode(unsigned char byte);
+char UnicodeToAnsi(char16_t unit);
 // Characters the code page cannot hold become '?'.
 std::string EncodeAnsi(const QString& text);
 

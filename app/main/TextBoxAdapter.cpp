@@ -22,34 +22,38 @@ constexpr char16_t kBlockSeparator = 0x2029;
 // Document bytes to the text QTextCursor::insertText takes: every CR LF, lone
 // CR and lone LF becomes one '\n' (a block separator once inserted).
 QString ToEditorText(std::string_view bytes) {
-    std::string lf;
-    lf.reserve(bytes.size());
+    QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    QChar* w = out.data();
+    const QChar* begin = w;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         char c = bytes[i];
         if (c == '\r') {
-            lf += '\n';
+            *w++ = QChar(u'\n');
             if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
         } else {
-            lf += c;
+            *w++ = QChar(c == '\n' ? u'\n' : AnsiToUnicode(static_cast<unsigned char>(c)));
         }
     }
-    return DecodeAnsi(lf);
+    out.truncate(w - begin);
+    return out;
 }
 
 // Qt text with block separators to document bytes with CR LF.
 std::string FromEditorText(const QString& text) {
-    std::string bytes = EncodeAnsi(text);
-    std::size_t breaks = 0;
-    for (QChar c : text)
-        if (c.unicode() == kBlockSeparator || c.unicode() == u'\n') ++breaks;
-    if (breaks == 0) return bytes;
-    std::string out;
-    out.reserve(bytes.size() + breaks);
     const QChar* q = text.constData();
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const qsizetype n = text.size();
+    qsizetype breaks = 0;
+    for (qsizetype i = 0; i < n; ++i) breaks += (q[i].unicode() == kBlockSeparator) | (q[i].unicode() == u'\n');
+    std::string out(static_cast<std::size_t>(n + breaks), '\0');
+    char* w = out.data();
+    for (qsizetype i = 0; i < n; ++i) {
         char16_t u = q[i].unicode();
-        if (u == kBlockSeparator || u == u'\n') out += "\r\n";
-        else out += bytes[i];
+        if (u == kBlockSeparator || u == u'\n') {
+            *w++ = '\r';
+            *w++ = '\n';
+        } else {
+            *w++ = UnicodeToAnsi(u);
+        }
     }
     return out;
 }
@@ -79,7 +83,10 @@ void TextBoxAdapter::Replace(int from, int to, std::string_view text) {
 void TextBoxAdapter::SetText(std::string_view text) {
     std::string normal = NormalizeLineEnds(text);
     if (normal.size() > kCapacity) throw EOutOfCapacity();
-    if (normal == Text()) return;
+    // Each block separator stands for the two bytes CR LF.
+    const QTextDocument* doc = edit_->document();
+    std::size_t length = static_cast<std::size_t>(doc->characterCount() - 1 + doc->blockCount() - 1);
+    if (normal.size() == length && normal == Text()) return;
     QTextCursor end(edit_->document());
     end.movePosition(QTextCursor::End);
     Replace(0, end.position(), normal);

@@ -1,0 +1,73 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+// Writing a book into the real editor widget and reading it back, as every
+// command's working list and write-back does.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QPlainTextEdit>
+
+#include "TestSupport.h"
+#include "app/main/TextBoxAdapter.h"
+#include "core/Document.h"
+
+namespace {
+
+using namespace varnel;
+
+struct NullStatus : StatusView {
+    void SetPanel(int, const std::string&) override {}
+    void SetDocTypeMark(DocType) override {}
+    void SetCaption(const std::string&) override {}
+};
+
+// Whole text into the editor (as PutWorkingText without a selection), then
+// the working list back out (GetWorkingLines).
+void BM_EditorPutThenGet(benchmark::State& state) {
+    std::string book = test::MakeBook(static_cast<std::size_t>(state.range(0)) << 20, 1);
+    std::string other = test::MakeBook(static_cast<std::size_t>(state.range(0)) << 20, 2);
+    QPlainTextEdit edit;
+    edit.resize(800, 600);
+    edit.show();
+    TextBoxAdapter adapter(&edit);
+    NullStatus status;
+    Document doc(adapter, status);
+    bool flip = false;
+    for (auto _ : state) {
+        doc.PutWorkingText((flip = !flip) ? book : other);
+        benchmark::DoNotOptimize(doc.GetWorkingLines());
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(book.size()));
+}
+
+// A selection of half the book replaced and read back.
+void BM_EditorSelectionRoundTrip(benchmark::State& state) {
+    std::string book = test::MakeBook(static_cast<std::size_t>(state.range(0)) << 20, 1);
+    QPlainTextEdit edit;
+    edit.resize(800, 600);
+    edit.show();
+    TextBoxAdapter adapter(&edit);
+    NullStatus status;
+    Document doc(adapter, status);
+    adapter.SetText(book);
+    for (auto _ : state) {
+        adapter.Select(book.size() / 4, book.size() / 2);
+        Lines lines = doc.GetWorkingLines();
+        doc.PutWorkingText(JoinLines(lines));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(book.size() / 2));
+}
+
+}  // namespace
+
+BENCHMARK(BM_EditorPutThenGet)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EditorSelectionRoundTrip)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
