@@ -7,7 +7,6 @@
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace varnel::pictures {
 
@@ -164,7 +163,7 @@ void Canvas::ArrowLeft(double x1, double x2, double y, const QColor& c) {
     for (int k = 0; k < rows; ++k) p_.fillRect(QRect(tip + k, top - k, 1, u_ + 2 * k), c);
 }
 
-void Canvas::Glyph(std::initializer_list<const char*> rows, double x, double y, const QColor& c) {
+void Canvas::Glyph(Cells rows, double x, double y, const QColor& c) {
     // Cells sit on the scaled grid and are one stroke wide, so a glyph grows
     // with the picture while its strokes keep the width of the text lines.
     double row = y;
@@ -175,13 +174,7 @@ void Canvas::Glyph(std::initializer_list<const char*> rows, double x, double y, 
     }
 }
 
-void Canvas::GlyphRightAligned(std::initializer_list<const char*> rows, double x, double y, const QColor& c) {
-    int width = 0;
-    for (const char* cells : rows) width = std::max(width, static_cast<int>(std::strlen(cells)));
-    Glyph(rows, x - width, y, c);
-}
-
-void Canvas::Badge(double cx, double cy, const QColor& c, bool plus) {
+void Canvas::PlusBadge(double cx, double cy, const QColor& c) {
     Disc(cx, cy, 4.2, colour::kPage);
     Disc(cx, cy, 3.5, c);
     // The arms are centred on the disc; their ends may fall between pixels.
@@ -192,20 +185,10 @@ void Canvas::Badge(double cx, double cy, const QColor& c, bool plus) {
     const int to = static_cast<int>(std::ceil(px + arm));
     const int row = static_cast<int>(std::lround(py - u_ / 2.0));
     p_.fillRect(QRect(from, row, to - from, u_), Qt::white);
-    if (plus) {
-        const int column = static_cast<int>(std::lround(px - u_ / 2.0));
-        const int top = static_cast<int>(std::floor(py - arm));
-        const int bottom = static_cast<int>(std::ceil(py + arm));
-        p_.fillRect(QRect(column, top, u_, bottom - top), Qt::white);
-    }
-}
-
-void Canvas::PlusBadge(double cx, double cy, const QColor& c) {
-    Badge(cx, cy, c, true);
-}
-
-void Canvas::MinusBadge(double cx, double cy, const QColor& c) {
-    Badge(cx, cy, c, false);
+    const int column = static_cast<int>(std::lround(px - u_ / 2.0));
+    const int top = static_cast<int>(std::floor(py - arm));
+    const int bottom = static_cast<int>(std::ceil(py + arm));
+    p_.fillRect(QRect(column, top, u_, bottom - top), Qt::white);
 }
 
 }  // namespace varnel::pictures

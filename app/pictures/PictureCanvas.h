@@ -30,14 +30,15 @@ inline const QColor kGreen{0x23, 0x9a, 0x4b};     // what a command adds
 inline const QColor kYellow{0xf4, 0xbf, 0x3a};    // folders, pencils
 inline const QColor kAmber{0xc9, 0x8a, 0x12};     // edges of yellow shapes
 inline const QColor kGlass{0xd6, 0xe9, 0xfb};     // lens glass
-inline const QColor kSteel{0x8d, 0x99, 0xa8};     // metal parts
 }  // namespace colour
+
+// The rows of a glyph drawn in cells: 'X' marks a cell that is drawn.
+using Cells = std::initializer_list<const char*>;
 
 class Canvas {
 public:
     Canvas(QPainter& painter, int size);
 
-    QPainter& painter() { return p_; }
     // Pixels per design unit.
     double scale() const { return s_; }
     // A one-unit stroke in whole pixels (1 at 16 px, 2 at 24 and 32 px).
@@ -80,17 +81,13 @@ public:
 
     // A small drawing in cells: every 'X' in the rows is a square of one
     // stroke at its design cell. The top left cell lies at design point (x, y).
-    void Glyph(std::initializer_list<const char*> rows, double x, double y, const QColor& c);
-    // The same, with the glyph's right edge at design column x.
-    void GlyphRightAligned(std::initializer_list<const char*> rows, double x, double y, const QColor& c);
+    void Glyph(Cells rows, double x, double y, const QColor& c);
 
-    // A round badge with a white plus or minus, for the corner of a picture.
+    // A round badge with a white plus, for the corner of a picture.
     void PlusBadge(double cx, double cy, const QColor& c);
-    void MinusBadge(double cx, double cy, const QColor& c);
 
 private:
     QPainterPath ToPixels(const QPainterPath& path) const;
-    void Badge(double cx, double cy, const QColor& c, bool plus);
 
     QPainter& p_;
     double s_;

@@ -17,19 +17,18 @@ using namespace colour;
 // ---- shared motifs ----
 
 // Glyphs drawn in cells (see Canvas::Glyph), one design unit per cell.
-#define GLYPH_1 \
-    { ".X.", "XX.", ".X.", ".X.", "XXX" }
-#define GLYPH_2 \
-    { "XX.", "..X", ".X.", "X..", "XXX" }
-#define GLYPH_UPPER_A                                                                                   \
-    {                                                                                                   \
-        "...XX...", "..XXXX..", ".XX..XX.", ".XX..XX.", "XX....XX", "XX....XX", "XXXXXXXX", "XX....XX", \
-            "XX....XX", "XX....XX"                                                                      \
-    }
-#define GLYPH_LOWER_A \
-    { ".XXXXX.", ".....XX", ".XXXXXX", "XX...XX", "XX...XX", ".XXXXXX" }
-#define GLYPH_PILCROW \
-    { ".XXXXX", "XXXX.X", "XXXX.X", "XXXX.X", ".XXX.X", "...X.X", "...X.X", "...X.X", "...X.X", "...X.X" }
+constexpr Cells kDigitOne = {".X.", "XX.", ".X.", ".X.", "XXX"};
+constexpr Cells kDigitTwo = {"XX.", "..X", ".X.", "X..", "XXX"};
+constexpr Cells kCapitalA = {"...XX...", "..XXXX..", ".XX..XX.", ".XX..XX.", "XX....XX",
+                             "XX....XX", "XXXXXXXX", "XX....XX", "XX....XX", "XX....XX"};
+constexpr Cells kSmallA = {".XXXXX.", ".....XX", ".XXXXXX", "XX...XX", "XX...XX", ".XXXXXX"};
+constexpr Cells kPilcrow = {".XXXXX", "XXXX.X", "XXXX.X", "XXXX.X", ".XXX.X",
+                            "...X.X", "...X.X", "...X.X", "...X.X", "...X.X"};
+constexpr Cells kOpeningQuote = {"..X", ".X.", "XX.", "XX."};
+constexpr Cells kClosingQuote = {".XX", ".XX", ".X.", "X.."};
+constexpr Cells kPointRight = {"X..", "XX.", "XXX", "XX.", "X.."};
+constexpr Cells kPointLeft = {"..X", ".XX", "XXX", ".XX", "..X"};
+constexpr Cells kSpaceMark = {"X..X", "X..X", "XXXX"};
 
 void Lines(Canvas& c, double x, std::initializer_list<std::pair<double, double>> rows) {
     for (auto [y, w] : rows) c.Bar(x, y, w);
@@ -43,9 +42,9 @@ void QuoteMark(Canvas& c, double x, double y, bool opening, const QColor& col) {
     if (c.scale() < 1.25) {
         // Too small for a round head: a square head and a stepped tail.
         if (opening)
-            c.Glyph({"..X", ".X.", "XX.", "XX."}, x, y + 1, col);
+            c.Glyph(kOpeningQuote, x, y + 1, col);
         else
-            c.Glyph({".XX", ".XX", ".X.", "X.."}, x, y, col);
+            c.Glyph(kClosingQuote, x, y, col);
         return;
     }
     const double r = 1.45;
@@ -67,8 +66,8 @@ void DoubleQuote(Canvas& c, double x, double y, bool opening, const QColor& col)
 }
 
 void Numbers(Canvas& c, double x, double y, const QColor& col) {
-    c.Glyph(GLYPH_1, x, y, col);
-    c.Glyph(GLYPH_2, x + 4, y, col);
+    c.Glyph(kDigitOne, x, y, col);
+    c.Glyph(kDigitTwo, x + 4, y, col);
 }
 
 // A yellow pencil lying from its tip at (tx, ty) up and to the right.
@@ -224,18 +223,18 @@ void DrawIndent(Canvas& c) {
     Lines(c, 1, {{1, 14}});
     Lines(c, 7, {{4, 8}, {7, 8}, {10, 8}});
     Lines(c, 1, {{13, 14}});
-    c.Glyph({"X..", "XX.", "XXX", "XX.", "X.."}, 1, 5, kBlue);
+    c.Glyph(kPointRight, 1, 5, kBlue);
 }
 
 void DrawUnIndent(Canvas& c) {
     Lines(c, 1, {{1, 14}});
     Lines(c, 7, {{4, 8}, {7, 8}, {10, 8}});
     Lines(c, 1, {{13, 14}});
-    c.Glyph({"..X", ".XX", "XXX", ".XX", "..X"}, 2, 5, kBlue);
+    c.Glyph(kPointLeft, 2, 5, kBlue);
 }
 
 void DrawAddCRAfterParagraph(Canvas& c) {
-    c.Glyph(GLYPH_PILCROW, 2, 1, kText);
+    c.Glyph(kPilcrow, 2, 1, kText);
     c.PlusBadge(11.5, 11.5, kGreen);
 }
 
@@ -277,17 +276,17 @@ void DrawRemoveExtraSpaces(Canvas& c) {
     c.ArrowRight(1, 7, 3, kBlue);
     c.ArrowLeft(15, 9, 3, kBlue);
     c.Bar(1, 11, 4);
-    c.Glyph({"X..X", "X..X", "XXXX"}, 6, 9, kRed);
+    c.Glyph(kSpaceMark, 6, 9, kRed);
     c.Bar(11, 11, 4);
 }
 
 void DrawToUppercase(Canvas& c) {
-    c.Glyph(GLYPH_UPPER_A, 0, 5, kText);
+    c.Glyph(kCapitalA, 0, 5, kText);
     c.ArrowUp(12.5, 15, 1, kBlue);
 }
 
 void DrawToLowercase(Canvas& c) {
-    c.Glyph(GLYPH_LOWER_A, 1, 9, kText);
+    c.Glyph(kSmallA, 1, 9, kText);
     c.ArrowDown(12.5, 1, 15, kBlue);
 }
 
@@ -320,65 +319,47 @@ void DrawPreferences(Canvas& c) {
     c.Punch(8, 8, 2.4);
 }
 
+// The picture indices of the command table and their drawings.
+struct Picture {
+    int index;
+    Drawing draw;
+};
+
+constexpr Picture kPictures[] = {
+    {0, DrawOpen},
+    {1, DrawNew},
+    {2, DrawSaveAs},
+    {3, DrawJoinLines},
+    {4, DrawRemoveExtraBlankLines},
+    {5, DrawRemoveBlankLines},
+    {6, DrawUnIndent},
+    {7, DrawTrimSpaces},
+    {8, DrawRemoveNumeric},
+    {9, DrawFind},
+    {11, DrawReplace},
+    {14, DrawCut},
+    {15, DrawCopy},
+    {16, DrawPaste},
+    {19, DrawJoinQuotes},
+    {20, DrawSingleToDoubleQuotes},
+    {21, DrawDeleteInitialNumeric},
+    {22, DrawDeleteTrailingNumeric},
+    {23, DrawAddCRAfterParagraph},
+    {24, DrawToUppercase},
+    {25, DrawToLowercase},
+    {26, DrawRemoveExtraSpaces},
+    {29, DrawSplitLines},
+    {30, DrawIndent},
+    {31, DrawPreferences},
+    {43, DrawExit},
+};
+
 }  // namespace
 
 Drawing DrawingFor(int index) {
-    switch (index) {
-        case 0:
-            return DrawOpen;
-        case 1:
-            return DrawNew;
-        case 2:
-            return DrawSaveAs;
-        case 3:
-            return DrawJoinLines;
-        case 4:
-            return DrawRemoveExtraBlankLines;
-        case 5:
-            return DrawRemoveBlankLines;
-        case 6:
-            return DrawUnIndent;
-        case 7:
-            return DrawTrimSpaces;
-        case 8:
-            return DrawRemoveNumeric;
-        case 9:
-            return DrawFind;
-        case 11:
-            return DrawReplace;
-        case 14:
-            return DrawCut;
-        case 15:
-            return DrawCopy;
-        case 16:
-            return DrawPaste;
-        case 19:
-            return DrawJoinQuotes;
-        case 20:
-            return DrawSingleToDoubleQuotes;
-        case 21:
-            return DrawDeleteInitialNumeric;
-        case 22:
-            return DrawDeleteTrailingNumeric;
-        case 23:
-            return DrawAddCRAfterParagraph;
-        case 24:
-            return DrawToUppercase;
-        case 25:
-            return DrawToLowercase;
-        case 26:
-            return DrawRemoveExtraSpaces;
-        case 29:
-            return DrawSplitLines;
-        case 30:
-            return DrawIndent;
-        case 31:
-            return DrawPreferences;
-        case 43:
-            return DrawExit;
-        default:
-            return nullptr;
-    }
+    for (const Picture& picture : kPictures)
+        if (picture.index == index) return picture.draw;
+    return nullptr;
 }
 
 void DrawProgramIcon(Canvas& c) {
