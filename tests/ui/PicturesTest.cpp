@@ -1,0 +1,175 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QSet>
+#include <QtTest>
+#include <vector>
+
+#include "app/pictures/Pictures.h"
+#include "core/CommandTable.h"
+
+namespace {
+
+struct Pictured {
+    int index;
+    QString caption;
+};
+
+// Every command of the table that has a picture, in table order.
+std::vector<Pictured> PicturedCommands() {
+    std::vector<Pictured> out;
+    for (const auto& command : varnel::CommandTable())
+        if (command.picture >= 0)
+            out.push_back({command.picture, QString::fromStdString(varnel::PlainCaption(command.caption))});
+    return out;
+}
+
+QImage Render(const QIcon& icon, int side) {
+    return icon.pixmap(QSize(side, side), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// A picture is blank when less than a tenth of it is covered or when all
+// of it is one colour.
+QString BlanknessOf(const QImage& image) {
+    int covered = 0;
+    QSet<QRgb> colours;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb px = image.pixel(x, y);
+            if (qAlpha(px) >= 128) ++covered;
+            if (qAlpha(px) > 0) colours.insert(px);
+        }
+    if (covered * 10 < image.width() * image.height())
+        return QStringLiteral("only %1 of %2 pixels covered")
+            .arg(covered)
+            .arg(image.width() * image.height());
+    if (colours.size() < 2) return QStringLiteral("a single colour");
+    return QString();
+}
+
+// Draws all pictures in a row at 16 and at 24 pixels, as on a tool bar, then
+// every picture at 16, 24 and 32 pixels beside its caption, with the 16 and
+// 24 pixel pictures enlarged, on a light tool bar colour.
+QImage ContactSheet(const std::vector<Pictured>& commands) {
+    const int rowHeight = 70;
+    const int stripHeight = 70;
+    const int count = static_cast<int>(commands.size());
+    QImage sheet(std::max(620, count * 30 + 20), stripHeight + rowHeight * (count + 1) + 10,
+                 QImage::Format_ARGB32);
+    sheet.fill(QColor(0xef, 0xf0, 0xf1));
+    QPainter p(&sheet);
+    for (int i = 0; i < count; ++i) {
+        const QIcon icon = varnel::CommandPicture(commands[i].index);
+        p.drawPixmap(10 + i * 22, 8, icon.pixmap(QSize(16, 16), 1.0));
+        p.drawPixmap(10 + i * 30, 34, icon.pixmap(QSize(24, 24), 1.0));
+    }
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(13);
+    p.setFont(font);
+    auto row = [&](int y, const QString& label, const QIcon& icon) {
+        p.setPen(Qt::black);
+        p.drawText(QRect(8, y, 230, rowHeight), Qt::AlignVCenter, label);
+        int x = 240;
+        for (int side : {16, 24, 32}) {
+            p.drawPixmap(x, y + (rowHeight - side) / 2, icon.pixmap(QSize(side, side), 1.0));
+            x += side + 16;
+        }
+        const QImage small = Render(icon, 16);
+        p.drawImage(QRect(x, y + 3, 64, 64), small);
+        x += 80;
+        p.drawImage(QRect(x, y + 11, 48, 48), Render(icon, 24));
+        x += 64;
+        p.drawPixmap(x, y + 3, icon.pixmap(QSize(64, 64), 1.0));
+    };
+    int y = stripHeight + 5;
+    for (const auto& command : commands) {
+        row(y, QStringLiteral("%1  %2").arg(command.index).arg(command.caption),
+            varnel::CommandPicture(command.index));
+        y += rowHeight;
+    }
+    row(y, QStringLiteral("program icon"), varnel::ProgramIcon());
+    return sheet;
+}
+
+}  // namespace
+
+class PicturesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyPicturedCommandHasAVisiblePicture() {
+        const auto commands = PicturedCommands();
+        QVERIFY(!commands.empty());
+        for (const auto& command : commands) {
+            const QIcon icon = varnel::CommandPicture(command.index);
+            QVERIFY2(!icon.isNull(), qPrintable(command.caption));
+            for (int side : {16, 24}) {
+                const QImage image = Render(icon, side);
+                QCOMPARE(image.size(), QSize(side, side));
+                const QString blank = BlanknessOf(image);
+                QVERIFY2(
+                    blank.isEmpty(),
+                    qPrintable(QStringLiteral("%1 at %2 px: %3").arg(command.caption).arg(side).arg(blank)));
+            }
+        }
+    }
+
+    void noTwoPicturesAreTheSame() {
+        struct Drawn {
+            QString name;
+            QImage small;
+            QImage large;
+        };
+        std::vector<Drawn> drawn;
+        QSet<int> seen;
+        for (const auto& command : PicturedCommands()) {
+            if (seen.contains(command.index)) continue;
+            seen.insert(command.index);
+            const QIcon icon = varnel::CommandPicture(command.index);
+            drawn.push_back({command.caption, Render(icon, 16), Render(icon, 24)});
+        }
+        const QIcon program = varnel::ProgramIcon();
+        drawn.push_back({QStringLiteral("program icon"), Render(program, 16), Render(program, 24)});
+        for (size_t i = 0; i < drawn.size(); ++i)
+            for (size_t j = i + 1; j < drawn.size(); ++j) {
+                const QString pair = drawn[i].name + QStringLiteral(" / ") + drawn[j].name;
+                QVERIFY2(drawn[i].small != drawn[j].small, qPrintable(pair + QStringLiteral(" at 16 px")));
+                QVERIFY2(drawn[i].large != drawn[j].large, qPrintable(pair + QStringLiteral(" at 24 px")));
+            }
+    }
+
+    void indicesWithoutAPictureGiveANullIcon() {
+        QSet<int> pictured;
+        int highest = 0;
+        for (const auto& command : PicturedCommands()) {
+            pictured.insert(command.index);
+            highest = std::max(highest, command.index);
+        }
+        for (int index = -1; index <= highest + 1; ++index)
+            if (!pictured.contains(index))
+                QVERIFY2(varnel::CommandPicture(index).isNull(), qPrintable(QString::number(index)));
+    }
+
+    void programIconIsVisibleAtEverySize() {
+        const QIcon icon = varnel::ProgramIcon();
+        QVERIFY(!icon.isNull());
+        for (int side : {16, 32, 64}) {
+            const QString blank = BlanknessOf(Render(icon, side));
+            QVERIFY2(blank.isEmpty(), qPrintable(QStringLiteral("%1 px: %2").arg(side).arg(blank)));
+        }
+    }
+
+    // Writes a contact sheet of all pictures when VARNEL_PICTURE_SHEET names
+    // a PNG file, for looking at the drawings while working on them.
+    void contactSheet() {
+        const QString path = qEnvironmentVariable("VARNEL_PICTURE_SHEET");
+        if (path.isEmpty()) QSKIP("set VARNEL_PICTURE_SHEET=file.png to write the contact sheet");
+        QVERIFY(ContactSheet(PicturedCommands()).save(path));
+    }
+};
+
+QTEST_MAIN(PicturesTest)
+#include "PicturesTest.moc"
