@@ -58,13 +58,13 @@ bool HasOddQuotes(std::string_view s) {
 
 using Count = std::int64_t;
 
-// Pass 1 of Join Lines. The list as it would stand in place is `out`, then
-// `cur` (line i), then lines[next..n).
+// Pass 1 of Join Lines. The list as it would stand in place is lines[0..w),
+// then `cur` (line i = w), then lines[next..n); w < next, so finished lines
+// are compacted into the front of the same vector.
 void JoinDownwards(Lines& lines, const ProgressFn& progress) {
     const std::size_t n = lines.size();
     if (n < 2) return;
-    Lines out;
-    out.reserve(n);
+    std::size_t w = 0;
     std::string cur = std::move(lines[0]);
     std::size_t next = 1;
     while (next < n) {
@@ -74,15 +74,15 @@ void JoinDownwards(Lines& lines, const ProgressFn& progress) {
             AppendJoined(cur, below);
             ++next;
         } else {
-            out.push_back(std::move(cur));
+            lines[w++] = std::move(cur);
             cur = std::move(lines[next++]);
         }
-        const Count i = static_cast<Count>(out.size());
+        const Count i = static_cast<Count>(w);
         const Count count = i + 1 + static_cast<Count>(n - next);
         progress(i, 2 * (count - 2));
     }
-    out.push_back(std::move(cur));
-    lines = std::move(out);
+    lines[w++] = std::move(cur);
+    lines.resize(w);
 }
 
 // Pass 2 of Join Lines. Walking upwards decides, line by line, whether the
@@ -117,25 +117,26 @@ void JoinUpwards(Lines& lines, const ProgressFn& progress) {
         progress(2 * (count - 2) - static_cast<Count>(j), 2 * (count - 2));
     }
 
-    Lines out;
-    out.reserve(static_cast<std::size_t>(count));
+    // Each group of joined lines lands in the first line of the group, which
+    // is then compacted to the front (w <= a).
+    std::size_t w = 0;
     for (std::size_t a = 0; a < n;) {
         std::size_t b = a;
         while (b + 1 < n && joinsUp[b + 1]) ++b;
-        if (a == b) {
-            out.push_back(std::move(lines[a]));
-        } else {
+        if (a < b) {
             std::size_t total = lines[b].size();
             for (std::size_t k = a; k < b; ++k) total += lines[k].size() + 1;
             std::string joined;
             joined.reserve(total);
             for (std::size_t k = a; k < b; ++k) AppendUpperPiece(joined, lines[k]);
             joined += lines[b];
-            out.push_back(std::move(joined));
+            lines[a] = std::move(joined);
         }
+        if (w != a) lines[w] = std::move(lines[a]);
+        ++w;
         a = b + 1;
     }
-    lines = std::move(out);
+    lines.resize(w);
 }
 
 }  // namespace
@@ -148,8 +149,7 @@ void JoinWrappedLines(Lines& lines, const CommandContext&, const ProgressFn& pro
 void JoinQuotedLines(Lines& lines, const CommandContext&, const ProgressFn& progress) {
     const std::size_t n = lines.size();
     if (n < 2) return;
-    Lines out;
-    out.reserve(n);
+    std::size_t w = 0;  // lines[0..w) are done; see JoinDownwards
     std::string cur = std::move(lines[0]);
     // The parity is carried along, so a long joined line is never recounted:
     // trimming and dropping a hyphen remove no quotes.
@@ -161,16 +161,16 @@ void JoinQuotedLines(Lines& lines, const CommandContext&, const ProgressFn& prog
             AppendJoined(cur, below);
             odd = odd != HasOddQuotes(below);
         } else {
-            out.push_back(std::move(cur));
+            lines[w++] = std::move(cur);
             cur = std::move(lines[next++]);
             odd = HasOddQuotes(cur);
         }
-        const Count i = static_cast<Count>(out.size());
+        const Count i = static_cast<Count>(w);
         const Count count = i + 1 + static_cast<Count>(n - next);
         progress(i, count - 1);
     }
-    out.push_back(std::move(cur));
-    lines = std::move(out);
+    lines[w++] = std::move(cur);
+    lines.resize(w);
 }
 
 }  // namespace varnel
