@@ -66,7 +66,7 @@ TEST(AddCRAfterParagraph, Cases) {
                });
 }
 
-// The command is described on the joined text: double every CR LF and split
+// Add CR After Paragraph means: double every CR LF of the joined text and split
 // again. The list form must agree with it.
 TEST(AddCRAfterParagraph, SameAsDoublingEveryLineEnd) {
     Lines in = SplitLines(test::MakeBook(5000, 9));

@@ -91,7 +91,7 @@ TEST(JoinQuotesCommand, Cases) {
                });
 }
 
-// The commands as described: joining in place and deleting the lower line,
+// The plain way to join: in place, deleting the lower line each time,
 // with a progress report after every step. The transformations must give the
 // same lists and the same reports.
 using Reports = std::vector<std::pair<std::int64_t, std::int64_t>>;
