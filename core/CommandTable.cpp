@@ -4,6 +4,11 @@
 
 #include <array>
 
+#include "cleanup/BlankLines.h"
+#include "cleanup/Indent.h"
+#include "cleanup/JoinLines.h"
+#include "cleanup/LineTrim.h"
+#include "cleanup/SplitLines.h"
 #include "core/TextRules.h"
 
 namespace varnel {
@@ -29,18 +34,18 @@ const CommandDef kCommands[] = {
     {"DocTypeText", "Document", "Text", kNone, kNone, -1, true, true, 1, nullptr, nullptr, nullptr},
     {"DocTypeHTM", "Document", "Html", kNone, kNone, -1, true, false, 1, nullptr, nullptr, nullptr},
     {"DocTypeRTF", "Document", "Rich Text", kNone, kNone, -1, true, false, 1, nullptr, nullptr, nullptr},
-    {"Action10", "Paragraphs", "&Join Lines", "Join Split Lines", "Ctrl+J", 3, false, false, 0, "Joining", nullptr, nullptr},
-    {"Action28", "Paragraphs", "Join Quotes", "Join Lines so that opening and closing quotes are on the same line.", kNone, 19, false, false, 0, "Joining", nullptr, nullptr},
-    {"Action34", "Paragraphs", "Split Lines", "Split Word wrapped lines at the margin.", kNone, 29, false, false, 0, "Splitting", nullptr, nullptr},
-    {"Action11", "Paragraphs", "Remove Blank Lines", "Remove all Blank lines", kNone, 5, false, false, 0, "Removing", nullptr, nullptr},
-    {"Action12", "Paragraphs", "Remove Extra Blank Lines", "Remove Extra blank lines.", kNone, 4, false, false, 0, "Removing", nullptr, nullptr},
-    {"Action35", "Paragraphs", "Indent", "Indent Paragraphs Using Tab or Spaces.", kNone, 30, false, false, 0, "Removing", nullptr, nullptr},
-    {"Action13", "Paragraphs", "UnIndent", "Unindent Paragraphs", kNone, 6, false, false, 0, "Trimming", nullptr, nullptr},
-    {"Action18", "Paragraphs", "Add CR After Paragraph", "Add a Blank Line after every Paragraph.", kNone, 23, false, false, 0, "Adding", nullptr, nullptr},
-    {"Action14", "Lines", "Trim Spaces", "Trim Right Spaces", kNone, 7, false, false, 0, "Trimming", nullptr, nullptr},
-    {"Action15", "Lines", "Remove Numeric", "Remove Lines with only numbers", kNone, 8, false, false, 0, "Trimming", nullptr, nullptr},
-    {"Action17", "Lines", "Delete Initial Numeric", "Delete any numeric characters from beginning of lines.", kNone, 21, false, false, 0, "Trimming", nullptr, nullptr},
-    {"Action19", "Lines", "Delete Trailing Numeric", "Delete any numeric characters from end of lines.", kNone, 22, false, false, 0, "Trimming", nullptr, nullptr},
+    {"Action10", "Paragraphs", "&Join Lines", "Join Split Lines", "Ctrl+J", 3, false, false, 0, "Joining", JoinWrappedLines, nullptr},
+    {"Action28", "Paragraphs", "Join Quotes", "Join Lines so that opening and closing quotes are on the same line.", kNone, 19, false, false, 0, "Joining", JoinQuotedLines, nullptr},
+    {"Action34", "Paragraphs", "Split Lines", "Split Word wrapped lines at the margin.", kNone, 29, false, false, 0, "Splitting", nullptr, SplitAtDisplayLines},
+    {"Action11", "Paragraphs", "Remove Blank Lines", "Remove all Blank lines", kNone, 5, false, false, 0, "Removing", RemoveBlankLines, nullptr},
+    {"Action12", "Paragraphs", "Remove Extra Blank Lines", "Remove Extra blank lines.", kNone, 4, false, false, 0, "Removing", RemoveExtraBlankLines, nullptr},
+    {"Action35", "Paragraphs", "Indent", "Indent Paragraphs Using Tab or Spaces.", kNone, 30, false, false, 0, "Removing", IndentLines, nullptr},
+    {"Action13", "Paragraphs", "UnIndent", "Unindent Paragraphs", kNone, 6, false, false, 0, "Trimming", UnIndentLines, nullptr},
+    {"Action18", "Paragraphs", "Add CR After Paragraph", "Add a Blank Line after every Paragraph.", kNone, 23, false, false, 0, "Adding", AddCRAfterParagraph, nullptr},
+    {"Action14", "Lines", "Trim Spaces", "Trim Right Spaces", kNone, 7, false, false, 0, "Trimming", TrimSpaces, nullptr},
+    {"Action15", "Lines", "Remove Numeric", "Remove Lines with only numbers", kNone, 8, false, false, 0, "Trimming", RemoveNumericLines, nullptr},
+    {"Action17", "Lines", "Delete Initial Numeric", "Delete any numeric characters from beginning of lines.", kNone, 21, false, false, 0, "Trimming", DeleteInitialNumeric, nullptr},
+    {"Action19", "Lines", "Delete Trailing Numeric", "Delete any numeric characters from end of lines.", kNone, 22, false, false, 0, "Trimming", DeleteTrailingNumeric, nullptr},
     {"Action39", "Convert", "Rtf 2 Html", kNone, kNone, -1, false, false, 0, "Removing", nullptr, nullptr},
     {"Action41", "Convert", "Rtf 2 Text", kNone, kNone, -1, false, false, 0, "Removing", nullptr, nullptr},
     {"Action40", "Convert", "Html 2 Rtf", kNone, kNone, -1, false, false, 0, "Removing", nullptr, nullptr},

@@ -14,7 +14,7 @@ namespace {
 struct CaseTables {
     std::array<unsigned char, 256> upper{};
     std::array<unsigned char, 256> lower{};
-    CaseTables() {
+    constexpr CaseTables() {
         for (int c = 0; c < 256; ++c) upper[c] = lower[c] = static_cast<unsigned char>(c);
         auto pair = [this](int lo, int up) {
             upper[lo] = static_cast<unsigned char>(up);
@@ -30,7 +30,9 @@ struct CaseTables {
     }
 };
 
-const CaseTables kCase;
+// Built at compile time, so the tables are ready before any dynamic
+// initialisation (a command table lookup from another file's static object).
+constexpr CaseTables kCase;
 
 inline unsigned char Up(char c) { return kCase.upper[static_cast<unsigned char>(c)]; }
 

@@ -1,0 +1,33 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+#include "cleanup/Indent.h"
+
+namespace varnel {
+
+namespace {
+
+std::size_t LeadingWhite(const std::string& line) {
+    return line.size() - TrimLeftWhite(line).size();
+}
+
+}  // namespace
+
+std::string IndentPrefix(const TConfig& settings) {
+    if (!settings.UseSpaces) return "\t";
+    return std::string(settings.NumSpaces > 0 ? static_cast<std::size_t>(settings.NumSpaces) : 0, ' ');
+}
+
+void IndentLines(Lines& lines, const CommandContext& ctx, const ProgressFn&) {
+    const std::string prefix = IndentPrefix(ctx.settings);
+    for (auto& line : lines) {
+        const std::size_t white = LeadingWhite(line);
+        if (white == prefix.size() && line.compare(0, white, prefix) == 0) continue;
+        line.replace(0, white, prefix);
+    }
+}
+
+void UnIndentLines(Lines& lines, const CommandContext&, const ProgressFn&) {
+    for (auto& line : lines) line.erase(0, LeadingWhite(line));
+}
+
+}  // namespace varnel
