@@ -40,7 +40,8 @@ Lines SplitAtDisplayLines(const CommandContext& ctx, const ProgressFn& progress)
             if (k == first && from > start) text.erase(0, std::min(from - start, text.size()));
         }
         out.push_back(std::move(text));
-        progress(k, last - first);
+        // Counted from the range's first row, so the figure runs from 0 to 100.
+        progress(k - first, last - first);
     }
     if (endsWithLineEnd) {
         std::string tail = editor.SelText().substr(selLength >= 2 ? selLength - 2 : 0);

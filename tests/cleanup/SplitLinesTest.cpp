@@ -61,13 +61,13 @@ TEST(SplitLinesCommand, ReportsDisplayLineOfRange) {
     EXPECT_EQ(all.size(), 4u);
     EXPECT_EQ(log.calls, (decltype(log.calls){{0, 3}, {1, 3}, {2, 3}, {3, 3}}));
 
-    // Display lines 1 to 3: k counts from the top of the text, the total is
-    // last - first.
+    // Display lines 1 to 3: steps count from the range's first row, so the
+    // figures run from 0% to 100% however far down the selection lies.
     log.calls.clear();
     editor.Select(12, 25);
     Lines part = SplitAtDisplayLines(CommandContext{settings, dir, editor}, log.Fn());
     EXPECT_EQ(part, (Lines{"cc dddd ", "eeee ffff", "next l"}));
-    EXPECT_EQ(log.calls, (decltype(log.calls){{1, 2}, {2, 2}, {3, 2}}));
+    EXPECT_EQ(log.calls, (decltype(log.calls){{0, 2}, {1, 2}, {2, 2}}));
 }
 
 }  // namespace
