@@ -9,6 +9,7 @@
 
 #include "TestSupport.h"
 #include "app/main/TextBoxAdapter.h"
+#include "core/CommandTable.h"
 #include "core/Document.h"
 
 namespace {
@@ -58,8 +59,40 @@ void BM_EditorSelectionRoundTrip(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(book.size() / 2));
 }
 
+// A whole text command on the whole book in the real editor: working list,
+// transformation and write-back as one undo step. The book is put back
+// between iterations, outside the timing.
+void BM_CommandInEditor(benchmark::State& state, const char* caption) {
+    std::string book = test::MakeBook(static_cast<std::size_t>(state.range(0)) << 20, 1);
+    QPlainTextEdit edit;
+    edit.resize(800, 600);
+    edit.show();
+    TextBoxAdapter adapter(&edit);
+    NullStatus status;
+    Document doc(adapter, status);
+    TConfig settings;
+    settings.UseSpaces = true;
+    settings.NumSpaces = 2;
+    std::string dataDir;
+    CommandContext ctx{settings, dataDir, adapter};
+    const CommandDef* command = FindCommandByCaption(caption);
+    for (auto _ : state) {
+        state.PauseTiming();
+        adapter.SetText(book);
+        state.ResumeTiming();
+        RunTextCommand(doc, *command, ctx);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(book.size()));
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(BM_CommandInEditor, JoinLines, "Join Lines")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_CommandInEditor, RemoveExtraBlankLines, "Remove Extra Blank Lines")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_CommandInEditor, Indent, "Indent")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_CommandInEditor, TrimSpaces, "Trim Spaces")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_CommandInEditor, RemoveNumeric, "Remove Numeric")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_CommandInEditor, SplitLines, "Split Lines")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_EditorPutThenGet)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_EditorSelectionRoundTrip)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
 
