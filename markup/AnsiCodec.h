@@ -1,0 +1,23 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Document bytes (Windows-1252) to and from Qt's strings, for the widgets
+// that show the document. Decoding then encoding gives every byte back: the
+// five bytes the code page leaves undefined become U+0081 U+008D U+008F
+// U+0090 U+009D and encode to the same bytes again.
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace varnel {
+
+// One character for every byte; never fails.
+QString DecodeAnsi(std::string_view bytes);
+
+// One byte for every character the code page holds; any other character (a
+// surrogate pair counting as one) becomes "?".
+std::string EncodeAnsi(const QString& text);
+
+}  // namespace varnel
