@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "core/FileIO.h"
 #include "markup/RtfReader.h"
 
 namespace varnel {
@@ -161,6 +162,31 @@ TEST(RtfReader, TextThatIsNoRtfIsShownUnchanged) {
     EXPECT_EQ(Describe(ReadRichText(text)), "Hello {\\b x} |  | \tcaf\u00E9");
     EXPECT_EQ(Describe(ReadRichText(R"({\rtf1 {\b x}})")), "[b:x]");
     EXPECT_TRUE(ReadRichText("").paragraphs.empty());
+}
+
+// RTF written by other programs reads as the text their authors see.
+TEST(RtfReader, DocumentsOfOtherPrograms) {
+    const std::string dir = VARNEL_TEST_FIXTURES "/books/";
+    const std::string sample =
+        " | The lamps were lit early in the old town, and the [i:river] ran [b:high] under the bridge."
+        " | Mary Ann walked home to the caf\u00E9 by the long road. She did not hurry: the evening was mild "
+        "& "
+        "still. | A last short line.";
+    struct Case {
+        const char* file;
+        std::string expected;
+    } cases[] = {
+        {"sample-pandoc.rtf", "[b36:Chapter One]" + sample},
+        {"sample-libreoffice.rtf", "[b32:Chapter One]" + sample},
+        {"layout-libreoffice.rtf",
+         "C:[b:Contents] | R:Signed, [u:the editor] | Chapter\tPage\t | One\t7\t | J:Done."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string rtf = ReadFileBytes(dir + c.file);
+        ASSERT_TRUE(IsRtfDocument(rtf));
+        EXPECT_EQ(Describe(ReadRtf(rtf)), c.expected);
+    }
 }
 
 }  // namespace
