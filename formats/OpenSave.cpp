@@ -34,7 +34,7 @@ bool EndsWithIgnoreCase(std::string_view s, std::string_view end) {
 }
 
 std::string ReadLines(const std::string& path) {
-    return JoinLines(SplitLines(ReadFileBytes(path)));
+    return Relined(ReadFileBytes(path));
 }
 
 // Writes `bytes` to `path`, turning any error into false and a reason.
@@ -176,7 +176,7 @@ bool SaveAsText(const std::string& name, std::string_view text, std::string* rea
 
 bool SaveAsAnyFile(const std::string& name, std::string_view text, std::string* reason) {
     return WriteDocument(
-        name, [&] { return JoinLines(SplitLines(text)); }, reason);
+        name, [&] { return Relined(text); }, reason);
 }
 
 // The renderers' results already end every line in CR LF, so they are

@@ -10,12 +10,6 @@ namespace {
 
 const std::string_view kCrLf = "\r\n";
 
-// A whole document passed once more through the line rules, so that every
-// line, the last one included, ends in CR LF.
-std::string Relined(std::string_view doc) {
-    return JoinLines(SplitLines(doc));
-}
-
 }  // namespace
 
 Lines ReadHeaderLines(const std::string& dataDir, const char* fileName) {
