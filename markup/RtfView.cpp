@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "markup/RtfView.h"
 
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -41,18 +42,36 @@ void RenderRtfDocument(QTextDocument& doc, const RtfDocument& model) {
     doc.clear();
     QTextCursor cursor(&doc);
     cursor.beginEditBlock();
-    bool first = true;
+    // Text of one format goes in with one insertion, paragraph separators
+    // included: a book of plain paragraphs is a single call, not one per
+    // paragraph.
+    QString pending;
+    QTextCharFormat pendingFormat;
+    const RtfRun* pendingRun = nullptr;
+    auto flush = [&] {
+        if (!pending.isEmpty()) cursor.insertText(pending, pendingFormat);
+        pending.clear();
+    };
+    for (std::size_t p = 0; p < model.paragraphs.size(); ++p) {
+        if (p > 0) pending += QChar(QChar::ParagraphSeparator);
+        for (const RtfRun& run : model.paragraphs[p].runs) {
+            if (!pendingRun || !run.SameFormat(*pendingRun)) {
+                flush();
+                pendingFormat = FormatOf(run);
+            }
+            pendingRun = &run;
+            pending += QString::fromUcs4(run.text.data(), static_cast<qsizetype>(run.text.size()));
+        }
+    }
+    flush();
+    QTextBlock block = doc.begin();
     for (const RtfParagraph& para : model.paragraphs) {
-        QTextBlockFormat block;
-        block.setAlignment(AlignmentOf(para.align));
-        if (first)
-            cursor.setBlockFormat(block);
-        else
-            cursor.insertBlock(block, QTextCharFormat());
-        first = false;
-        for (const RtfRun& run : para.runs)
-            cursor.insertText(QString::fromUcs4(run.text.data(), static_cast<qsizetype>(run.text.size())),
-                              FormatOf(run));
+        if (para.align != RtfAlign::Left) {
+            QTextBlockFormat format;
+            format.setAlignment(AlignmentOf(para.align));
+            QTextCursor(block).setBlockFormat(format);
+        }
+        block = block.next();
     }
     cursor.endEditBlock();
 }

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "TestSupport.h"
 #include "core/FileIO.h"
 #include "markup/RtfReader.h"
@@ -162,6 +164,56 @@ TEST(RtfReader, TextThatIsNoRtfIsShownUnchanged) {
     EXPECT_EQ(Describe(ReadRichText(text)), "Hello {\\b x} |  | \tcaf\u00E9");
     EXPECT_EQ(Describe(ReadRichText(R"({\rtf1 {\b x}})")), "[b:x]");
     EXPECT_TRUE(ReadRichText("").paragraphs.empty());
+}
+
+// Seeded random input built from the pieces RTF is made of: reading always
+// ends, and what it gives is well formed.
+TEST(RtfReader, RandomInputEndsInAWellFormedModel) {
+    const std::string pieces[] = {"{",
+                                  "}",
+                                  "\\",
+                                  "\\b",
+                                  "\\b0",
+                                  "\\par",
+                                  "\\line ",
+                                  "\\u",
+                                  "-",
+                                  "12",
+                                  "\\'",
+                                  "e9",
+                                  "\\uc",
+                                  "\\*",
+                                  "\\fonttbl",
+                                  "\\bin",
+                                  "\\qc",
+                                  "\\fs",
+                                  "x",
+                                  " ",
+                                  "\r\n",
+                                  "\xE9",
+                                  std::string("\0", 1),
+                                  "\\~",
+                                  "?"};
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> pick(0, std::size(pieces) - 1), length(0, 60);
+    for (int n = 0; n < 20000; ++n) {
+        std::string rtf = "{\\rtf1 ";
+        for (int i = length(rng); i > 0; --i) rtf += pieces[pick(rng)];
+        const RtfDocument doc = ReadRtf(rtf);
+        for (const RtfParagraph& p : doc.paragraphs) {
+            for (std::size_t r = 0; r < p.runs.size(); ++r) {
+                ASSERT_FALSE(p.runs[r].text.empty()) << test::Escaped(rtf);
+                if (r > 0) {
+                    ASSERT_FALSE(p.runs[r].SameFormat(p.runs[r - 1])) << test::Escaped(rtf);
+                }
+                for (char32_t c : p.runs[r].text) {
+                    ASSERT_TRUE(c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF)) << test::Escaped(rtf);
+                    ASSERT_NE(c, U'\0') << test::Escaped(rtf);
+                }
+                ASSERT_LE(p.runs[r].halfPoints, 3276);
+            }
+        }
+    }
 }
 
 // RTF written by other programs reads as the text their authors see.
