@@ -219,7 +219,7 @@ TEST(SaveThenOpen, EachFormatGivesTheTextBack) {
     int n = 0;
     for (const std::string& text : texts) {
         SCOPED_TRACE(n);
-        const std::string base = dir.File("t" + std::to_string(n++));
+        const std::string base = dir.File(std::to_string(n++) + "book");
         ASSERT_TRUE(SaveAsText(base, text));
         EXPECT_EQ(LoadTextFile(base), JoinLines(SplitLines(text))) << "plain text is exact";
         ASSERT_TRUE(SaveAsHtml(base, text, data));
