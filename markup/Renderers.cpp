@@ -30,13 +30,50 @@ std::string TextToHtml(std::string_view text, const std::string& dataDir) {
         return Relined(doc);
     }
 
-    // Blank lines become paragraph breaks, marked by "~" until the other
-    // line ends have had their "<BR>".
-    std::string body = "<P>" + ReplaceAll(text, "\r\n\r\n", "</P>~<P>");
-    body = ReplaceAll(body, kCrLf, "<BR>\r\n");
-    body = ReplaceAll(body, "<P><BR>\r\n", "<BR>\r\n<P>");
-    body = ReplaceAll(body, "~", kCrLf);
-    doc += body;
+    // The rule, step by step: every CR LF CR LF becomes "</P>~<P>", "<P>"
+    // goes in front, every other CR LF becomes "<BR>" CR LF, "<P><BR>" CR LF
+    // becomes "<BR>" CR LF "<P>", and every "~" becomes CR LF. Done in one
+    // pass with the same result: the text is cut at blank lines (leftmost
+    // first, not overlapping) into paragraphs; each opens with "<P>", or with
+    // "<BR>" CR LF "<P>" when it starts with a line end, and each but the
+    // last closes with "</P>" CR LF. "<P>" found nowhere in the text, so
+    // the only "<P>" the rule can move are the renderer's own.
+    const std::size_t n = text.size();
+    auto crLfAt = [&](std::size_t i) { return i + 1 < n && text[i] == '\r' && text[i + 1] == '\n'; };
+    doc.reserve(doc.size() + n + n / 8 + 32);
+    bool paragraphStart = true;
+    std::size_t i = 0;
+    for (;;) {
+        if (paragraphStart) {
+            paragraphStart = false;
+            if (crLfAt(i) && !crLfAt(i + 2)) {
+                doc += "<BR>\r\n<P>";
+                i += 2;
+            } else {
+                doc += "<P>";
+            }
+        }
+        if (crLfAt(i) && crLfAt(i + 2)) {
+            doc += "</P>\r\n";
+            i += 4;
+            paragraphStart = true;
+            continue;
+        }
+        if (i >= n) break;
+        if (crLfAt(i)) {
+            doc += "<BR>\r\n";
+            i += 2;
+        } else if (text[i] == '~') {
+            doc += "\r\n";
+            ++i;
+        } else {
+            // Up to the next CR or "~", nothing changes.
+            std::size_t j = i + 1;
+            while (j < n && text[j] != '\r' && text[j] != '~') ++j;
+            doc += text.substr(i, j - i);
+            i = j;
+        }
+    }
     doc += "</P>\r\n</BODY></HTML>";
     return Relined(doc);
 }

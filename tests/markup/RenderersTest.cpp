@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 
 #include "TestSupport.h"
 #include "core/Errors.h"
@@ -48,6 +49,38 @@ TEST(TextToHtml, UnderAOneLineHeader) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Escaped(TextToHtml(c.text, dir.path())), Escaped(c.expected));
     }
+}
+
+// TextToHtml works in one pass; the rule it follows is a chain of
+// replacements. Seeded random texts over the characters that matter must
+// come out as the chain gives them.
+TEST(TextToHtml, AgreesWithTheRuleStepByStep) {
+    TempDir dir;
+    auto byTheRule = [](const std::string& text) {
+        std::string doc = "<BODY>\r\n";
+        if (FindFrom(text, "<P>", 0) != std::string::npos) {
+            doc += text + "</BODY></HTML>";
+        } else {
+            std::string s = "<P>" + ReplaceAll(text, "\r\n\r\n", "</P>~<P>");
+            s = ReplaceAll(s, "\r\n", "<BR>\r\n");
+            s = ReplaceAll(s, "<P><BR>\r\n", "<BR>\r\n<P>");
+            s = ReplaceAll(s, "~", "\r\n");
+            doc += s + "</P>\r\n</BODY></HTML>";
+        }
+        return JoinLines(SplitLines(doc));
+    };
+    const std::string pieces[] = {"a", "\r", "\n", "\r\n", "\r\n\r\n", "~", "<",
+                                  "p", "P",  ">",  "<BR>", "<br>",     "/"};
+    std::mt19937 rng(3);
+    std::uniform_int_distribution<int> pick(0, std::size(pieces) - 1), length(0, 14);
+    int html = 0;
+    for (int n = 0; n < 30000; ++n) {
+        std::string text;
+        for (int i = length(rng); i > 0; --i) text += pieces[pick(rng)];
+        if (FindFrom(text, "<P>", 0) != std::string::npos) ++html;
+        ASSERT_EQ(Escaped(TextToHtml(text, dir.path())), Escaped(byTheRule(text))) << Escaped(text);
+    }
+    EXPECT_GT(html, 100) << "both branches are exercised";
 }
 
 TEST(TextToRtf, UnderAOneLineHeader) {
