@@ -269,7 +269,7 @@ private:
             case '\r':
             case '\n':
                 if (SkippedAsFallback()) return;
-                EndParagraph();  // a backslash before a line end is \par
+                if (!state_.hidden) EndParagraph();  // a backslash before a line end is \par
                 return;
             default:
                 SkippedAsFallback();  // \: \| and the like: nothing shown

@@ -128,6 +128,7 @@ TEST(RtfReader, Cases) {
          "a"},
         {"unknown control words are ignored, never shown", R"({\rtf1 \foo123 a\barbaz-5 b\x})", "ab"},
         {"a par inside a skipped group ends nothing", R"({\rtf1 a{\info x\par}b})", "ab"},
+        {"nor does a backslash line end there", "{\\rtf1 a{\\info x\\\r\ny}b}", "ab"},
         // malformed input
         {"text after the document's end is ignored", R"({\rtf1 a}b})", "a"},
         {"groups left open keep what was read", R"({\rtf1 a{\b b)", "a[b:b]"},
