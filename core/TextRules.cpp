@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 
+#include "core/Editor.h"
 #include "core/Errors.h"
 
 namespace varnel {
@@ -124,6 +125,12 @@ Lines SplitLines(std::string_view text) {
     Lines lines;
     SplitLinesInto(text, lines);
     return lines;
+}
+
+std::string Relined(std::string_view text) {
+    std::string out = NormalizeLineEnds(text);
+    if (!out.empty() && out.back() != '\n') out += "\r\n";
+    return out;
 }
 
 std::string JoinLines(const Lines& lines) {

@@ -27,6 +27,11 @@ void SplitLinesInto(std::string_view text, Lines& lines);
 // Every line followed by CR LF, the last one included; no lines give "".
 std::string JoinLines(const Lines& lines);
 
+// JoinLines(SplitLines(text)) in one pass, without building the list: every
+// line end becomes CR LF, a last line without one gets one, and a NUL byte
+// ends the text.
+std::string Relined(std::string_view text);
+
 // ---- Windows-1252 letter case: one table each way ----
 unsigned char UpperAnsi(unsigned char c);
 unsigned char LowerAnsi(unsigned char c);

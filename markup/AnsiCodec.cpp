@@ -4,52 +4,66 @@
 
 #include <array>
 
+#include "markup/Cp1252.h"
+
 namespace varnel {
 
 namespace {
 
-// Code points of the bytes 0x80..0x9F; the rest of the code page is Latin-1.
-constexpr char16_t kHigh[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-struct Table {
-    std::array<char16_t, 256> toUnicode{};
-    Table() {
-        for (int b = 0; b < 256; ++b)
-            toUnicode[b] = (b >= 0x80 && b < 0xA0) ? kHigh[b - 0x80] : static_cast<char16_t>(b);
+struct Tables {
+    std::array<char16_t, 256> toUtf16{};
+    // Every character of the code page lies below U+2200 (the highest is
+    // the trade mark sign, U+2122), so one table indexed by character
+    // answers; -1 where the code page has no byte.
+    std::array<short, 0x2200> fromUtf16{};
+    Tables() {
+        fromUtf16.fill(-1);
+        for (int b = 0; b < 256; ++b) {
+            char32_t c = Cp1252ToUnicode(static_cast<unsigned char>(b));
+            toUtf16[b] = static_cast<char16_t>(c);
+            if (c < fromUtf16.size()) fromUtf16[c] = static_cast<short>(b);
+        }
     }
 };
 
-const Table kTable;
+const Tables& Table() {
+    static const Tables tables;
+    return tables;
+}
 
 }  // namespace
 
-char16_t AnsiToUnicode(unsigned char byte) { return kTable.toUnicode[byte]; }
+char16_t AnsiToUnicode(unsigned char byte) { return Table().toUtf16[byte]; }
 
-char UnicodeToAnsi(char16_t u) {
-    if (u < 0x80 || (u >= 0xA0 && u < 0x100)) return static_cast<char>(u);
-    for (int i = 0; i < 32; ++i)
-        if (kHigh[i] == u) return static_cast<char>(0x80 + i);
-    return '?';
+char UnicodeToAnsi(char16_t unit) {
+    const Tables& t = Table();
+    int b = unit < t.fromUtf16.size() ? t.fromUtf16[unit] : -1;
+    return static_cast<char>(b < 0 ? '?' : b);
 }
 
 QString DecodeAnsi(std::string_view bytes) {
+    const Tables& t = Table();
     QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
-    QChar* w = out.data();
-    for (unsigned char b : bytes) *w++ = QChar(kTable.toUnicode[b]);
+    QChar* p = out.data();
+    for (unsigned char b : bytes) *p++ = QChar(t.toUtf16[b]);
     return out;
 }
 
 std::string EncodeAnsi(const QString& text) {
-    std::string out(static_cast<std::size_t>(text.size()), '\0');
-    const QChar* r = text.constData();
-    for (std::size_t i = 0; i < out.size(); ++i) {
-        char16_t u = r[i].unicode();
-        out[i] = u < 0x80 ? static_cast<char>(u) : UnicodeToAnsi(u);
+    const Tables& t = Table();
+    std::string out;
+    out.reserve(static_cast<std::size_t>(text.size()));
+    const qsizetype n = text.size();
+    const QChar* s = text.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = s[i].unicode();
+        int b = u < t.fromUtf16.size() ? t.fromUtf16[u] : -1;
+        if (b < 0) {
+            b = '?';
+            // A surrogate pair is one character and gets one "?".
+            if (QChar::isHighSurrogate(u) && i + 1 < n && s[i + 1].isLowSurrogate()) ++i;
+        }
+        out.push_back(static_cast<char>(b));
     }
     return out;
 }

@@ -2,9 +2,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// Windows-1252 bytes to and from QString, exact both ways: the five bytes the
-// code page leaves undefined (0x81 0x8D 0x8F 0x90 0x9D) map to the control
-// characters with the same number, so every byte survives a round trip.
+// Document bytes (Windows-1252) to and from Qt's strings, for the widgets
+// that show the document. Decoding then encoding gives every byte back: the
+// five bytes the code page leaves undefined become U+0081 U+008D U+008F
+// U+0090 U+009D and encode to the same bytes again.
 
 #include <QString>
 #include <string>
@@ -12,12 +13,16 @@
 
 namespace varnel {
 
+// One character for every byte; never fails.
 QString DecodeAnsi(std::string_view bytes);
-// One byte and one UTF-16 unit; UnicodeToAnsi gives '?' for a character the
-// code page cannot hold.
+
+// One byte for every character the code page holds; any other character (a
+// surrogate pair counting as one) becomes "?".
+std::string EncodeAnsi(const QString& text);
+
+// One byte to its UTF-16 unit, and one UTF-16 unit to its byte ('?' for a
+// unit the code page cannot hold), for callers that convert as they go.
 char16_t AnsiToUnicode(unsigned char byte);
 char UnicodeToAnsi(char16_t unit);
-// Characters the code page cannot hold become '?'.
-std::string EncodeAnsi(const QString& text);
 
 }  // namespace varnel

@@ -1,0 +1,211 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+#include "formats/OpenSave.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "core/FileIO.h"
+#include "markup/Renderers.h"
+
+namespace varnel {
+
+namespace {
+
+// The extension a format's loader and saver use, lower case with its dot.
+std::string_view ExtensionOf(FileFormat format) {
+    switch (format) {
+        case FileFormat::Text:
+            return ".txt";
+        case FileFormat::PalmDoc:
+            return ".pdb";
+        case FileFormat::Html:
+            return ".htm";
+        case FileFormat::Rtf:
+            return ".rtf";
+        case FileFormat::AllFiles:
+            break;
+    }
+    return {};
+}
+
+bool EndsWithIgnoreCase(std::string_view s, std::string_view end) {
+    return s.size() >= end.size() && SameTextAnsi(s.substr(s.size() - end.size()), end);
+}
+
+std::string ReadLines(const std::string& path) {
+    return Relined(ReadFileBytes(path));
+}
+
+// Writes `bytes` to `path`, turning any error into false and a reason.
+bool WriteDocument(const std::string& path, const auto& makeBytes, std::string* reason) {
+    try {
+        WriteFileAtomic(path, makeBytes());
+        return true;
+    } catch (const std::exception& e) {
+        if (reason) *reason = e.what();
+        return false;
+    }
+}
+
+}  // namespace
+
+std::string FilterString(const std::array<FileFilter, 5>& filters) {
+    std::string out;
+    for (const FileFilter& f : filters) {
+        if (!out.empty()) out += '|';
+        out += f.description;
+        out += '|';
+        out += f.pattern;
+    }
+    return out;
+}
+
+FileFormat OpenFilterFormat(int position) {
+    if (position < 1 || position > static_cast<int>(kOpenFilters.size()))
+        throw std::out_of_range("Open filter position out of range");
+    return kOpenFilters[static_cast<std::size_t>(position - 1)].format;
+}
+
+FileFormat SaveFilterFormat(int position) {
+    if (position < 1 || position > static_cast<int>(kSaveFilters.size()))
+        throw std::out_of_range("Save As filter position out of range");
+    return kSaveFilters[static_cast<std::size_t>(position - 1)].format;
+}
+
+int SaveFilterPositionFor(DocType type) {
+    return static_cast<int>(type) + 1;
+}
+
+DocType DocTypeFor(FileFormat format) {
+    switch (format) {
+        case FileFormat::Html:
+            return DocType::HTM;
+        case FileFormat::Rtf:
+            return DocType::RTF;
+        case FileFormat::Text:
+        case FileFormat::PalmDoc:
+        case FileFormat::AllFiles:
+            break;
+    }
+    return DocType::TXT;
+}
+
+std::string LoadFileName(FileFormat format, std::string_view name) {
+    std::string out(name);
+    if (format == FileFormat::Text) {
+        if (name.find('.') == std::string_view::npos) out += ExtensionOf(format);
+    } else if (format != FileFormat::AllFiles) {
+        if (FindFrom(name, ExtensionOf(format), 0) == std::string_view::npos) out += ExtensionOf(format);
+    }
+    return out;
+}
+
+std::string SaveFileName(FileFormat format, std::string_view name) {
+    std::string out(name);
+    std::string_view ext = ExtensionOf(format);
+    if (!ext.empty() && !EndsWithIgnoreCase(name, ext)) out += ext;
+    return out;
+}
+
+std::string LoadTextFile(const std::string& name) {
+    return ReadLines(LoadFileName(FileFormat::Text, name));
+}
+
+std::string LoadAnyFile(const std::string& name) {
+    return ReadLines(name);
+}
+
+std::string LoadHtmlFile(const std::string& name) {
+    return HtmlToEditorText(ReadLines(LoadFileName(FileFormat::Html, name)));
+}
+
+std::string LoadRtfFile(const std::string& name) {
+    return RtfToEditorText(ReadLines(LoadFileName(FileFormat::Rtf, name)));
+}
+
+std::string HtmlToEditorText(std::string s) {
+    constexpr auto npos = std::string::npos;
+    if (std::size_t p = FindFrom(s, "<BODY", 0); p != npos) s.erase(0, p + 1);
+    if (std::size_t p = s.find('>'); p != npos) s.erase(0, p + 1);
+    // The body's end tag and all after it go, except the text's last
+    // character (the line feed of its last line end).
+    if (std::size_t p = FindFrom(s, "</BODY", 0); p != npos) s.erase(p, s.size() - 1 - p);
+    s = ReplaceAll(s, "\r\n", "", Match::Exact);
+    s = ReplaceAll(s, "<p>", "");
+    s = ReplaceAll(s, "</p>", "\r\n\r\n");
+    s = ReplaceAll(s, "<BR>", "\r\n");
+    return s;
+}
+
+std::string RtfToEditorText(std::string s) {
+    if (s.size() < 2) return {};
+    // Skip the header groups: the depth is -1 until the first group opens.
+    // The first character, the document's opening brace, is not looked at,
+    // and neither is the last; the scan stops at depth 0 on a character that
+    // is no brace and no line end.
+    int depth = -1;
+    bool sawGroup = false;
+    std::size_t i = 1;
+    for (;;) {
+        const char c = s[i];
+        if (c == '{') {
+            depth = depth == -1 ? 1 : depth + 1;
+            sawGroup = true;
+        } else if (c == '}') {
+            --depth;
+        }
+        ++i;
+        if (depth == 0 && s[i] != '{' && s[i] != '\r' && s[i] != '\n') break;
+        if (i + 1 >= s.size()) break;
+    }
+    // Without any group the scan would run to the end and drop the whole
+    // text; such a file keeps all of it but its opening brace.
+    if (sawGroup)
+        s.erase(0, i);
+    else if (s[0] == '{')
+        s.erase(0, 1);
+    if (!s.empty() && s[0] == '\n') s.erase(0, 1);
+    if (std::size_t p = s.rfind('}'); p != std::string::npos) s.erase(p, 1);
+    return ReplaceAll(s, "\\par\r\n", "\r\n");
+}
+
+bool SaveAsText(const std::string& name, std::string_view text, std::string* reason) {
+    return SaveAsAnyFile(SaveFileName(FileFormat::Text, name), text, reason);
+}
+
+bool SaveAsAnyFile(const std::string& name, std::string_view text, std::string* reason) {
+    return WriteDocument(
+        name, [&] { return Relined(text); }, reason);
+}
+
+// The renderers' results already end every line in CR LF, so they are
+// written as they come.
+bool SaveAsHtml(const std::string& name, std::string_view text, const std::string& dataDir,
+                std::string* reason) {
+    return WriteDocument(
+        SaveFileName(FileFormat::Html, name), [&] { return TextToHtml(text, dataDir); }, reason);
+}
+
+bool SaveAsRtf(const std::string& name, std::string_view text, const std::string& dataDir,
+               std::string* reason) {
+    return WriteDocument(
+        SaveFileName(FileFormat::Rtf, name), [&] { return TextToRtf(text, dataDir); }, reason);
+}
+
+std::string SaveErrorMessage(std::string_view currentFile) {
+    return "Error Saving: " + FileNameOf(currentFile);
+}
+
+std::string DocNameFromCaption(std::string_view caption) {
+    std::size_t open = caption.find('(');
+    if (open == std::string_view::npos) return {};
+    std::string_view name = caption.substr(open + 1);
+    if (!name.empty()) name.remove_suffix(1);  // the closing parenthesis
+    std::size_t dot = name.rfind('.');
+    if (dot != std::string_view::npos && name.find('/', dot) == std::string_view::npos)
+        name = name.substr(0, dot);
+    return std::string(name);
+}
+
+}  // namespace varnel

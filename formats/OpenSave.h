@@ -1,0 +1,135 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Open and Save As, without the dialogs: the two filter lists, the extension
+// rules, the loaders and savers of plain text, HTML and RTF, and the name the
+// Save As dialog proposes. The format always comes from the filter the user
+// picked, never from the file's extension. PalmDoc files are DocFile's.
+//
+// Loaders read bytes as they are (Windows-1252, nothing converted) and give
+// the editor's text: lines as SplitLines makes them, joined with CR LF. A
+// file that cannot be read is an error (EFOpenError), never an empty text,
+// so the caller can keep the editor, caption and settings as they were.
+// Savers write through WriteFileAtomic: a failed save leaves the previous
+// file whole. They report failure by returning false; the caller then shows
+// SaveErrorMessage and keeps Modified as it was.
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "core/Document.h"
+
+namespace varnel {
+
+enum class FileFormat { Text, PalmDoc, Html, Rtf, AllFiles };
+
+struct FileFilter {
+    std::string_view description;
+    std::string_view pattern;
+    FileFormat format;
+};
+
+// The Open dialog's filter, in its order (positions 1 to 5).
+inline constexpr std::array<FileFilter, 5> kOpenFilters{{
+    {"Plain Text (*.TXT)", "*.TXT", FileFormat::Text},
+    {"Palm Documents (*.PDB)", "*.PDB", FileFormat::PalmDoc},
+    {"HTML Files (*.HTM)", "*.HTM", FileFormat::Html},
+    {"Rich Text Files (*.RTF)", "*.RTF", FileFormat::Rtf},
+    {"All Files (*.*)", "*.*", FileFormat::AllFiles},
+}};
+
+// The Save As dialog's filter: the same entries in another order.
+inline constexpr std::array<FileFilter, 5> kSaveFilters{{
+    {"Plain Text (*.TXT)", "*.TXT", FileFormat::Text},
+    {"HTML Files (*.HTM)", "*.HTM", FileFormat::Html},
+    {"Rich Text Files (*.RTF)", "*.RTF", FileFormat::Rtf},
+    {"Palm Documents (*.PDB)", "*.PDB", FileFormat::PalmDoc},
+    {"All Files (*.*)", "*.*", FileFormat::AllFiles},
+}};
+
+// "description|pattern|description|pattern..." for a filter list.
+std::string FilterString(const std::array<FileFilter, 5>& filters);
+
+// The format at a 1-based filter position. Throws std::out_of_range for a
+// position outside 1 to 5.
+FileFormat OpenFilterFormat(int position);
+FileFormat SaveFilterFormat(int position);
+
+// The Save As dialog starts on the document type's format: TXT 1, HTM 2,
+// RTF 3 (never on Palm Documents).
+int SaveFilterPositionFor(DocType type);
+
+// The document type after Open or Save As in `format`: HTM for HTML, RTF for
+// RTF, TXT for plain text, PalmDoc and All Files.
+DocType DocTypeFor(FileFormat format);
+
+// The name a loader reads for `name` chosen under `format`. Plain text:
+// ".txt" added when the name holds no "." anywhere (folders included).
+// HTML, RTF, PalmDoc: ".htm", ".rtf", ".pdb" added unless the name holds
+// that text anywhere, in any letter case. All Files: the name as given.
+std::string LoadFileName(FileFormat format, std::string_view name);
+
+// The name a saver writes for `name` chosen under `format`: ".txt", ".htm",
+// ".rtf" or ".pdb" added unless the name already ends with it, in any letter
+// case (so a.txt.bak becomes a.txt.bak.txt). All Files: the name as given.
+// The caption after Save As shows this name; CurrentFile keeps `name`.
+std::string SaveFileName(FileFormat format, std::string_view name);
+
+// ---- loaders: each throws EFOpenError("Cannot open file "%s". %s") with
+// the name it tried to read and the reason ----
+
+// The file's lines. A NUL byte ends the text.
+std::string LoadTextFile(const std::string& name);
+// "All Files (*.*)": the file read as plain text under the name as given.
+std::string LoadAnyFile(const std::string& name);
+// HtmlToEditorText of the file's lines.
+std::string LoadHtmlFile(const std::string& name);
+// RtfToEditorText of the file's lines.
+std::string LoadRtfFile(const std::string& name);
+
+// An HTML document made editable. `s` is the file's lines joined with CR LF.
+// Everything up to the end of the body start tag goes (without a body tag,
+// everything up to and including the first ">"); from "</BODY" on all goes
+// but the last character (a line feed); every CR LF goes; "<p>" goes; "</p>"
+// becomes two line ends and "<BR>" one (tags in any letter case). Every other
+// tag and entity stays, for Strip HTML Tags.
+std::string HtmlToEditorText(std::string s);
+
+// An RTF document made editable. `s` is the file's lines joined with CR LF.
+// The opening brace, the control words after it and the groups that follow
+// them (font table, colour table ...) go with the line ends between them;
+// the text starts at the first control word or character after the last of
+// those groups. A leading line feed goes, the last "}" goes, and "\par"
+// before a line end (any letter case) becomes the line end alone. Other
+// control words stay, for Strip RTF Tags. A text whose opening group holds
+// no group at all (no RTF header, or no RTF) loses only its first "{".
+std::string RtfToEditorText(std::string s);
+
+// ---- savers: each returns true when the file is written whole. On any
+// failure it returns false, puts the error's message into `reason` when
+// given, and leaves any previous file as it was ----
+
+// The text's lines, each ending in CR LF, under SaveFileName(Text, name).
+bool SaveAsText(const std::string& name, std::string_view text, std::string* reason = nullptr);
+// "All Files (*.*)": the same under the name exactly as given.
+bool SaveAsAnyFile(const std::string& name, std::string_view text, std::string* reason = nullptr);
+// TextToHtml of the text, with header.htm from `dataDir`, under
+// SaveFileName(Html, name).
+bool SaveAsHtml(const std::string& name, std::string_view text, const std::string& dataDir,
+                std::string* reason = nullptr);
+// TextToRtf of the text, with header.rtf from `dataDir`, under
+// SaveFileName(Rtf, name).
+bool SaveAsRtf(const std::string& name, std::string_view text, const std::string& dataDir,
+               std::string* reason = nullptr);
+
+// "Error Saving: " followed by the file-name part of `currentFile`.
+std::string SaveErrorMessage(std::string_view currentFile);
+
+// The name the Save As dialog proposes: the file name in the caption
+// "Varnel (name)" without its extension, or "" when the caption names no
+// file.
+std::string DocNameFromCaption(std::string_view caption);
+
+}  // namespace varnel

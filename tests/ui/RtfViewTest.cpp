@@ -1,0 +1,103 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
+
+#include "core/FileIO.h"
+#include "markup/RtfView.h"
+
+using namespace varnel;
+
+namespace {
+
+// The fragment holding `text`, which must lie within one fragment.
+QTextFragment FragmentWith(const QTextDocument& doc, const QString& text) {
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().text().contains(text)) return it.fragment();
+    return {};
+}
+
+QTextBlock BlockWith(const QTextDocument& doc, const QString& text) {
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        if (b.text().contains(text)) return b;
+    return {};
+}
+
+std::string Fixture(const char* name) {
+    return ReadFileBytes(std::string(VARNEL_TEST_FIXTURES "/books/") + name);
+}
+
+}  // namespace
+
+class RtfViewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void boldAndItalicFromFilesOfOtherPrograms_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<double>("headingPoints");
+        QTest::newRow("pandoc") << "sample-pandoc.rtf" << 18.0;
+        QTest::newRow("LibreOffice") << "sample-libreoffice.rtf" << 16.0;
+    }
+    void boldAndItalicFromFilesOfOtherPrograms() {
+        QFETCH(QString, file);
+        QFETCH(double, headingPoints);
+        QTextDocument doc;
+        RenderRichText(doc, Fixture(file.toUtf8().constData()));
+        QCOMPARE(doc.blockCount(), 4);
+        QCOMPARE(
+            doc.toPlainText(),
+            QStringLiteral("Chapter One\n"
+                           "The lamps were lit early in the old town, and the river ran high under the "
+                           "bridge.\n"
+                           "Mary Ann walked home to the caf\u00E9 by the long road. She did not hurry: the "
+                           "evening was mild & still.\n"
+                           "A last short line."));
+        const QTextCharFormat heading = FragmentWith(doc, "Chapter One").charFormat();
+        QCOMPARE(heading.fontWeight(), int(QFont::Bold));
+        QCOMPARE(heading.fontPointSize(), headingPoints);
+        const QTextFragment river = FragmentWith(doc, "river");
+        QCOMPARE(river.text(), QStringLiteral("river"));
+        QVERIFY(river.charFormat().fontItalic());
+        QVERIFY(river.charFormat().fontWeight() != QFont::Bold);
+        const QTextFragment high = FragmentWith(doc, "high");
+        QCOMPARE(high.text(), QStringLiteral("high"));
+        QCOMPARE(high.charFormat().fontWeight(), int(QFont::Bold));
+        QVERIFY(!high.charFormat().fontItalic());
+        QVERIFY(!FragmentWith(doc, "The lamps").charFormat().fontItalic());
+    }
+
+    void alignmentUnderlineAndTable() {
+        QTextDocument doc;
+        RenderRichText(doc, Fixture("layout-libreoffice.rtf"));
+        QCOMPARE(BlockWith(doc, "Contents").blockFormat().alignment(), Qt::AlignHCenter);
+        QCOMPARE(BlockWith(doc, "Signed").blockFormat().alignment(), Qt::AlignRight);
+        QCOMPARE(BlockWith(doc, "Done.").blockFormat().alignment(), Qt::AlignJustify);
+        QCOMPARE(BlockWith(doc, "Chapter").text(), QStringLiteral("Chapter\tPage\t"));
+        QVERIFY(FragmentWith(doc, "the editor").charFormat().fontUnderline());
+        QVERIFY(!FragmentWith(doc, "Signed").charFormat().fontUnderline());
+    }
+
+    void lineBreakStaysInsideTheParagraph() {
+        QTextDocument doc;
+        RenderRichText(doc, "{\\rtf1 one\\line two\\par three}");
+        QCOMPARE(doc.blockCount(), 2);
+        QCOMPARE(doc.begin().text(), QStringLiteral("one\u2028two"));
+    }
+
+    void textThatIsNoRtfIsShownUnchanged() {
+        QTextDocument doc;
+        RenderRichText(doc, "plain {\\b not bold}\r\n\r\ncaf\xE9\tend\r\n");
+        QCOMPARE(doc.toPlainText(), QStringLiteral("plain {\\b not bold}\n\ncaf\u00E9\tend"));
+        QVERIFY(FragmentWith(doc, "not bold").charFormat().fontWeight() != QFont::Bold);
+        QVERIFY(!doc.isUndoRedoEnabled());
+        // A second rendering replaces the first.
+        RenderRichText(doc, "{\\rtf1 x}");
+        QCOMPARE(doc.toPlainText(), QStringLiteral("x"));
+    }
+};
+
+QTEST_MAIN(RtfViewTest)
+#include "RtfViewTest.moc"
