@@ -41,42 +41,54 @@ constexpr bool IsLeadByte(unsigned char) {
 
 // ---- decoding ----
 
-// Decodes one compressed record into `out`, which has room for 5 * n bytes
-// (no code yields more than five bytes per byte it occupies). Returns the
-// bytes written.
+// Room DecompressInto needs past five bytes per record byte: it may write a
+// few bytes beyond the end of what it produces.
+constexpr std::size_t kDecodeSlack = 16;
+
+// Decodes one compressed record into `out`, which has room for
+// 5 * n + kDecodeSlack bytes (no code yields more than five bytes per byte
+// it occupies). Returns the bytes produced.
 std::size_t DecompressInto(const unsigned char* in, std::size_t n, unsigned char* out) {
-    std::size_t i = 0;
+    const unsigned char* p = in;
+    const unsigned char* const end = in + n;
     unsigned char* w = out;
-    while (i < n) {
-        unsigned c = in[i++];
-        if (c >= 0x09 && c < 0x80) {
-            *w++ = static_cast<unsigned char>(c);
-        } else if (c >= 0xC0) {
-            w[0] = ' ';
-            w[1] = static_cast<unsigned char>(c ^ 0x80);
-            w += 2;
-        } else if (c >= 0x80) {
-            if (i >= n) throw EInvalidDocFile(kErrorReadingDocFile);
-            unsigned v = (c << 8) | in[i++];
-            std::size_t distance = (v & 0x3FFF) >> 3;
+    while (p < end) {
+        unsigned c = *p++;
+        if ((c & 0xC0) == 0x80) {
+            // Back-reference: distance 1 to 2047, length 3 to 10.
+            if (p == end) throw EInvalidDocFile(kErrorReadingDocFile);
+            unsigned v = (c << 8) | *p++;
+            std::size_t distance = (v >> 3) & 0x7FF;
             std::size_t length = (v & 7) + 3;
             if (distance == 0 || distance > static_cast<std::size_t>(w - out))
                 throw EInvalidDocFile(kErrorReadingDocFile);
             const unsigned char* from = w - distance;
-            if (distance >= length) {
-                std::memcpy(w, from, length);
-                w += length;
+            if (distance >= 8) {
+                // Two 8-byte moves cover any length; each reads only bytes
+                // already final, since every byte k copies byte k - distance.
+                std::memcpy(w, from, 8);
+                std::memcpy(w + 8, from + 8, 8);
             } else {
-                // The copy overlaps the bytes it produces: one at a time.
-                for (std::size_t k = 0; k < length; ++k) *w++ = from[k];
+                for (std::size_t k = 0; k < length; ++k) w[k] = from[k];
             }
-        } else if (c == 0) {
-            *w++ = ' ';
-        } else {  // 1 to 8: that many bytes as they are
-            if (c > n - i) throw EInvalidDocFile(kErrorReadingDocFile);
-            std::memcpy(w, in + i, c);
+            w += length;
+        } else if (c - 1 < 8) {
+            // 1 to 8: that many bytes as they are.
+            if (c > static_cast<std::size_t>(end - p)) throw EInvalidDocFile(kErrorReadingDocFile);
+            if (end - p >= 8) {
+                std::memcpy(w, p, 8);  // a fixed-size move; only c bytes count
+            } else {
+                std::memcpy(w, p, c);
+            }
             w += c;
-            i += c;
+            p += c;
+        } else {
+            // One byte; 0x00 is a space; 0xC0 to 0xFF a space and the byte
+            // xor 0x80. Written without a branch on which.
+            unsigned pair = c >> 7;  // only 0xC0 and up reach here with the top bit set
+            w[0] = static_cast<unsigned char>((pair | (c == 0)) ? ' ' : c);
+            w[1] = static_cast<unsigned char>(c ^ 0x80);
+            w += 1 + pair;
         }
     }
     return static_cast<std::size_t>(w - out);
@@ -273,7 +285,7 @@ void TDocFile::ReadRecord0AndBookmarks() {
 
 void TDocFile::Decompress(std::string_view record, std::string& out) {
     const std::size_t base = out.size();
-    out.resize(base + 5 * record.size());
+    out.resize(base + 5 * record.size() + kDecodeSlack);
     std::size_t written = DecompressInto(reinterpret_cast<const unsigned char*>(record.data()), record.size(),
                                          reinterpret_cast<unsigned char*>(out.data() + base));
     out.resize(base + written);
@@ -378,20 +390,20 @@ std::string TDocFile::ExpandLineBreaks(std::string text) {
 
     std::string out;
     out.reserve(n + gained);
+    std::size_t copied = 0;  // bytes of the input already in `out`
     for (std::size_t i = 0; i < n; ++i) {
         unsigned char c = static_cast<unsigned char>(s[i]);
-        if (IsLeadByte(c) && i + 1 < n) {
-            out += s[i];
-            out += s[++i];
-        } else if (c == '\n') {
-            out += "\r\n";
-        } else if (c == '\r') {
-            out += "\r\n";
-            if (i + 1 < n && s[i + 1] == '\n') ++i;
-        } else {
-            out += static_cast<char>(c);
+        if (IsLeadByte(c)) {
+            ++i;
+            continue;
         }
+        if (c != '\n' && c != '\r') continue;
+        out.append(s + copied, i - copied);
+        out += "\r\n";
+        if (c == '\r' && i + 1 < n && s[i + 1] == '\n') ++i;
+        copied = i + 1;
     }
+    out.append(s + copied, n - copied);
     for (auto& b : Bookmarks) {
         if (b.WorkOffset <= 0) continue;
         auto before = std::lower_bound(gains.begin(), gains.end(), static_cast<std::size_t>(b.WorkOffset)) -
