@@ -37,7 +37,11 @@ int main(int argc, char** argv) {
         } else if (mode == "decode") {
             std::string text = TDocFile::CreateFromFile(argv[2]).GetText();
             text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-            WriteFileAtomic(argv[3], text);
+            // Plain stdio, as the converters it is compared with write: the
+            // figure is about reading the Doc file, not about syncing a copy.
+            std::FILE* out = std::fopen(argv[3], "wb");
+            if (!out || std::fwrite(text.data(), 1, text.size(), out) != text.size() || std::fclose(out) != 0)
+                throw EWriteError(Format("Unable to write to %s", {argv[3]}));
         } else {
             std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
             return 2;

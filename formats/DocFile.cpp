@@ -3,6 +3,7 @@
 #include "formats/DocFile.h"
 
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstring>
 
@@ -162,25 +163,49 @@ private:
     bool pendingSpace_ = false;
 };
 
-// Positions in one record, chained by a hash of the three bytes starting
+// Bytes needed after a record's end so that 8-byte loads near it stay
+// inside the buffer.
+constexpr std::size_t kRecordPadding = 16;
+
+// How many leading bytes of `a` and `b` agree, at most `cap` (<= 10).
+// REQUIRES: 16 readable bytes at each.
+std::size_t MatchLength(const unsigned char* a, const unsigned char* b, std::size_t cap) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    std::size_t len;
+    if (x != y) {
+        // The first differing byte: the lowest one in memory order.
+        if constexpr (std::endian::native == std::endian::little) {
+            len = static_cast<std::size_t>(std::countr_zero(x ^ y)) / 8;
+        } else {
+            len = static_cast<std::size_t>(std::countl_zero(x ^ y)) / 8;
+        }
+    } else {
+        len = 8;
+        while (len < cap && a[len] == b[len]) ++len;
+    }
+    return std::min(len, cap);
+}
+
+// Positions in one record, chained by a hash of the `Key` bytes starting
 // there, oldest first. Each chain's head moves forward past positions that
 // have left the window; the window only ever moves forward, so that costs
 // at most one step per position over the whole record.
-class MatchFinder {
+template <std::size_t Key>
+class HashChains {
 public:
     static constexpr unsigned kHashBits = 12;
     static constexpr std::uint16_t kNone = 0xFFFF;
 
-    explicit MatchFinder(const unsigned char* s) : s_(s) {
-        std::fill(std::begin(head_), std::end(head_), kNone);
-    }
+    HashChains() { std::fill(std::begin(head_), std::end(head_), kNone); }
 
-    // Makes every position before `pos` whose three bytes lie before `end`
-    // a candidate.
-    void InsertUpTo(std::size_t pos, std::size_t end) {
-        std::size_t last = std::min(pos, end >= 2 ? end - 2 : 0);
+    // Makes every position before `pos` whose Key bytes lie inside the
+    // record a candidate.
+    void InsertUpTo(const unsigned char* s, std::size_t pos, std::size_t end) {
+        std::size_t last = std::min(pos, end >= Key - 1 ? end - (Key - 1) : 0);
         for (; inserted_ < last; ++inserted_) {
-            unsigned h = Hash(inserted_);
+            unsigned h = Hash(s + inserted_);
             next_[inserted_] = kNone;
             if (head_[h] == kNone) {
                 head_[h] = static_cast<std::uint16_t>(inserted_);
@@ -191,45 +216,83 @@ public:
         }
     }
 
-    // The longest match (at most `cap` bytes) of the bytes at `pos` that
-    // starts in [pos - 2047, pos), and its leftmost position. Returns the
-    // length, or 0 when there is no match of 3 or more bytes.
-    // REQUIRES: InsertUpTo(pos, ..) was called; pos + cap < end of record.
-    std::size_t Longest(std::size_t pos, std::size_t cap, std::size_t& at) {
-        const std::size_t windowStart = pos > kWindow ? pos - kWindow : 0;
-        unsigned h = Hash(pos);
+    // Of the positions in [windowStart, pos) whose match with the bytes at
+    // `pos` is at least Key bytes long, the longest match capped at `cap`
+    // and its leftmost position. Returns the length, or 0 when none reaches
+    // Key bytes. REQUIRES: Key <= cap, pos + cap < end of record, and
+    // InsertUpTo(s, pos, end) was called.
+    std::size_t Longest(const unsigned char* s, std::size_t pos, std::size_t windowStart, std::size_t cap,
+                        std::size_t& at) {
+        const unsigned char* want = s + pos;
+        unsigned h = Hash(want);
         std::uint16_t p = head_[h];
         while (p != kNone && p < windowStart) p = next_[p];
         head_[h] = p;
-        std::size_t best = kMinMatch - 1;
-        const unsigned char* want = s_ + pos;
+        std::size_t best = Key - 1;
         for (; p != kNone; p = next_[p]) {
-            const unsigned char* cand = s_ + p;
+            const unsigned char* cand = s + p;
             // Only a longer match replaces the one found: the byte just past
             // the best length must agree before anything else is compared.
             if (cand[best] != want[best]) continue;
-            std::size_t len = 0;
-            while (len < cap && cand[len] == want[len]) ++len;
+            std::size_t len = MatchLength(cand, want, cap);
             if (len > best) {
                 best = len;
                 at = p;
                 if (best == cap) break;
             }
         }
-        return best >= kMinMatch ? best : 0;
+        return best >= Key ? best : 0;
     }
 
 private:
-    unsigned Hash(std::size_t i) const {
-        std::uint32_t key = (std::uint32_t{s_[i]} << 16) | (std::uint32_t{s_[i + 1]} << 8) | s_[i + 2];
-        return (key * 2654435761u) >> (32 - kHashBits);
+    // REQUIRES: 8 readable bytes at p (the record is padded).
+    static unsigned Hash(const unsigned char* p) {
+        std::uint64_t key;
+        std::memcpy(&key, p, 8);
+        // Keep the first Key bytes in memory order.
+        if constexpr (std::endian::native == std::endian::little) {
+            key &= ~std::uint64_t{0} >> (64 - 8 * Key);
+        } else {
+            key >>= 64 - 8 * Key;
+        }
+        return static_cast<unsigned>((key * 0x9E3779B97F4A7C15ull) >> (64 - kHashBits));
     }
 
-    const unsigned char* s_;
     std::size_t inserted_ = 0;
     std::uint16_t head_[1u << kHashBits];
     std::uint16_t tail_[1u << kHashBits];
     std::uint16_t next_[TDocFile::kRecordTextSize];
+};
+
+// The longest match, capped, that starts in the window, and its leftmost
+// position. Every position whose match reaches 6 bytes is on the 6-byte
+// chains, so those are searched first and are short even in text made of
+// few letters; only when no match reaches 6 bytes are the 3-byte chains
+// searched, for at most 5.
+class MatchFinder {
+public:
+    explicit MatchFinder(const unsigned char* s, std::size_t end) : s_(s), end_(end) {}
+
+    // Returns the length (3 to cap), or 0 when no match reaches 3 bytes.
+    // REQUIRES: 3 <= cap and pos + cap < end; pos grows from call to call.
+    std::size_t Longest(std::size_t pos, std::size_t cap, std::size_t& at) {
+        const std::size_t windowStart = pos > kWindow ? pos - kWindow : 0;
+        if (cap >= kLongKey) {
+            long_.InsertUpTo(s_, pos, end_);
+            if (std::size_t len = long_.Longest(s_, pos, windowStart, cap, at)) return len;
+            cap = kLongKey - 1;
+        }
+        short_.InsertUpTo(s_, pos, end_);
+        return short_.Longest(s_, pos, windowStart, cap, at);
+    }
+
+private:
+    static constexpr std::size_t kLongKey = 6;
+
+    const unsigned char* s_;
+    std::size_t end_;
+    HashChains<kMinMatch> short_;
+    HashChains<kLongKey> long_;
 };
 
 }  // namespace
@@ -305,6 +368,13 @@ std::string TDocFile::GetText() {
     if (TextRecordCount < 0 || static_cast<std::size_t>(TextRecordCount) + 1 > Records.size())
         throw EInvalidDocFile(kErrorReadingDocFile);
     std::string text;
+    // Room for the usual text, from the stored sizes (which the file's real
+    // size bounds); a text that compresses better grows the string as usual.
+    std::int64_t stored = 0;
+    for (int i = 2; i <= TextRecordCount + 1; ++i)
+        stored += std::max<std::int32_t>(Records[static_cast<std::size_t>(i - 1)].Size, 0);
+    text.reserve(static_cast<std::size_t>(std::min<std::int64_t>(stored, FileSize)) * (Compressed ? 3 : 1) +
+                 1024);
     try {
         for (int i = 1; i <= TextRecordCount; ++i) {
             if (Compressed && !PnrdFormat) {
@@ -455,20 +525,20 @@ DataBuffer TDocFile::CompressRecord(std::string_view chunk) {
     chunk = chunk.substr(0, chunk.find('\0'));
     if (chunk.size() > kRecordTextSize) throw ERangeError();
     const std::size_t end = chunk.size();
-    const auto* s = reinterpret_cast<const unsigned char*>(chunk.data());
+    // A zero-padded copy lets the match search load 8 bytes at a time.
+    unsigned char padded[kRecordTextSize + kRecordPadding] = {};
+    std::memcpy(padded, chunk.data(), end);
+    const unsigned char* s = padded;
     DataBuffer out(2 * end, '\0');
     CodeWriter codes(reinterpret_cast<unsigned char*>(out.data()));
-    MatchFinder finder(s);
+    MatchFinder finder(s, end);
     std::size_t pos = 0;
     while (pos < end) {
         // A back-reference never covers the record's last byte.
         std::size_t cap = std::min(kMaxMatch, end - pos - 1);
         std::size_t at = 0;
         std::size_t length = 0;
-        if (cap >= kMinMatch) {
-            finder.InsertUpTo(pos, end);
-            length = finder.Longest(pos, cap, at);
-        }
+        if (cap >= kMinMatch) length = finder.Longest(pos, cap, at);
         if (length == 0) {
             codes.Literal(s[pos]);
             ++pos;
