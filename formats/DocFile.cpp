@@ -529,8 +529,11 @@ DataBuffer TDocFile::CompressRecord(std::string_view chunk) {
     unsigned char padded[kRecordTextSize + kRecordPadding] = {};
     std::memcpy(padded, chunk.data(), end);
     const unsigned char* s = padded;
-    DataBuffer out(2 * end, '\0');
-    CodeWriter codes(reinterpret_cast<unsigned char*>(out.data()));
+    // Codes go to a buffer on the stack (at most two bytes per byte), and the
+    // record gets exactly their length: a book's records are held until the
+    // file is written, so no slack may stay with each.
+    unsigned char buffer[2 * kRecordTextSize];
+    CodeWriter codes(buffer);
     MatchFinder finder(s, end);
     std::size_t pos = 0;
     while (pos < end) {
@@ -548,8 +551,7 @@ DataBuffer TDocFile::CompressRecord(std::string_view chunk) {
         }
     }
     codes.FlushSpace();
-    out.resize(codes.Size());
-    return out;
+    return DataBuffer(reinterpret_cast<const char*>(buffer), codes.Size());
 }
 
 void TDocFile::SaveText(std::string_view text, const PercentFn& progress) {

@@ -3,13 +3,15 @@
 // Feeds arbitrary bytes to the Doc file reader as a file, and the codec as a
 // chunk. A file may only end in Varnel's own errors; anything else (another
 // exception, a sanitizer report, a timeout, running out of memory) is a
-// finding. A chunk must compress and decompress back to itself.
+// finding. A chunk must compress to the bytes of the step-by-step reference
+// encoder and decompress back to itself.
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "ReferencePalmDoc.h"
 #include "core/FileIO.h"
 #include "formats/DocFile.h"
 
@@ -40,6 +42,7 @@ void RoundTripChunk(const std::string& bytes) {
     chunk = chunk.substr(0, chunk.find('\0'));
     varnel::DataBuffer record = varnel::TDocFile::CompressRecord(chunk);
     if (record.size() > 2 * chunk.size()) std::abort();
+    if (record != varnel::test::ReferenceCompress(chunk)) std::abort();
     std::string back;
     varnel::TDocFile::Decompress(record, back);
     if (back != chunk) std::abort();

@@ -81,8 +81,8 @@ TEST(DocFileInterop, VarnelReadsWhatTxt2PdbDocWrites) {
             SCOPED_TRACE(name + (compressed ? ", compressed" : ", stored"));
             const std::string lf = WithoutCr(text);
             WriteFileAtomic(txt, lf);
-            RunQuietly(std::string("txt2pdbdoc -b ") + (compressed ? "" : "-c ") + "Peer '" + txt + "' '" + pdb +
-                "'");
+            RunQuietly(std::string("txt2pdbdoc -b ") + (compressed ? "" : "-c ") + "Peer '" + txt + "' '" +
+                       pdb + "'");
             TDocFile doc = TDocFile::CreateFromFile(pdb);
             EXPECT_EQ(doc.Compressed, compressed);
             std::string read = doc.GetText();

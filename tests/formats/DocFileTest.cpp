@@ -141,7 +141,8 @@ TEST(DocFile, UncompressedNulStaysNulCompressedNulIsASpace) {
     WriteFileAtomic(path, PdbBytes("TEXt", "REAd", {Record0(2, 3, 1), std::string("a\0b", 3)}));
     EXPECT_EQ(TDocFile::CreateFromFile(path).GetText(), "a b");
     WriteFileAtomic(path, PdbBytes("TEXt", "REAd", {Record0(1, 6, 1), "a\rb\nc"}));
-    EXPECT_EQ(TDocFile::CreateFromFile(path).GetText(), "a\r\nb\r\nc") << "a stored lone CR and LF read as CR LF";
+    EXPECT_EQ(TDocFile::CreateFromFile(path).GetText(), "a\r\nb\r\nc")
+        << "a stored lone CR and LF read as CR LF";
     WriteFileAtomic(path, PdbBytes("TEXt", "REAd", {Record0(3, 3, 1), std::string("a\0b", 3)}));
     EXPECT_EQ(TDocFile::CreateFromFile(path).GetText(), "a b") << "code 3 has bit 0x0002: compressed";
 }
