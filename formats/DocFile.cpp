@@ -368,14 +368,14 @@ std::string TDocFile::GetText() {
     if (TextRecordCount < 0 || static_cast<std::size_t>(TextRecordCount) + 1 > Records.size())
         throw EInvalidDocFile(kErrorReadingDocFile);
     std::string text;
-    // Room for the usual text, from the stored sizes (which the file's real
-    // size bounds); a text that compresses better grows the string as usual.
-    std::int64_t stored = 0;
-    for (int i = 2; i <= TextRecordCount + 1; ++i)
-        stored += std::max<std::int32_t>(Records[static_cast<std::size_t>(i - 1)].Size, 0);
-    text.reserve(static_cast<std::size_t>(std::min<std::int64_t>(stored, FileSize)) * (Compressed ? 3 : 1) +
-                 1024);
     try {
+        // Room for the usual text, from the stored sizes (which the file's
+        // real size bounds); a text that compresses better grows as usual.
+        std::int64_t stored = 0;
+        for (int i = 2; i <= TextRecordCount + 1; ++i)
+            stored += std::max<std::int32_t>(Records[static_cast<std::size_t>(i - 1)].Size, 0);
+        stored = std::min<std::int64_t>(stored, FileSize) * (Compressed ? 3 : 1) + 1024;
+        text.reserve(static_cast<std::size_t>(std::min<std::int64_t>(stored, std::int64_t{1} << 28)));
         for (int i = 1; i <= TextRecordCount; ++i) {
             if (Compressed && !PnrdFormat) {
                 Decompress(ReadRecord(i + 1), text);  // no copy of the record's text
@@ -383,11 +383,12 @@ std::string TDocFile::GetText() {
                 text += DecodeRecord(i + 1);
             }
         }
+        if (PnrdFormat) text = RemovePnrdCodes(text);
+        return ExpandLineBreaks(std::move(text));
     } catch (const std::exception&) {
+        // A record that cannot be read or decoded, or no memory for the text.
         throw EInvalidDocFile(kErrorReadingDocFile);
     }
-    if (PnrdFormat) text = RemovePnrdCodes(text);
-    return ExpandLineBreaks(std::move(text));
 }
 
 std::string TDocFile::RemovePnrdCodes(std::string_view text) {

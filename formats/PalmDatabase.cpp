@@ -196,11 +196,13 @@ DataBuffer TPalmPDB::ReadRecord(int index) const {
         throw EInvalidPalmDatabase(
             Format("Invalid Palm database: record %s does not exist", {std::to_string(index)}));
     const TPDBRecordHeader& entry = Records[static_cast<std::size_t>(index - 1)];
-    const EInvalidPalmDatabase corrupt(
-        Format("Invalid Palm database: record %s corrupt", {std::to_string(index)}));
-    if (entry.Size < 0) throw corrupt;
+    auto corrupt = [index] {
+        return EInvalidPalmDatabase(
+            Format("Invalid Palm database: record %s corrupt", {std::to_string(index)}));
+    };
+    if (entry.Size < 0) throw corrupt();
     ReadOnlyFile file(FileName);
-    if (std::int64_t{entry.Offset} + entry.Size > file.Size()) throw corrupt;
+    if (std::int64_t{entry.Offset} + entry.Size > file.Size()) throw corrupt();
     DataBuffer data(static_cast<std::size_t>(entry.Size), '\0');
     file.ReadAt(entry.Offset, data.data(), data.size());
     return data;
