@@ -147,6 +147,26 @@ TEST(DocFile, UncompressedNulStaysNulCompressedNulIsASpace) {
     EXPECT_EQ(TDocFile::CreateFromFile(path).GetText(), "a b") << "code 3 has bit 0x0002: compressed";
 }
 
+// Another writer leaves two zero bytes between the record list and record 0,
+// stores CR LF, and writes an empty last text record; the stored offsets
+// place every record.
+TEST(DocFile, ReadsTheLayoutOfOtherWriters) {
+    std::vector<std::string> records = {Record0(2, 10, 2), TDocFile::CompressRecord("line\r\nnext"), ""};
+    std::string list, data;
+    std::uint32_t offset = 78 + 8 * 3 + 2;
+    for (const auto& r : records) {
+        list += Be32(offset) + std::string(4, '\0');
+        offset += static_cast<std::uint32_t>(r.size());
+        data += r;
+    }
+    std::string file = PdbBytes("TEXt", "REAd", {}, 3).substr(0, 78) + list + std::string(2, '\0') + data;
+    test::TempDir dir;
+    WriteFileAtomic(dir.File("other.pdb"), file);
+    TDocFile doc = TDocFile::CreateFromFile(dir.File("other.pdb"));
+    EXPECT_EQ(doc.TextRecordCount, 2);
+    EXPECT_EQ(doc.GetText(), "line\r\nnext");
+}
+
 TEST(DocFile, TypeAndCreator) {
     test::TempDir dir;
     const std::string path = dir.File("t.pdb");
