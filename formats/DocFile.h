@@ -74,7 +74,7 @@ public:
     // bytes. Each record is read from the file as it is decoded.
     // Throws EInvalidDocFile("Error reading Doc file"), with no partial text,
     // when the text record count is negative or exceeds the records present,
-    // or any text record cannot be read or decoded.
+    // any text record cannot be read or decoded, or memory runs out.
     std::string GetText();
 
     // Writes `text` (CR LF line ends, stored as LF) as this file, replacing
