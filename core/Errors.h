@@ -38,6 +38,12 @@ public:
     using Error::Error;
 };
 
+// A value outside the range its field can hold: "Range check error".
+class ERangeError : public Error {
+public:
+    ERangeError() : Error("Range check error") {}
+};
+
 // The editor cannot hold the text: "Text exceeds memo capacity".
 class EOutOfCapacity : public Error {
 public:

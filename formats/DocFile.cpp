@@ -1,0 +1,599 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+#include "formats/DocFile.h"
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cstring>
+
+#include "core/TextRules.h"
+
+namespace varnel {
+
+namespace {
+
+const char* const kErrorReadingDocFile = "Error reading Doc file";
+constexpr std::uint32_t kFirstUniqueID = 7315456;  // 0x6FA000; record k gets this plus k
+constexpr std::size_t kWindow = 2047;
+constexpr std::size_t kMinMatch = 3;
+constexpr std::size_t kMaxMatch = 10;
+
+std::uint32_t Get16(const unsigned char* p) {
+    return (std::uint32_t{p[0]} << 8) | p[1];
+}
+std::uint32_t Get32(const unsigned char* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+void Put16(unsigned char* p, std::uint32_t v) {
+    p[0] = static_cast<unsigned char>(v >> 8);
+    p[1] = static_cast<unsigned char>(v);
+}
+void Put32(unsigned char* p, std::uint32_t v) {
+    Put16(p, v >> 16);
+    Put16(p + 2, v);
+}
+
+// Windows-1252 has no multi-byte characters. A code page with lead bytes
+// answers true here, and line-end conversion then never splits a character.
+constexpr bool IsLeadByte(unsigned char) {
+    return false;
+}
+
+// ---- decoding ----
+
+// Room DecompressInto needs past five bytes per record byte: it may write a
+// few bytes beyond the end of what it produces.
+constexpr std::size_t kDecodeSlack = 16;
+
+// Decodes one compressed record into `out`, which has room for
+// 5 * n + kDecodeSlack bytes (no code yields more than five bytes per byte
+// it occupies). Returns the bytes produced.
+std::size_t DecompressInto(const unsigned char* in, std::size_t n, unsigned char* out) {
+    const unsigned char* p = in;
+    const unsigned char* const end = in + n;
+    unsigned char* w = out;
+    while (p < end) {
+        unsigned c = *p++;
+        if ((c & 0xC0) == 0x80) {
+            // Back-reference: distance 1 to 2047, length 3 to 10.
+            if (p == end) throw EInvalidDocFile(kErrorReadingDocFile);
+            unsigned v = (c << 8) | *p++;
+            std::size_t distance = (v >> 3) & 0x7FF;
+            std::size_t length = (v & 7) + 3;
+            if (distance == 0 || distance > static_cast<std::size_t>(w - out))
+                throw EInvalidDocFile(kErrorReadingDocFile);
+            const unsigned char* from = w - distance;
+            if (distance >= 8) {
+                // Two 8-byte moves cover any length; each reads only bytes
+                // already final, since every byte k copies byte k - distance.
+                std::memcpy(w, from, 8);
+                std::memcpy(w + 8, from + 8, 8);
+            } else {
+                for (std::size_t k = 0; k < length; ++k) w[k] = from[k];
+            }
+            w += length;
+        } else if (c - 1 < 8) {
+            // 1 to 8: that many bytes as they are.
+            if (c > static_cast<std::size_t>(end - p)) throw EInvalidDocFile(kErrorReadingDocFile);
+            if (end - p >= 8) {
+                std::memcpy(w, p, 8);  // a fixed-size move; only c bytes count
+            } else {
+                std::memcpy(w, p, c);
+            }
+            w += c;
+            p += c;
+        } else {
+            // One byte; 0x00 is a space; 0xC0 to 0xFF a space and the byte
+            // xor 0x80. Written without a branch on which.
+            unsigned pair = c >> 7;  // only 0xC0 and up reach here with the top bit set
+            w[0] = static_cast<unsigned char>((pair | (c == 0)) ? ' ' : c);
+            w[1] = static_cast<unsigned char>(c ^ 0x80);
+            w += 1 + pair;
+        }
+    }
+    return static_cast<std::size_t>(w - out);
+}
+
+// ---- encoding ----
+
+// Writes the codes of one record. Consecutive escapes (0x01 c) are merged as
+// they are written into codes n c1 .. cn of at most eight bytes, exactly as a
+// separate merging pass over the codes would; any other code ends a run.
+class CodeWriter {
+public:
+    explicit CodeWriter(unsigned char* out) : out_(out) {}
+
+    // The literal rule for one byte, with the pending space.
+    void Literal(unsigned char c) {
+        if (pendingSpace_) {
+            pendingSpace_ = false;
+            if (c >= 0x40 && c <= 0x7F) {
+                Single(static_cast<unsigned char>(c ^ 0x80));
+                return;
+            }
+            Single(0x20);
+        } else if (c == 0x20) {
+            pendingSpace_ = true;
+            return;
+        }
+        if ((c >= 0x01 && c <= 0x08) || c >= 0x80) {
+            Escaped(c);
+        } else {
+            Single(c);
+        }
+    }
+
+    void BackReference(std::size_t distance, std::size_t length) {
+        FlushSpace();
+        unsigned v = 0x8000 + static_cast<unsigned>(distance) * 8 + static_cast<unsigned>(length - 3);
+        out_[w_++] = static_cast<unsigned char>(v >> 8);
+        out_[w_++] = static_cast<unsigned char>(v);
+        run_ = kNoRun;
+    }
+
+    void FlushSpace() {
+        if (!pendingSpace_) return;
+        pendingSpace_ = false;
+        Single(0x20);
+    }
+
+    std::size_t Size() const { return w_; }
+
+private:
+    static constexpr std::size_t kNoRun = SIZE_MAX;
+
+    void Single(unsigned char b) {
+        out_[w_++] = b;
+        run_ = kNoRun;
+    }
+    void Escaped(unsigned char c) {
+        if (run_ != kNoRun && out_[run_] < 8) {
+            ++out_[run_];
+        } else {
+            run_ = w_;
+            out_[w_++] = 1;
+        }
+        out_[w_++] = c;
+    }
+
+    unsigned char* out_;
+    std::size_t w_ = 0;
+    std::size_t run_ = kNoRun;  // where the count byte of the open escape run is
+    bool pendingSpace_ = false;
+};
+
+// Bytes needed after a record's end so that 8-byte loads near it stay
+// inside the buffer.
+constexpr std::size_t kRecordPadding = 16;
+
+// How many leading bytes of `a` and `b` agree, at most `cap` (<= 10).
+// REQUIRES: 16 readable bytes at each.
+std::size_t MatchLength(const unsigned char* a, const unsigned char* b, std::size_t cap) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    std::size_t len;
+    if (x != y) {
+        // The first differing byte: the lowest one in memory order.
+        if constexpr (std::endian::native == std::endian::little) {
+            len = static_cast<std::size_t>(std::countr_zero(x ^ y)) / 8;
+        } else {
+            len = static_cast<std::size_t>(std::countl_zero(x ^ y)) / 8;
+        }
+    } else {
+        len = 8;
+        while (len < cap && a[len] == b[len]) ++len;
+    }
+    return std::min(len, cap);
+}
+
+// Positions in one record, chained by a hash of the `Key` bytes starting
+// there, oldest first. Each chain's head moves forward past positions that
+// have left the window; the window only ever moves forward, so that costs
+// at most one step per position over the whole record.
+template <std::size_t Key>
+class HashChains {
+public:
+    static constexpr unsigned kHashBits = 12;
+    static constexpr std::uint16_t kNone = 0xFFFF;
+
+    HashChains() { std::fill(std::begin(head_), std::end(head_), kNone); }
+
+    // Makes every position before `pos` whose Key bytes lie inside the
+    // record a candidate.
+    void InsertUpTo(const unsigned char* s, std::size_t pos, std::size_t end) {
+        std::size_t last = std::min(pos, end >= Key - 1 ? end - (Key - 1) : 0);
+        for (; inserted_ < last; ++inserted_) {
+            unsigned h = Hash(s + inserted_);
+            next_[inserted_] = kNone;
+            if (head_[h] == kNone) {
+                head_[h] = static_cast<std::uint16_t>(inserted_);
+            } else {
+                next_[tail_[h]] = static_cast<std::uint16_t>(inserted_);
+            }
+            tail_[h] = static_cast<std::uint16_t>(inserted_);
+        }
+    }
+
+    // Of the positions in [windowStart, pos) whose match with the bytes at
+    // `pos` is at least Key bytes long, the longest match capped at `cap`
+    // and its leftmost position. Returns the length, or 0 when none reaches
+    // Key bytes. REQUIRES: Key <= cap, pos + cap < end of record, and
+    // InsertUpTo(s, pos, end) was called.
+    std::size_t Longest(const unsigned char* s, std::size_t pos, std::size_t windowStart, std::size_t cap,
+                        std::size_t& at) {
+        const unsigned char* want = s + pos;
+        unsigned h = Hash(want);
+        std::uint16_t p = head_[h];
+        while (p != kNone && p < windowStart) p = next_[p];
+        head_[h] = p;
+        std::size_t best = Key - 1;
+        for (; p != kNone; p = next_[p]) {
+            const unsigned char* cand = s + p;
+            // Only a longer match replaces the one found: the byte just past
+            // the best length must agree before anything else is compared.
+            if (cand[best] != want[best]) continue;
+            std::size_t len = MatchLength(cand, want, cap);
+            if (len > best) {
+                best = len;
+                at = p;
+                if (best == cap) break;
+            }
+        }
+        return best >= Key ? best : 0;
+    }
+
+private:
+    // REQUIRES: 8 readable bytes at p (the record is padded).
+    static unsigned Hash(const unsigned char* p) {
+        std::uint64_t key;
+        std::memcpy(&key, p, 8);
+        // Keep the first Key bytes in memory order.
+        if constexpr (std::endian::native == std::endian::little) {
+            key &= ~std::uint64_t{0} >> (64 - 8 * Key);
+        } else {
+            key >>= 64 - 8 * Key;
+        }
+        return static_cast<unsigned>((key * 0x9E3779B97F4A7C15ull) >> (64 - kHashBits));
+    }
+
+    std::size_t inserted_ = 0;
+    std::uint16_t head_[1u << kHashBits];
+    std::uint16_t tail_[1u << kHashBits];
+    std::uint16_t next_[TDocFile::kRecordTextSize];
+};
+
+// The longest match, capped, that starts in the window, and its leftmost
+// position. Every position whose match reaches 6 bytes is on the 6-byte
+// chains, so those are searched first and are short even in text made of
+// few letters; only when no match reaches 6 bytes are the 3-byte chains
+// searched, for at most 5.
+class MatchFinder {
+public:
+    explicit MatchFinder(const unsigned char* s, std::size_t end) : s_(s), end_(end) {}
+
+    // Returns the length (3 to cap), or 0 when no match reaches 3 bytes.
+    // REQUIRES: 3 <= cap and pos + cap < end; pos grows from call to call.
+    std::size_t Longest(std::size_t pos, std::size_t cap, std::size_t& at) {
+        const std::size_t windowStart = pos > kWindow ? pos - kWindow : 0;
+        if (cap >= kLongKey) {
+            long_.InsertUpTo(s_, pos, end_);
+            if (std::size_t len = long_.Longest(s_, pos, windowStart, cap, at)) return len;
+            cap = kLongKey - 1;
+        }
+        short_.InsertUpTo(s_, pos, end_);
+        return short_.Longest(s_, pos, windowStart, cap, at);
+    }
+
+private:
+    static constexpr std::size_t kLongKey = 6;
+
+    const unsigned char* s_;
+    std::size_t end_;
+    HashChains<kMinMatch> short_;
+    HashChains<kLongKey> long_;
+};
+
+}  // namespace
+
+// ---- reading ----
+
+TDocFile TDocFile::CreateFromFile(const std::string& fileName) {
+    TDocFile doc = [&fileName]() {
+        try {
+            return TDocFile(fileName, true);
+        } catch (const std::exception&) {
+            throw EInvalidPalmDatabase("Not a Palm database or database corrupt");
+        }
+    }();
+    std::string type = UpperCaseAnsi(doc.Header.DBType);
+    std::string creator = UpperCaseAnsi(doc.Header.Creator);
+    if (type == "PNRD" && creator == "PPRS") {
+        doc.PnrdFormat = true;
+    } else if (type != "TEXT" || creator != "READ") {
+        throw EInvalidDocFile("Not a valid Doc file");
+    }
+    doc.ReadRecord0AndBookmarks();
+    return doc;
+}
+
+void TDocFile::ReadRecord0AndBookmarks() {
+    {
+        DataBuffer record0 = ReadRecord(1);
+        if (record0.size() < 16) throw EInvalidDocFile(kErrorReadingDocFile);
+        const auto* r = reinterpret_cast<const unsigned char*>(record0.data());
+        Compressed = (Get16(r) & 0x0002) != 0;
+        TextRecordCount = static_cast<std::int32_t>(Get16(r + 8));
+        RecordSize = static_cast<std::int32_t>(Get16(r + 10));
+        Position = static_cast<std::int32_t>(Get32(r + 12));
+        if (PnrdFormat) {
+            TextRecordCount -= 1;
+            RecordSize = static_cast<std::int32_t>(kRecordTextSize);
+            Position = 0;
+        }
+    }
+    Bookmarks.clear();
+    if (PnrdFormat || TextRecordCount >= Header.NumRecords - 1) return;
+    for (int i = TextRecordCount + 2; i <= Header.NumRecords; ++i) {
+        DataBuffer record = ReadRecord(i);
+        if (record.empty()) continue;  // an empty record after the text holds no bookmark
+        if (record.size() < 20) throw EInvalidDocFile(kErrorReadingDocFile);
+        char name[17] = {};
+        std::memcpy(name, record.data(), 16);
+        Bookmarks.emplace_back(name, static_cast<std::int32_t>(
+                                         Get32(reinterpret_cast<const unsigned char*>(record.data()) + 16)));
+    }
+}
+
+void TDocFile::Decompress(std::string_view record, std::string& out) {
+    const std::size_t base = out.size();
+    out.resize(base + 5 * record.size() + kDecodeSlack);
+    std::size_t written = DecompressInto(reinterpret_cast<const unsigned char*>(record.data()), record.size(),
+                                         reinterpret_cast<unsigned char*>(out.data() + base));
+    out.resize(base + written);
+}
+
+std::string TDocFile::DecodeRecord(int index) const {
+    DataBuffer record = ReadRecord(index);
+    if (PnrdFormat)
+        for (char& c : record) c = static_cast<char>(c ^ kPnrdMask);
+    if (!Compressed) return record;
+    std::string text;
+    Decompress(record, text);
+    return text;
+}
+
+std::string TDocFile::GetText() {
+    if (TextRecordCount < 0 || static_cast<std::size_t>(TextRecordCount) + 1 > Records.size())
+        throw EInvalidDocFile(kErrorReadingDocFile);
+    std::string text;
+    try {
+        // Room for the usual text, from the stored sizes (which the file's
+        // real size bounds); a text that compresses better grows as usual.
+        std::int64_t stored = 0;
+        for (int i = 2; i <= TextRecordCount + 1; ++i)
+            stored += std::max<std::int32_t>(Records[static_cast<std::size_t>(i - 1)].Size, 0);
+        stored = std::min<std::int64_t>(stored, FileSize) * (Compressed ? 3 : 1) + 1024;
+        text.reserve(static_cast<std::size_t>(std::min<std::int64_t>(stored, std::int64_t{1} << 28)));
+        for (int i = 1; i <= TextRecordCount; ++i) {
+            if (Compressed && !PnrdFormat) {
+                Decompress(ReadRecord(i + 1), text);  // no copy of the record's text
+            } else {
+                text += DecodeRecord(i + 1);
+            }
+        }
+        if (PnrdFormat) text = RemovePnrdCodes(text);
+        return ExpandLineBreaks(std::move(text));
+    } catch (const std::exception&) {
+        // A record that cannot be read or decoded, or no memory for the text.
+        throw EInvalidDocFile(kErrorReadingDocFile);
+    }
+}
+
+std::string TDocFile::RemovePnrdCodes(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        char c = text[i];
+        if (c != '\\') {
+            out += c;
+            ++i;
+            continue;
+        }
+        ++i;  // the backslash is dropped; a final one ends the text
+        if (i >= n) break;
+        switch (text[i]) {
+            case 'a': {
+                // \aNNN: one character of that code. A code cut short by the
+                // end of the text gives "?" too.
+                std::int32_t value = 0;
+                if (n - i > 3 && TryParseInteger(text.substr(i + 1, 3), value)) {
+                    out += static_cast<char>(value & 0xFF);
+                } else {
+                    out += '?';
+                }
+                i = std::min(n, i + 4);
+                break;
+            }
+            case 'b':
+            case 'c':
+            case 'i':
+            case 'l':
+            case 'n':
+            case 'o':
+            case 'p':
+            case 'r':
+            case 's':
+            case 't':
+            case 'u':
+            case 'v':
+            case 'x':
+                ++i;
+                break;
+            default:
+                break;  // scanning goes on at this character
+        }
+    }
+    return out;
+}
+
+std::string TDocFile::ExpandLineBreaks(std::string text) {
+    for (auto& b : Bookmarks) b.WorkOffset = b.Offset;
+    const std::size_t n = text.size();
+    const char* s = text.data();
+    std::vector<std::size_t> gains;  // input positions of line ends that gain a byte
+    std::size_t gained = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (IsLeadByte(c)) {
+            ++i;
+        } else if (c == '\n' || (c == '\r' && (i + 1 == n || s[i + 1] != '\n'))) {
+            ++gained;
+            if (!Bookmarks.empty()) gains.push_back(i);
+        } else if (c == '\r') {
+            ++i;  // CR LF stays as it is
+        }
+    }
+    if (gained == 0) return text;
+
+    std::string out;
+    out.reserve(n + gained);
+    std::size_t copied = 0;  // bytes of the input already in `out`
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (IsLeadByte(c)) {
+            ++i;
+            continue;
+        }
+        if (c != '\n' && c != '\r') continue;
+        out.append(s + copied, i - copied);
+        out += "\r\n";
+        if (c == '\r' && i + 1 < n && s[i + 1] == '\n') ++i;
+        copied = i + 1;
+    }
+    out.append(s + copied, n - copied);
+    for (auto& b : Bookmarks) {
+        if (b.WorkOffset <= 0) continue;
+        auto before = std::lower_bound(gains.begin(), gains.end(), static_cast<std::size_t>(b.WorkOffset)) -
+                      gains.begin();
+        std::int64_t moved = std::int64_t{b.Offset} + before;
+        b.Offset = static_cast<std::int32_t>(std::min<std::int64_t>(moved, INT32_MAX));
+    }
+    return out;
+}
+
+std::string TDocFile::StripCarriageReturns(std::string_view text) {
+    for (auto& b : Bookmarks) b.WorkOffset = b.Offset;
+    std::vector<std::size_t> removed;
+    std::string out;
+    out.reserve(text.size());
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const void* cr = std::memchr(text.data() + i, '\r', n - i);
+        std::size_t q = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - text.data()) : n;
+        out.append(text.data() + i, q - i);
+        if (q == n) break;
+        if (!Bookmarks.empty()) removed.push_back(q);
+        if (q + 1 < n) out += text[q + 1];  // the byte after a CR is kept unexamined
+        i = q + 2;
+    }
+    for (auto& b : Bookmarks) {
+        if (b.Offset <= 0) continue;
+        auto before = std::lower_bound(removed.begin(), removed.end(), static_cast<std::size_t>(b.Offset)) -
+                      removed.begin();
+        b.WorkOffset = static_cast<std::int32_t>(b.Offset - before);
+    }
+    return out;
+}
+
+// ---- writing ----
+
+TDocFile TDocFile::CreateNew(const std::string& fileName, const std::string& title, bool compressed) {
+    TDocFile doc(fileName, false);
+    doc.Header.Name = title.substr(0, 31);
+    doc.Header.DBType = "TEXt";
+    doc.Header.Creator = "REAd";
+    doc.Header.Backup = true;
+    doc.Compressed = compressed;
+    return doc;
+}
+
+DataBuffer TDocFile::CompressRecord(std::string_view chunk) {
+    chunk = chunk.substr(0, chunk.find('\0'));
+    if (chunk.size() > kRecordTextSize) throw ERangeError();
+    const std::size_t end = chunk.size();
+    // A zero-padded copy lets the match search load 8 bytes at a time.
+    unsigned char padded[kRecordTextSize + kRecordPadding] = {};
+    std::memcpy(padded, chunk.data(), end);
+    const unsigned char* s = padded;
+    // Codes go to a buffer on the stack (at most two bytes per byte), and the
+    // record gets exactly their length: a book's records are held until the
+    // file is written, so no slack may stay with each.
+    unsigned char buffer[2 * kRecordTextSize];
+    CodeWriter codes(buffer);
+    MatchFinder finder(s, end);
+    std::size_t pos = 0;
+    while (pos < end) {
+        // A back-reference never covers the record's last byte.
+        std::size_t cap = std::min(kMaxMatch, end - pos - 1);
+        std::size_t at = 0;
+        std::size_t length = 0;
+        if (cap >= kMinMatch) length = finder.Longest(pos, cap, at);
+        if (length == 0) {
+            codes.Literal(s[pos]);
+            ++pos;
+        } else {
+            codes.BackReference(pos - at, length);
+            pos += length;
+        }
+    }
+    codes.FlushSpace();
+    return DataBuffer(reinterpret_cast<const char*>(buffer), codes.Size());
+}
+
+void TDocFile::SaveText(std::string_view text, const PercentFn& progress) {
+    ClearRecords();
+    {
+        std::string t = StripCarriageReturns(text);
+        if (t.empty()) t.push_back(' ');  // an empty text is stored as one space
+        const std::size_t n = (t.size() + kRecordTextSize - 1) / kRecordTextSize;
+        if (n > 65534) throw ERangeError();
+
+        unsigned char record0[16] = {};
+        Put16(record0, Compressed ? 2 : 1);
+        Put32(record0 + 4, static_cast<std::uint32_t>(t.size()));
+        Put16(record0 + 8, static_cast<std::uint32_t>(n));
+        Put16(record0 + 10, kRecordTextSize);
+        const TRecordAttributes dirty{.Dirty = true};
+        // Offsets are placed once, after the last record, not after each.
+        DeferOffsets();
+        SetRecord(1, DataBuffer(reinterpret_cast<const char*>(record0), sizeof record0));
+        SetRecordAttributes(1, dirty, kFirstUniqueID + 1);
+        for (std::size_t k = 1; k <= n; ++k) {
+            std::string_view piece = std::string_view(t).substr((k - 1) * kRecordTextSize, kRecordTextSize);
+            const int index = static_cast<int>(k + 1);
+            SetRecord(index, Compressed ? CompressRecord(piece) : DataBuffer(piece));
+            SetRecordAttributes(index, dirty, kFirstUniqueID + static_cast<std::uint32_t>(index));
+            if (progress) {
+                // k * 100 / n to the nearest integer, halves to the even one.
+                std::size_t q = k * 100 / n, r = k * 100 % n;
+                if (2 * r > n || (2 * r == n && q % 2 == 1)) ++q;
+                progress(static_cast<int>(q));
+            }
+        }
+    }
+    for (const auto& b : Bookmarks) {
+        unsigned char record[20] = {};
+        std::memcpy(record, b.Name.data(), std::min<std::size_t>(b.Name.size(), 16));
+        Put32(record + 16, static_cast<std::uint32_t>(b.WorkOffset));
+        SetRecord(0, DataBuffer(reinterpret_cast<const char*>(record), sizeof record));
+    }
+    UpdateOffsets();
+    WriteFile();
+}
+
+}  // namespace varnel

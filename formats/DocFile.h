@@ -1,0 +1,131 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// PalmDoc books: a Palm database of type "TEXt" and creator "REAd" whose
+// record 0 describes the text, whose next records hold the text in pieces of
+// 4096 bytes (stored as they are or compressed one by one), and whose
+// remaining records are bookmarks. Also read: the "PNRD"/"PPRS" variant, whose
+// text records are masked and carry backslash formatting codes. Line ends
+// are LF inside the file and CR LF in the editor. The layout and the
+// compression are written down in docs/formats/palmdoc.md.
+//
+// Open and save use four operations:
+//   TDocFile doc = TDocFile::CreateFromFile(path);  std::string text = doc.GetText();
+//   TDocFile doc = TDocFile::CreateNew(path, title, compressed);  doc.SaveText(text, progress);
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/PalmDatabase.h"
+
+namespace varnel {
+
+// A Doc file that cannot be read. Messages: "Not a valid Doc file" (type and
+// creator are not those of a Doc file) and "Error reading Doc file" (a text
+// record, record 0 or a bookmark record is missing, short or corrupt).
+class EInvalidDocFile : public Error {
+public:
+    using Error::Error;
+};
+
+struct TBookmark {
+    // `name` is read up to its first NUL.
+    TBookmark(const char* name, std::int32_t offset) : Name(name), Offset(offset) {}
+
+    std::string Name;
+    std::int32_t Offset;          // position in the text
+    std::int32_t WorkOffset = 0;  // used while line ends are converted
+};
+
+// Called once after each text record with the percentage done (0 to 100).
+using PercentFn = std::function<void(int percent)>;
+
+class TDocFile : public TPalmPDB {
+public:
+    // Bytes of text per text record.
+    static constexpr std::size_t kRecordTextSize = 4096;
+    // The one-byte mask over every byte of a "PNRD" text record.
+    static constexpr unsigned char kPnrdMask = 0xA5;
+
+    // Opens an existing Doc file: reads the header, the record list, record 0
+    // and (for "TEXt"/"REAd" files) the bookmarks. The text is read later, by
+    // GetText. Type and creator are compared without regard to case.
+    // Throws EInvalidPalmDatabase("Not a Palm database or database corrupt")
+    //   when the container cannot be read (missing file, short header or
+    //   record list, an offset with the top bit set, no records);
+    // EInvalidDocFile("Not a valid Doc file") for any other type and creator;
+    // EInvalidPalmDatabase from ReadRecord, unchanged, when record 0 or a
+    //   bookmark record lies outside the file;
+    // EInvalidDocFile("Error reading Doc file") when record 0 is shorter than
+    //   16 bytes or a record after the text is 1 to 19 bytes long (an empty
+    //   record there is passed over).
+    static TDocFile CreateFromFile(const std::string& fileName);
+
+    // Prepares a new document for writing; nothing is read or written yet.
+    // Name is `title` cut to 31 bytes; the Backup flag is set.
+    static TDocFile CreateNew(const std::string& fileName, const std::string& title, bool compressed);
+
+    // The whole text with CR LF line ends (LF and a lone CR become CR LF).
+    // Bytes are returned as stored: an uncompressed record may hold NUL
+    // bytes. Each record is read from the file as it is decoded.
+    // Throws EInvalidDocFile("Error reading Doc file"), with no partial text,
+    // when the text record count is negative or exceeds the records present,
+    // any text record cannot be read or decoded, or memory runs out.
+    std::string GetText();
+
+    // Writes `text` (CR LF line ends, stored as LF) as this file, replacing
+    // any file of that name through a temporary file, so a failure leaves the
+    // previous file whole. An empty text is stored as one space. Calls
+    // `progress` (when given) after each text record with k * 100 / n rounded
+    // to the nearest integer, halves to the even neighbour.
+    // Throws ERangeError when the text needs more than 65534 text records,
+    // and what TPalmPDB::WriteFile throws.
+    void SaveText(std::string_view text, const PercentFn& progress = {});
+
+    // ---- the codec, exposed for tests and benchmarks ----
+
+    // The text of the text record at the 1-based `index`: read, unmasked for
+    // "PNRD" files, decompressed when Compressed. Throws what ReadRecord and
+    // Decompress throw.
+    std::string DecodeRecord(int index) const;
+
+    // Appends the text of one compressed record to `out`. Throws
+    // EInvalidDocFile("Error reading Doc file") when a back-reference has
+    // distance 0 or reaches before the record's first output byte, or a code
+    // needs bytes past the end of the record. Never writes more than five
+    // times the record's length.
+    static void Decompress(std::string_view record, std::string& out);
+
+    // The compressed record of `chunk` (at most 4096 bytes; it ends at its
+    // first NUL). Deterministic: a byte-exact function of the chunk,
+    // documented in docs/formats/palmdoc.md. At most twice the chunk's length.
+    static DataBuffer CompressRecord(std::string_view chunk);
+
+    // Removes the backslash formatting codes of "PNRD" text.
+    static std::string RemovePnrdCodes(std::string_view text);
+
+    // Every LF and lone CR becomes CR LF; each bookmark's Offset moves past
+    // the bytes added before it.
+    std::string ExpandLineBreaks(std::string text);
+
+    // Removes every CR (the byte after a CR is kept unexamined); each
+    // bookmark's WorkOffset is its Offset less the CRs removed before it.
+    std::string StripCarriageReturns(std::string_view text);
+
+    bool Compressed = false;
+    std::int32_t TextRecordCount = 0;
+    std::int32_t RecordSize = 0;  // as read from record 0; nothing acts on it
+    std::int32_t Position = 0;    // as read from record 0; nothing acts on it
+    std::vector<TBookmark> Bookmarks;
+    bool PnrdFormat = false;
+
+private:
+    TDocFile(const std::string& fileName, bool open) : TPalmPDB(fileName, open) {}
+    void ReadRecord0AndBookmarks();
+};
+
+}  // namespace varnel

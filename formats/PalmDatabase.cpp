@@ -1,0 +1,293 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+#include "formats/PalmDatabase.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <ctime>
+
+#include "core/FileIO.h"
+
+namespace varnel {
+
+namespace {
+
+constexpr std::size_t kHeaderSize = 78;
+constexpr std::size_t kEntrySize = 8;
+constexpr std::uint32_t kFirstUnconvertibleDate = 2085805696;
+
+const char* const kErrorReadingFile = "Error reading file";
+
+using namespace std::chrono;
+
+std::uint32_t Get16(const unsigned char* p) {
+    return (std::uint32_t{p[0]} << 8) | p[1];
+}
+std::uint32_t Get32(const unsigned char* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+void Put16(unsigned char* p, std::uint32_t v) {
+    p[0] = static_cast<unsigned char>(v >> 8);
+    p[1] = static_cast<unsigned char>(v);
+}
+void Put32(unsigned char* p, std::uint32_t v) {
+    p[0] = static_cast<unsigned char>(v >> 24);
+    p[1] = static_cast<unsigned char>(v >> 16);
+    p[2] = static_cast<unsigned char>(v >> 8);
+    p[3] = static_cast<unsigned char>(v);
+}
+
+// The bytes up to the first NUL of a fixed-width field.
+std::string FixedString(const unsigned char* p, std::size_t width) {
+    std::size_t n = 0;
+    while (n < width && p[n] != 0) ++n;
+    return std::string(reinterpret_cast<const char*>(p), n);
+}
+
+// A file opened read-only for the length of one operation.
+class ReadOnlyFile {
+public:
+    explicit ReadOnlyFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        if (fd_ < 0) throw EInvalidPalmDatabase(kErrorReadingFile);
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd_);
+            throw EInvalidPalmDatabase(kErrorReadingFile);
+        }
+        size_ = st.st_size;
+    }
+    ~ReadOnlyFile() { ::close(fd_); }  // an error while closing a read-only file is of no consequence
+    ReadOnlyFile(const ReadOnlyFile&) = delete;
+    ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+    std::int64_t Size() const { return size_; }
+
+    // Reads exactly `n` bytes at `offset`; throws on a short read.
+    void ReadAt(std::int64_t offset, char* out, std::size_t n) const {
+        while (n > 0) {
+            ssize_t got = ::pread(fd_, out, n, static_cast<off_t>(offset));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) throw EInvalidPalmDatabase(kErrorReadingFile);
+            out += got;
+            offset += got;
+            n -= static_cast<std::size_t>(got);
+        }
+    }
+
+private:
+    int fd_;
+    std::int64_t size_ = 0;
+};
+
+}  // namespace
+
+DateTime NowLocal() {
+    auto now = system_clock::now();
+    std::time_t t = system_clock::to_time_t(now);
+    std::tm tm{};
+    ::localtime_r(&t, &tm);
+    auto ms = duration_cast<milliseconds>(now.time_since_epoch()) % 1000;
+    if (ms.count() < 0) ms += milliseconds(1000);
+    local_days day{year(tm.tm_year + 1900) / month(static_cast<unsigned>(tm.tm_mon + 1)) /
+                   static_cast<unsigned>(tm.tm_mday)};
+    return DateTime(day) + hours(tm.tm_hour) + minutes(tm.tm_min) + seconds(tm.tm_sec) + ms;
+}
+
+bool PalmToDateTime(std::uint32_t value, DateTime& out) {
+    if (value >= kFirstUnconvertibleDate) return false;
+    out = DateTime(seconds(value));
+    return true;
+}
+
+std::uint32_t DateTimeToPalm(DateTime t) {
+    auto day = floor<days>(t);
+    auto timeOfDay = round<seconds>(t - day);
+    std::int64_t value =
+        static_cast<std::int64_t>(day.time_since_epoch().count()) * 86400 + timeOfDay.count();
+    if (value < 0 || value > INT32_MAX) throw ERangeError();
+    return static_cast<std::uint32_t>(value);
+}
+
+// ---- TPalmDatabase ----
+
+TPalmDatabase::TPalmDatabase(const std::string& fileName, bool open) : FileName(fileName) {
+    if (open) ReadHeader();
+    Opened = open;
+}
+
+void TPalmDatabase::ReadHeader() {
+    unsigned char h[kHeaderSize];
+    {
+        ReadOnlyFile file(FileName);
+        if (file.Size() < static_cast<std::int64_t>(kHeaderSize) || file.Size() > INT32_MAX)
+            throw EInvalidPalmDatabase(kErrorReadingFile);
+        FileSize = static_cast<std::int32_t>(file.Size());
+        file.ReadAt(0, reinterpret_cast<char*>(h), kHeaderSize);
+    }
+    TPDBHeader& hd = Header;
+    hd.Name = FixedString(h, 32);
+    std::uint32_t attributes = Get16(h + 32);
+    hd.ReadOnly = attributes & 0x0002;
+    hd.AppInfoDirty = attributes & 0x0004;
+    hd.Backup = attributes & 0x0008;
+    hd.OkToInstallNewer = attributes & 0x0010;
+    hd.ResetAfterInstall = attributes & 0x0020;
+    hd.CopyPrevention = attributes & 0x0040;
+    hd.Version = static_cast<std::int32_t>(Get16(h + 34));
+    bool converted = PalmToDateTime(Get32(h + 36), hd.CreationDate);
+    converted = PalmToDateTime(Get32(h + 40), hd.ModificationDate) && converted;
+    converted = PalmToDateTime(Get32(h + 44), hd.BackupDate) && converted;
+    if (!converted) {
+        DateTime now = NowLocal();
+        hd.CreationDate = hd.ModificationDate = hd.BackupDate = now;
+    }
+    hd.ModificationNumber = Get32(h + 48);
+    hd.AppInfoID = Get32(h + 52);
+    hd.SortInfoID = Get32(h + 56);
+    hd.DBType = FixedString(h + 60, 4);
+    hd.Creator = FixedString(h + 64, 4);
+    hd.UniqueIDSeed = Get32(h + 68);
+    hd.NextRecordListID = Get32(h + 72);
+    hd.NumRecords = static_cast<std::int32_t>(Get16(h + 76));
+}
+
+// ---- TPalmPDB ----
+
+TPalmPDB::TPalmPDB(const std::string& fileName, bool open) : TPalmDatabase(fileName, open) {
+    if (open) ReadRecordList();
+}
+
+TPalmPDB::~TPalmPDB() {
+    ClearRecords();
+}
+
+void TPalmPDB::ReadRecordList() {
+    ClearRecords();
+    if (Header.NumRecords <= 0) throw EInvalidPalmDatabase("Invalid Palm database: no records");
+    const std::size_t count = static_cast<std::size_t>(Header.NumRecords);  // at most 65535
+    std::string list(count * kEntrySize, '\0');
+    std::int64_t fileSize;
+    {
+        ReadOnlyFile file(FileName);
+        fileSize = file.Size();
+        if (fileSize < static_cast<std::int64_t>(kHeaderSize + list.size()))
+            throw EInvalidPalmDatabase(kErrorReadingFile);
+        file.ReadAt(kHeaderSize, list.data(), list.size());
+    }
+    Records.reserve(count);
+    const auto* p = reinterpret_cast<const unsigned char*>(list.data());
+    for (std::size_t i = 0; i < count; ++i, p += kEntrySize) {
+        std::uint32_t offset = Get32(p);
+        if (offset > INT32_MAX) throw EInvalidPalmDatabase("Invalid Palm database: record headers corrupt");
+        Records.emplace_back(static_cast<std::int32_t>(offset), 0);
+        if (i > 0) Records[i - 1].Size = Records[i].Offset - Records[i - 1].Offset;
+    }
+    // The file is at most 2 GB (ReadHeader), so the difference fits.
+    Records.back().Size = static_cast<std::int32_t>(fileSize - Records.back().Offset);
+}
+
+DataBuffer TPalmPDB::ReadRecord(int index) const {
+    if (index < 1 || static_cast<std::size_t>(index) > Records.size())
+        throw EInvalidPalmDatabase(
+            Format("Invalid Palm database: record %s does not exist", {std::to_string(index)}));
+    const TPDBRecordHeader& entry = Records[static_cast<std::size_t>(index - 1)];
+    auto corrupt = [index] {
+        return EInvalidPalmDatabase(
+            Format("Invalid Palm database: record %s corrupt", {std::to_string(index)}));
+    };
+    if (entry.Size < 0) throw corrupt();
+    ReadOnlyFile file(FileName);
+    if (std::int64_t{entry.Offset} + entry.Size > file.Size()) throw corrupt();
+    DataBuffer data(static_cast<std::size_t>(entry.Size), '\0');
+    file.ReadAt(entry.Offset, data.data(), data.size());
+    return data;
+}
+
+void TPalmPDB::SetRecord(int index, DataBuffer data) {
+    if (index < 0) throw EInvalidPalmDatabase(Format("Invalid record index %s", {std::to_string(index)}));
+    if (data.size() > INT32_MAX) throw ERangeError();
+    const auto size = static_cast<std::int32_t>(data.size());
+    if (index == 0) {
+        Records.emplace_back(0, size);
+        index = static_cast<int>(Records.size());
+    }
+    while (Records.size() < static_cast<std::size_t>(index)) Records.emplace_back(0, 0);
+    TPDBRecordHeader& entry = Records[static_cast<std::size_t>(index - 1)];
+    entry.Data = std::move(data);
+    entry.Size = size;
+    if (!deferOffsets_) UpdateOffsets();
+}
+
+void TPalmPDB::UpdateOffsets() {
+    deferOffsets_ = false;
+    std::int64_t offset = kHeaderSize + kEntrySize * Records.size();
+    for (auto& e : Records) {
+        if (offset > INT32_MAX) throw ERangeError();
+        e.Offset = static_cast<std::int32_t>(offset);
+        offset += e.Size;
+    }
+}
+
+void TPalmPDB::SetRecordAttributes(int index, TRecordAttributes attributes, std::uint32_t uniqueID) {
+    if (index < 1 || static_cast<std::size_t>(index) > Records.size()) return;
+    TPDBRecordHeader& entry = Records[static_cast<std::size_t>(index - 1)];
+    entry.Attributes = attributes;
+    entry.UniqueID = uniqueID & 0xFFFFFF;
+}
+
+void TPalmPDB::WriteFile() {
+    if (Records.size() > 0xFFFF) throw ERangeError();
+    if (deferOffsets_) UpdateOffsets();
+    unsigned char h[kHeaderSize] = {};
+    const TPDBHeader& hd = Header;
+    std::memcpy(h, hd.Name.data(), std::min<std::size_t>(hd.Name.size(), 31));
+    std::uint32_t attributes = (hd.ReadOnly ? 0x0002 : 0) | (hd.AppInfoDirty ? 0x0004 : 0) |
+                               (hd.Backup ? 0x0008 : 0) | (hd.OkToInstallNewer ? 0x0010 : 0) |
+                               (hd.ResetAfterInstall ? 0x0020 : 0) | (hd.CopyPrevention ? 0x0040 : 0);
+    Put16(h + 32, attributes);
+    Put32(h + 36, DateTimeToPalm(Clock()));
+    Put32(h + 40, DateTimeToPalm(Clock()));
+    std::memcpy(h + 60, "TEXt", 4);
+    std::memcpy(h + 64, "REAd", 4);
+    Put16(h + 76, static_cast<std::uint32_t>(Records.size()));
+
+    std::size_t total = kHeaderSize + kEntrySize * Records.size();
+    for (const auto& e : Records)
+        if (e.Data) total += e.Data->size();
+    if (total > INT32_MAX) throw ERangeError();
+    std::string bytes;
+    bytes.reserve(total);
+    bytes.append(reinterpret_cast<const char*>(h), kHeaderSize);
+    for (const auto& e : Records) {
+        unsigned char entry[kEntrySize];
+        Put32(entry, static_cast<std::uint32_t>(e.Offset));
+        entry[4] =
+            static_cast<unsigned char>((e.Attributes.Secret ? 0x10 : 0) | (e.Attributes.Busy ? 0x20 : 0) |
+                                       (e.Attributes.Dirty ? 0x40 : 0) | (e.Attributes.Delete ? 0x80 : 0));
+        entry[5] = static_cast<unsigned char>(e.UniqueID >> 16);
+        entry[6] = static_cast<unsigned char>(e.UniqueID >> 8);
+        entry[7] = static_cast<unsigned char>(e.UniqueID);
+        bytes.append(reinterpret_cast<const char*>(entry), kEntrySize);
+    }
+    // Each record's buffer is released as soon as its bytes are in the file
+    // image, so saving holds the data about once, not twice.
+    for (auto& e : Records) {
+        if (!e.Data) continue;
+        bytes += *e.Data;
+        e.Data.reset();
+    }
+    WriteFileAtomic(FileName, bytes);
+    FileSize = static_cast<std::int32_t>(bytes.size());
+}
+
+void TPalmPDB::ClearRecords() {
+    Records.clear();
+    deferOffsets_ = false;
+}
+
+}  // namespace varnel
