@@ -44,6 +44,7 @@ TMainForm::TMainForm(std::string dataDir, QWidget* parent) : QMainWindow(parent)
     };
     ShowError = [this](const QString& text) { QMessageBox::critical(this, "Varnel", text); };
 
+    InitFileDialogs();
     BuildWidgets();
     BuildActions();
     BuildMenus();
@@ -212,6 +213,10 @@ void TMainForm::BindHandlers() {
         if (helpWindow_) helpWindow_->close();
         close();
     };
+    handlers_["Action5"] = [this] { FileNew1Execute(); };
+    handlers_["FileOpen2"] = [this] { FileOpenExecute(); };
+    handlers_["FileSaveAs2"] = [this] { FileSaveAsExecute(); };
+    handlers_["PageControl1Change"] = [this] { PageControl1Change(); };
     handlers_["DocTypeText"] = [this] { SetDocType(DocType::TXT); };
     handlers_["DocTypeHTM"] = [this] { SetDocType(DocType::HTM); };
     handlers_["DocTypeRTF"] = [this] { SetDocType(DocType::RTF); };

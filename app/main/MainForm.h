@@ -75,6 +75,33 @@ public:
     void Action26Execute();  // Help
     void Action27Execute();  // About
 
+    // ---- New, Open, Save As (FileCommands.cpp) and the Preview page ----
+    void FileNew1Execute();
+    // Runs the Open dialog (prepared by FileOpen1BeforeExecute) and, when a
+    // file is chosen, FileOpen1Accept.
+    void FileOpenExecute();
+    void FileOpen1Accept(const std::string& name, int filterPosition);
+    void FileSaveAsExecute();
+    void FileSaveAs1Accept(const std::string& name, int filterPosition);
+    void PageControl1Change();
+
+    // What a file dialog is given and what it gives back.
+    struct FileDialogSetup {
+        QStringList filters;   // descriptions with their patterns, in order
+        int filterPosition;    // from 1
+        QString folder;
+        QString fileName;      // proposed name (Save As)
+    };
+    struct FileChoice {
+        std::string name;
+        int filterPosition;  // from 1
+    };
+    FileDialogSetup FileOpen1BeforeExecute() const;
+    FileDialogSetup FileSaveAs1BeforeExecute() const;
+    // Replaceable for tests: the dialogs. False when cancelled.
+    std::function<bool(const FileDialogSetup&, FileChoice&)> AskOpenFile;
+    std::function<bool(const FileDialogSetup&, FileChoice&)> AskSaveFile;
+
     // Runs `handler`, showing any error's message in a message box.
     void Guarded(const std::function<void()>& handler);
     // The changed-document question; true to go on. Asks only when Modified.
@@ -93,7 +120,9 @@ private:
     void BuildActions();
     void BuildMenus();
     void BindHandlers();
+    void InitFileDialogs();
     CommandContext Context();
+    TextBoxAdapter& adapter() { return *adapter_; }
 
     std::string dataDir_;
     std::unique_ptr<TextBoxAdapter> adapter_;

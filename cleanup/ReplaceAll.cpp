@@ -1,0 +1,18 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+#include "cleanup/ReplaceAll.h"
+
+namespace varnel {
+
+std::string ExpandEscapes(std::string_view text) {
+    return ReplaceAll(ReplaceAll(text, "^t", "\t"), "^p", "\r\n");
+}
+
+std::string ReplaceAllInText(std::string_view text, std::string_view find, std::string_view replace,
+                             Match match) {
+    std::string expandedFind = ExpandEscapes(find);
+    if (expandedFind.empty()) return Relined(text);
+    return Relined(ReplaceAll(Relined(text), expandedFind, ExpandEscapes(replace), match));
+}
+
+}  // namespace varnel

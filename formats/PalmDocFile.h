@@ -1,0 +1,31 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Open and Save As of PalmDoc books, without the dialogs.
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace varnel {
+
+// The text of the PalmDoc book `name` (".pdb" added unless the name holds
+// it, in any letter case). Throws what TDocFile::CreateFromFile and
+// TDocFile::GetText throw ("Not a Palm database or database corrupt", "Not a
+// valid Doc file", "Error reading Doc file"): a book whose text cannot be
+// decoded is an error, never an empty text.
+std::string LoadPalmDocFile(const std::string& name);
+
+// The title a saved book carries: the file's name without folder and
+// extension, cut to 31 bytes.
+std::string PalmDocTitle(std::string_view fileName);
+
+// Writes `text` as a compressed PalmDoc book under SaveFileName(PalmDoc,
+// name), calling `progress` after each text record with the percentage done.
+// Returns false, with the error's message in `reason` when given, on any
+// failure; the previous file is then left whole.
+bool SaveAsPalmDoc(const std::string& name, std::string_view text, const std::function<void(int)>& progress,
+                   std::string* reason = nullptr);
+
+}  // namespace varnel
