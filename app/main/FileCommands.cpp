@@ -62,7 +62,7 @@ void TMainForm::InitFileDialogs() {
 
 void TMainForm::FileNew1Execute() {
     if (!ConfirmDiscard()) return;
-    adapter().SetText("");
+    adapter().LoadText("");
     doc_->SetCurrentFile("");
     doc_->Modified = false;
 }
@@ -90,7 +90,7 @@ void TMainForm::FileOpen1Accept(const std::string& name, int filterPosition) {
         case FileFormat::Rtf: text = LoadRtfFile(name); break;
         case FileFormat::AllFiles: text = LoadAnyFile(name); break;
     }
-    adapter().SetText(text);
+    adapter().LoadText(text);
     doc_->CurrentFile = name;
     SetDocType(DocTypeFor(format));
     doc_->Modified = false;

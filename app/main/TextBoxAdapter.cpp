@@ -94,6 +94,18 @@ void TextBoxAdapter::SetText(std::string_view text) {
     edit_->setTextCursor(start);
 }
 
+void TextBoxAdapter::LoadText(std::string_view text) {
+    QTextDocument* doc = edit_->document();
+    doc->setUndoRedoEnabled(false);  // also drops the history
+    try {
+        SetText(text);
+    } catch (...) {
+        doc->setUndoRedoEnabled(true);
+        throw;
+    }
+    doc->setUndoRedoEnabled(true);
+}
+
 std::size_t TextBoxAdapter::ToDocPos(int qtPos) const {
     QTextBlock block = edit_->document()->findBlock(qtPos);
     return static_cast<std::size_t>(qtPos) + static_cast<std::size_t>(std::max(0, block.blockNumber()));

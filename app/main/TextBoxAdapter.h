@@ -38,6 +38,11 @@ public:
     int DisplayLineOf(std::size_t pos) const override;
     std::size_t Capacity() const override { return kCapacity; }
 
+    // A new document's text (New, Open): set without an undo step, and the
+    // undo history of the previous document is dropped, so Ctrl+Z never
+    // brings back another book.
+    void LoadText(std::string_view text);
+
     // Largest text, in bytes, the editor takes.
     static constexpr std::size_t kCapacity = std::size_t{1} << 30;
 

@@ -4,6 +4,7 @@
 // file dialogs answered by the test.
 #include <QAction>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
@@ -77,6 +78,9 @@ private slots:
         QCOMPARE(r.lastSetup.filterPosition, 1);
         QCOMPARE(r.lastSetup.filters.size(), 5);
         QCOMPARE(r.lastSetup.filters[1], QString("Palm Documents (*.PDB)"));
+        // Undo does not go back past the opened book.
+        r.form.TextBox->undo();
+        QCOMPARE(Shown(r.Text()), Shown("one\r\ntwo\r\n"));
     }
 
     void openHtmlAndRtfSetTheDocumentType() {

@@ -120,6 +120,20 @@ private slots:
         QVERIFY(form.close());
     }
 
+    void shortcutsReachTheirCommands() {
+        test::TempDir dir;
+        TMainForm form(dir.path());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.editor().SetText("one\r\ntwo\r\n\r\nThree\r\n");
+        form.TextBox->setFocus();
+        QTest::keyClick(form.TextBox, Qt::Key_J, Qt::ControlModifier);
+        QCOMPARE(QString::fromStdString(form.editor().Text()), QString("one two\r\n\r\nThree\r\n"));
+        QVERIFY(form.Panel(2)->text().endsWith('%'));
+        QTest::keyClick(form.TextBox, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(QString::fromStdString(form.editor().Text()), QString("one\r\ntwo\r\n\r\nThree\r\n"));
+    }
+
     void wordWrapToggles() {
         test::TempDir dir;
         TMainForm form(dir.path());
