@@ -11,6 +11,7 @@
 #include "app/main/TextBoxAdapter.h"
 #include "core/CommandTable.h"
 #include "core/Document.h"
+#include "formats/PalmDocFile.h"
 
 namespace {
 
@@ -85,8 +86,29 @@ void BM_CommandInEditor(benchmark::State& state, const char* caption) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(book.size()));
 }
 
+// Opening a PalmDoc book into the editor: read, decode, and set as a new
+// document (no undo step), as File > Open does.
+void BM_OpenPdbIntoEditor(benchmark::State& state) {
+    std::string book = test::MakeBook(static_cast<std::size_t>(state.range(0)) << 20, 1);
+    test::TempDir dir;
+    std::string path = dir.File("book.pdb");
+    if (!SaveAsPalmDoc(path, book, {})) state.SkipWithError("could not write the book");
+    QPlainTextEdit edit;
+    edit.resize(800, 600);
+    edit.show();
+    TextBoxAdapter adapter(&edit);
+    for (auto _ : state) {
+        state.PauseTiming();
+        adapter.LoadText("");
+        state.ResumeTiming();
+        adapter.LoadText(LoadPalmDocFile(path));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(book.size()));
+}
+
 }  // namespace
 
+BENCHMARK(BM_OpenPdbIntoEditor)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_CommandInEditor, JoinLines, "Join Lines")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_CommandInEditor, RemoveExtraBlankLines, "Remove Extra Blank Lines")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_CommandInEditor, Indent, "Indent")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
