@@ -1,0 +1,104 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+// Books written by other programs, through the window as a user takes
+// them: open, preview, save in each of the four formats, open again.
+#include <QAction>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextBrowser>
+
+#include "TestSupport.h"
+#include "app/main/MainForm.h"
+#include "core/FileIO.h"
+
+using namespace varnel;
+
+namespace {
+
+std::string Fixture(const char* name) { return std::string(VARNEL_TEST_FIXTURES) + "/books/" + name; }
+
+struct Rig {
+    test::TempDir dir;
+    TMainForm form{dir.path()};
+    QStringList errors;
+    TMainForm::FileChoice next;
+    Rig() {
+        for (const char* header : {"header.htm", "header.rtf"})
+            WriteFileAtomic(dir.File(header), ReadFileBytes(std::string(VARNEL_TEST_DATA_DIR) + "/" + header));
+        form.ShowError = [this](const QString& t) { errors << t; };
+        form.AskYesNo = [](const QString&, const QString&) { return true; };
+        auto dialog = [this](const TMainForm::FileDialogSetup&, TMainForm::FileChoice& c) {
+            c = next;
+            return true;
+        };
+        form.AskOpenFile = dialog;
+        form.AskSaveFile = dialog;
+    }
+    void Open(const std::string& name, int position) {
+        next = {name, position};
+        form.Action("FileOpen2")->trigger();
+    }
+    void SaveAs(const std::string& name, int position) {
+        next = {name, position};
+        form.Action("FileSaveAs2")->trigger();
+    }
+    QString Preview() {
+        form.PageControl1->setCurrentIndex(1);
+        QString shown = form.HTMPreview->isVisibleTo(form.PreviewSheet) ? form.HTMPreview->toPlainText()
+                                                                         : form.RTFPreview->toPlainText();
+        form.PageControl1->setCurrentIndex(0);
+        return shown;
+    }
+    std::string Text() { return form.editor().Text(); }
+};
+
+}  // namespace
+
+class RealFilesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void openPreviewSaveInEveryFormatReopen_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("expected");  // words the book must show
+        QTest::newRow("PalmDoc by txt2pdbdoc") << "sample-txt2pdbdoc.pdb" << 2 << "Caf\u00e9 au lait.";
+        QTest::newRow("HTML by pandoc") << "sample-pandoc.html" << 3 << "walked home to the caf";
+        QTest::newRow("HTML by LibreOffice") << "sample-libreoffice.htm" << 3 << "lamps were lit early";
+        QTest::newRow("RTF by LibreOffice") << "sample-libreoffice.rtf" << 4 << "lamps were lit early";
+        QTest::newRow("RTF by pandoc") << "sample-pandoc.rtf" << 4 << "lamps were lit early";
+    }
+
+    void openPreviewSaveInEveryFormatReopen() {
+        QFETCH(QString, file);
+        QFETCH(int, position);
+        QFETCH(QString, expected);
+        Rig r;
+        r.Open(Fixture(file.toLatin1().constData()), position);
+        QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors.join("; ")));
+        QVERIFY(!r.Text().empty());
+        QString preview = r.Preview();
+        QVERIFY2(preview.contains(expected), qPrintable(preview.left(300)));
+
+        // Save in all four formats, then open each again.
+        const std::string text = r.Text();
+        struct Format {
+            int save, open;
+            const char* ext;
+        } formats[] = {{1, 1, ".txt"}, {2, 3, ".htm"}, {3, 4, ".rtf"}, {4, 2, ".pdb"}};
+        for (const Format& f : formats) {
+            r.form.editor().SetText(text);
+            r.SaveAs(r.dir.File("copy"), f.save);
+            QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors.join("; ")));
+            r.Open(r.dir.File(std::string("copy") + f.ext), f.open);
+            QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors.join("; ")));
+            if (f.save == 1 || f.save == 4) {
+                QVERIFY2(r.Text() == text, f.ext);  // exact for text and PalmDoc
+            } else {
+                QVERIFY2(r.Preview().contains(expected), f.ext);
+            }
+        }
+    }
+};
+
+QTEST_MAIN(RealFilesTest)
+#include "RealFilesTest.moc"
