@@ -39,12 +39,7 @@ TConfig BenchSettings() {
 
 const ProgressFn kNoProgress = [](std::int64_t, std::int64_t) {};
 
-class NullStatus final : public StatusView {
-public:
-    void SetPanel(int, const std::string&) override {}
-    void SetDocTypeMark(DocType) override {}
-    void SetCaption(const std::string&) override {}
-};
+using test::NullStatus;
 
 void CoreTransform(benchmark::State& state, ListTransform transform) {
     const std::string& book = Book(state.range(0));

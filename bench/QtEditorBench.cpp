@@ -16,12 +16,7 @@
 namespace {
 
 using namespace varnel;
-
-struct NullStatus : StatusView {
-    void SetPanel(int, const std::string&) override {}
-    void SetDocTypeMark(DocType) override {}
-    void SetCaption(const std::string&) override {}
-};
+using test::NullStatus;
 
 // Whole text into the editor (as PutWorkingText without a selection), then
 // the working list back out (GetWorkingLines).

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/TextRules.h"
+#include "formats/BigEndian.h"
 
 namespace varnel {
 
@@ -19,20 +20,10 @@ constexpr std::size_t kWindow = 2047;
 constexpr std::size_t kMinMatch = 3;
 constexpr std::size_t kMaxMatch = 10;
 
-std::uint32_t Get16(const unsigned char* p) {
-    return (std::uint32_t{p[0]} << 8) | p[1];
-}
-std::uint32_t Get32(const unsigned char* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-void Put16(unsigned char* p, std::uint32_t v) {
-    p[0] = static_cast<unsigned char>(v >> 8);
-    p[1] = static_cast<unsigned char>(v);
-}
-void Put32(unsigned char* p, std::uint32_t v) {
-    Put16(p, v >> 16);
-    Put16(p + 2, v);
-}
+using bigendian::Get16;
+using bigendian::Get32;
+using bigendian::Put16;
+using bigendian::Put32;
 
 // Windows-1252 has no multi-byte characters. A code page with lead bytes
 // answers true here, and line-end conversion then never splits a character.

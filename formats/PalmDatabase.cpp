@@ -12,6 +12,7 @@
 #include <ctime>
 
 #include "core/FileIO.h"
+#include "formats/BigEndian.h"
 
 namespace varnel {
 
@@ -25,22 +26,10 @@ const char* const kErrorReadingFile = "Error reading file";
 
 using namespace std::chrono;
 
-std::uint32_t Get16(const unsigned char* p) {
-    return (std::uint32_t{p[0]} << 8) | p[1];
-}
-std::uint32_t Get32(const unsigned char* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-void Put16(unsigned char* p, std::uint32_t v) {
-    p[0] = static_cast<unsigned char>(v >> 8);
-    p[1] = static_cast<unsigned char>(v);
-}
-void Put32(unsigned char* p, std::uint32_t v) {
-    p[0] = static_cast<unsigned char>(v >> 24);
-    p[1] = static_cast<unsigned char>(v >> 16);
-    p[2] = static_cast<unsigned char>(v >> 8);
-    p[3] = static_cast<unsigned char>(v);
-}
+using bigendian::Get16;
+using bigendian::Get32;
+using bigendian::Put16;
+using bigendian::Put32;
 
 // The bytes up to the first NUL of a fixed-width field.
 std::string FixedString(const unsigned char* p, std::size_t width) {

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "core/Document.h"
+
 namespace varnel::test {
 
 // A byte string with \r \n \t and \xHH escapes, for readable failures.
@@ -24,6 +26,13 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// A status bar that shows nothing.
+struct NullStatus : StatusView {
+    void SetPanel(int, const std::string&) override {}
+    void SetDocTypeMark(DocType) override {}
+    void SetCaption(const std::string&) override {}
 };
 
 // A generated book: prose lines of 60 to 80 characters with CR LF, blank

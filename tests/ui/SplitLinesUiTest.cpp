@@ -11,14 +11,9 @@
 #include "core/Document.h"
 
 using namespace varnel;
+using test::NullStatus;
 
 namespace {
-
-struct NullStatus : StatusView {
-    void SetPanel(int, const std::string&) override {}
-    void SetDocTypeMark(DocType) override {}
-    void SetCaption(const std::string&) override {}
-};
 
 const std::string kParagraph = std::string(30, 'a') + " " + std::string(30, 'b') + " " + std::string(30, 'c');
 

@@ -8,14 +8,9 @@
 #include "core/Document.h"
 
 using namespace varnel;
+using test::NullStatus;
 
 namespace {
-
-struct NullStatus : StatusView {
-    void SetPanel(int, const std::string&) override {}
-    void SetDocTypeMark(DocType) override {}
-    void SetCaption(const std::string&) override {}
-};
 
 // The real editor widget with the document on top, at a fixed size and font.
 struct Rig {
