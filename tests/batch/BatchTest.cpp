@@ -724,8 +724,10 @@ TEST(Batch, DocFilesInterchangeWithTxt2pdbdoc) {
 // everything it wrote has been read.
 std::string RunWithTerminalStderr(const std::vector<std::string>& args, int& status) {
     int master = posix_openpt(O_RDWR | O_NOCTTY);
-    EXPECT_GE(master, 0);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return {};
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        ADD_FAILURE() << "cannot open a pseudo-terminal";
+        return {};
+    }
     const std::string slaveName = ptsname(master);
     // Held open here too, so the master never reads a hang-up before the
     // child has opened its side.
@@ -755,6 +757,10 @@ std::string RunWithTerminalStderr(const std::vector<std::string>& args, int& sta
 }
 
 TEST(Batch, ProgressOnlyOnATerminalAndNotWithQ) {
+    if (int probe = posix_openpt(O_RDWR | O_NOCTTY); probe < 0)
+        GTEST_SKIP() << "no pseudo-terminals here";
+    else
+        ::close(probe);
     TempDir dir;
     Put(dir, "book.txt", test::MakeBook(200000, 5));
     int status = -1;
