@@ -3,23 +3,24 @@
 // varnel-batch: the editor's text commands on files, from the command line.
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <map>
+#include <new>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "Version.h"
-#include "cleanup/ReplaceAll.h"
+#include "batch/BatchJob.h"
 #include "core/CommandTable.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"
 #include "core/MemoryEditor.h"
-#include "formats/DocFile.h"
-#include "formats/OpenSave.h"
-#include "formats/PalmDocFile.h"
-#include "markup/Renderers.h"
 
 namespace varnel {
 namespace {
@@ -35,69 +36,32 @@ constexpr const char* kUsage =
     "  --to FORMAT            write OUTPUT as txt, pdb, htm or rtf (default: by extension)\n"
     "  --run COMMAND          run a text command by its caption (repeatable, in order)\n"
     "  --replace-all FIND REPLACE [--match-case]\n"
-    "                         Replace All, with ^p for a line end and ^t for a tab\n"
-    "  --select START:LENGTH  the selection the first command works on\n"
+    "                         Replace All, with ^p for a line end and ^t for a tab;\n"
+    "                         FIND and REPLACE are taken as they are, even after a '-'\n"
+    "  --select START:LENGTH  the selection the first command works on (positions from 0,\n"
+    "                         CR and LF one each)\n"
     "  --data DIR             folder of varnel.ini, header.htm, header.rtf ... (default: beside\n"
     "                         this program)\n"
-    "  --out-dir DIR          write each INPUT into DIR under its own name\n"
+    "  --out-dir DIR          write each INPUT into DIR under its own name with the\n"
+    "                         extension of --to\n"
     "  --list                 list the runnable commands\n"
     "  -q                     no progress display\n"
     "  --help, --version\n"
     "\n"
+    "Extensions: .pdb PalmDoc, .htm and .html HTML, .rtf RTF, anything else plain text.\n"
     "OUTPUT '-' writes the text to standard output. Exit status: 0 success, 1 a file\n"
     "could not be read or written or a command failed, 2 usage error.\n";
 
-enum class Format { Txt, Pdb, Htm, Rtf };
-
-struct UsageError {
-    std::string message;
-};
-
-struct Step {
-    const CommandDef* command = nullptr;  // a --run step
-    std::string find, replace;            // a --replace-all step
-    bool matchCase = false;
-};
+constexpr int kFailed = 1;
+constexpr int kUsageError = 2;
 
 struct Options {
-    std::optional<Format> from, to;
-    std::vector<Step> steps;
-    std::optional<std::pair<std::size_t, std::size_t>> select;
-    std::string dataDir;
+    std::optional<BookFormat> from, to;
+    BatchPlan plan;
     std::string outDir;
     bool quiet = false;
     std::vector<std::string> files;
 };
-
-std::optional<Format> ParseFormat(std::string_view word) {
-    std::string w = LowerCaseAnsi(word);
-    if (w == "txt") return Format::Txt;
-    if (w == "pdb") return Format::Pdb;
-    if (w == "htm" || w == "html") return Format::Htm;
-    if (w == "rtf") return Format::Rtf;
-    return std::nullopt;
-}
-
-Format FormatOfName(const std::string& name) {
-    std::string lower = LowerCaseAnsi(FileNameOf(name));
-    auto ends = [&lower](std::string_view ext) {
-        return lower.size() >= ext.size() && lower.compare(lower.size() - ext.size(), ext.size(), ext) == 0;
-    };
-    if (ends(".pdb")) return Format::Pdb;
-    if (ends(".htm") || ends(".html")) return Format::Htm;
-    if (ends(".rtf")) return Format::Rtf;
-    return Format::Txt;
-}
-
-const char* Extension(Format f) {
-    switch (f) {
-        case Format::Pdb: return ".pdb";
-        case Format::Htm: return ".htm";
-        case Format::Rtf: return ".rtf";
-        case Format::Txt: break;
-    }
-    return ".txt";
-}
 
 std::vector<std::string> RunnableCaptions() {
     std::vector<std::string> out;
@@ -106,23 +70,48 @@ std::vector<std::string> RunnableCaptions() {
     return out;
 }
 
-// Runnable captions sharing a word with `asked`, or all of them.
+// Upper case, letters and digits only: "join-lines" and "JoinLines" meet.
+std::string Squashed(std::string_view s) {
+    std::string out;
+    for (unsigned char c : UpperCaseAnsi(s))
+        if (std::isalnum(c)) out += static_cast<char>(c);
+    return out;
+}
+
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// The runnable captions near `asked`: sharing a word of three letters or
+// more with it, or spelt within a third of its letters; all of them when
+// none is near.
 std::string NearCaptions(std::string_view asked) {
     std::vector<std::string> words;
     for (std::string_view rest = asked; !rest.empty();) {
         auto space = rest.find(' ');
-        std::string_view word = rest.substr(0, space);
-        if (word.size() > 1) words.push_back(UpperCaseAnsi(word));
+        std::string word = Squashed(rest.substr(0, space));
+        if (word.size() >= 3) words.push_back(word);
         rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
     }
-    std::vector<std::string> all = RunnableCaptions(), near;
+    const std::string squashedAsked = Squashed(asked);
+    const std::vector<std::string> all = RunnableCaptions();
+    std::vector<std::string> near;
     for (const auto& caption : all) {
-        std::string upper = UpperCaseAnsi(caption);
-        for (const auto& w : words)
-            if (upper.find(w) != std::string::npos) {
-                near.push_back(caption);
-                break;
-            }
+        const std::string squashed = Squashed(caption);
+        bool close = EditDistance(squashed, squashedAsked) <= std::max<std::size_t>(1, squashed.size() / 3);
+        for (const auto& w : words) close = close || squashed.find(w) != std::string::npos;
+        if (close) near.push_back(caption);
     }
     if (near.empty()) near = all;
     std::string out;
@@ -130,184 +119,183 @@ std::string NearCaptions(std::string_view asked) {
     return out;
 }
 
-std::size_t ParseCount(const std::string& text, const std::string& whole) {
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
-        throw UsageError{"--select takes START:LENGTH, not '" + whole + "'"};
-    return std::stoull(text);
+const CommandDef& RunnableCommand(const std::string& caption) {
+    const CommandDef* c = FindCommandByCaption(caption);
+    if (c && c->IsTextCommand()) return *c;
+    if (c && std::string_view(c->name) == "Action25")
+        throw EBatchUsage("'" + caption +
+                          "' needs its dialog; its Replace All runs as --replace-all FIND REPLACE");
+    if (c)
+        throw EBatchUsage("'" + caption +
+                          "' needs the editor's window (a dialog, the clipboard or the view) and does not "
+                          "run here; runnable commands:" +
+                          NearCaptions(caption));
+    throw EBatchUsage("no command has the caption '" + caption + "'; near ones:" + NearCaptions(caption));
 }
 
-Options ParseArguments(int argc, char** argv, bool& exitNow) {
+// A decimal position or length; nullopt for anything else.
+std::optional<std::size_t> ParsePosition(std::string_view text) {
+    std::size_t value = 0;
+    auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || err != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::pair<std::size_t, std::size_t> ParseSelection(const std::string& value) {
+    auto colon = value.find(':');
+    std::optional<std::size_t> start, length;
+    if (colon != std::string::npos) {
+        start = ParsePosition(std::string_view(value).substr(0, colon));
+        length = ParsePosition(std::string_view(value).substr(colon + 1));
+    }
+    if (!start || !length)
+        throw EBatchUsage("--select takes START:LENGTH, two whole numbers, not '" + value + "'");
+    return {*start, *length};
+}
+
+bool IsFolder(const std::string& path) {
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
+}
+
+// A key that is the same for two spellings of one path ("out/a.txt",
+// "./out/../out/a.txt").
+std::string SamePlace(const std::string& path) {
+    std::error_code error;
+    std::filesystem::path place = std::filesystem::weakly_canonical(path, error);
+    return error ? path : place.string();
+}
+
+// Returns nullopt after --help, --version or --list, which print and end.
+std::optional<Options> ParseArguments(int argc, char** argv) {
     Options o;
     auto need = [&](int& i, const char* what) -> std::string {
-        if (i + 1 >= argc) throw UsageError{std::string(argv[i]) + " needs " + what};
+        if (i + 1 >= argc) throw EBatchUsage(std::string(argv[i]) + " needs " + what);
         return argv[++i];
     };
+    bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
+        const std::string a = argv[i];
+        if (optionsEnded || a == "-" || a.empty() || a[0] != '-') {
+            o.files.push_back(a);
+        } else if (a == "--") {
+            optionsEnded = true;
+        } else if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
-            exitNow = true;
-            return o;
+            return std::nullopt;
         } else if (a == "--version") {
             std::printf("varnel-batch %s\n", VARNEL_VERSION);
-            exitNow = true;
-            return o;
+            return std::nullopt;
         } else if (a == "--list") {
             for (const auto& c : RunnableCaptions()) std::printf("%s\n", c.c_str());
-            exitNow = true;
-            return o;
+            return std::nullopt;
         } else if (a == "--from" || a == "--to") {
-            std::string f = need(i, "a format (txt, pdb, htm, rtf)");
-            auto format = ParseFormat(f);
-            if (!format) throw UsageError{"unknown format '" + f + "' (txt, pdb, htm or rtf)"};
+            const std::string f = need(i, "a format: txt, pdb, htm or rtf");
+            auto format = ParseBookFormat(f);
+            if (!format) throw EBatchUsage(a + " takes txt, pdb, htm or rtf, not '" + f + "'");
             (a == "--from" ? o.from : o.to) = format;
         } else if (a == "--run") {
-            std::string caption = need(i, "a command's caption");
-            const CommandDef* c = FindCommandByCaption(caption);
-            if (!c || !c->IsTextCommand())
-                throw UsageError{"'" + caption + "' is not a command that runs here; near ones:" +
-                                 NearCaptions(caption)};
-            o.steps.push_back({c, {}, {}, false});
+            o.plan.steps.push_back({&RunnableCommand(need(i, "a command's caption")), {}, {}, false});
         } else if (a == "--replace-all") {
-            if (i + 2 >= argc) throw UsageError{"--replace-all needs FIND and REPLACE"};
-            Step s;
+            // FIND and REPLACE are taken as they are, options or not ("-^p").
+            if (i + 2 >= argc) throw EBatchUsage("--replace-all needs FIND and REPLACE");
+            BatchStep s;
             s.find = argv[++i];
             s.replace = argv[++i];
             if (i + 1 < argc && std::strcmp(argv[i + 1], "--match-case") == 0) {
                 s.matchCase = true;
                 ++i;
             }
-            o.steps.push_back(s);
+            o.plan.steps.push_back(std::move(s));
         } else if (a == "--match-case") {
-            throw UsageError{"--match-case goes right after --replace-all FIND REPLACE"};
+            throw EBatchUsage("--match-case goes right after --replace-all FIND REPLACE");
         } else if (a == "--select") {
-            std::string v = need(i, "START:LENGTH");
-            auto colon = v.find(':');
-            if (colon == std::string::npos) throw UsageError{"--select takes START:LENGTH, not '" + v + "'"};
-            o.select = std::make_pair(ParseCount(v.substr(0, colon), v), ParseCount(v.substr(colon + 1), v));
+            o.plan.select = ParseSelection(need(i, "START:LENGTH"));
         } else if (a == "--data") {
-            o.dataDir = need(i, "a folder");
+            o.plan.dataDir = need(i, "a folder");
+            if (!IsFolder(o.plan.dataDir)) throw EBatchUsage("--data " + o.plan.dataDir + ": no such folder");
         } else if (a == "--out-dir") {
             o.outDir = need(i, "a folder");
+            if (!IsFolder(o.outDir)) throw EBatchUsage("--out-dir " + o.outDir + ": no such folder");
         } else if (a == "-q") {
             o.quiet = true;
-        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
-            throw UsageError{"unknown option '" + a + "'"};
         } else {
-            o.files.push_back(a);
+            throw EBatchUsage("unknown option '" + a + "'");
         }
     }
     if (o.outDir.empty()) {
-        if (o.files.size() != 2) throw UsageError{"give INPUT and OUTPUT (or --out-dir DIR --to FORMAT INPUT...)"};
+        if (o.files.size() != 2)
+            throw EBatchUsage("give INPUT and OUTPUT, or --out-dir DIR --to FORMAT INPUT...");
     } else {
-        if (!o.to) throw UsageError{"--out-dir needs --to FORMAT"};
-        if (o.files.empty()) throw UsageError{"no INPUT given"};
+        if (!o.to) throw EBatchUsage("--out-dir needs --to FORMAT");
+        if (o.files.empty()) throw EBatchUsage("--out-dir needs at least one INPUT");
     }
     return o;
 }
 
-// Progress on standard error, when it is a terminal: state word and figure.
+// The progress display on standard error: the file, the state word and a
+// bar with the figure the editor would show. Drawn only when wanted (a
+// terminal, no -q), redrawn only when it changes, and wiped when the work
+// goes back to "Idle".
 class ConsoleStatus final : public StatusView {
 public:
-    explicit ConsoleStatus(bool show) : show_(show) {}
-    ~ConsoleStatus() override { Clear(); }
+    ConsoleStatus(bool show, std::string file) : show_(show), file_(std::move(file)) {}
+    ~ConsoleStatus() override { Wipe(); }
     void SetPanel(int panel, const std::string& text) override {
-        if (panel == 1) state_ = text == "Idle" ? "" : text;
-        if (panel == 2) figure_ = text;
+        if (panel == 1) {
+            state_ = text == "Idle" ? "" : text;
+            percent_ = -1;  // a new operation starts without a figure
+        } else if (panel == 2) {
+            percent_ = std::atoi(text.c_str());
+        }
         Draw();
     }
     void SetDocTypeMark(DocType) override {}
     void SetCaption(const std::string&) override {}
-    void Clear() {
-        if (drawn_) std::fputs("\r\033[K", stderr);
-        drawn_ = false;
-    }
 
 private:
     void Draw() {
         if (!show_) return;
-        if (state_.empty()) return Clear();
-        std::fprintf(stderr, "\r\033[K%s %s", state_.c_str(), figure_.c_str());
+        if (state_.empty()) return Wipe();
+        std::string line = file_ + ": " + state_;
+        if (percent_ >= 0) {
+            constexpr int kWidth = 30;
+            const int filled = std::clamp(percent_, 0, 100) * kWidth / 100;
+            line += " [" + std::string(static_cast<std::size_t>(filled), '#') +
+                    std::string(static_cast<std::size_t>(kWidth - filled), ' ') + "] " +
+                    std::to_string(percent_) + "%";
+        }
+        if (line == drawn_) return;
+        std::fprintf(stderr, "\r\033[K%s", line.c_str());
         std::fflush(stderr);
-        drawn_ = true;
+        drawn_ = line;
     }
+    void Wipe() {
+        if (drawn_.empty()) return;
+        std::fputs("\r\033[K", stderr);
+        std::fflush(stderr);
+        drawn_.clear();
+    }
+
     bool show_;
-    bool drawn_ = false;
-    std::string state_, figure_;
+    std::string file_, state_, drawn_;
+    int percent_ = -1;
 };
 
-std::string Load(const std::string& name, Format format, Document& doc) {
-    struct Word {
-        Document& d;
-        ~Word() { d.ShowState("Idle"); }
-    } word{doc};
-    doc.ShowState("Loading");
-    switch (format) {
-        case Format::Pdb: return TDocFile::CreateFromFile(name).GetText();
-        case Format::Htm: return HtmlToEditorText(Relined(ReadFileBytes(name)));
-        case Format::Rtf: return RtfToEditorText(Relined(ReadFileBytes(name)));
-        case Format::Txt: break;
-    }
-    return Relined(ReadFileBytes(name));
-}
-
-void Save(const std::string& name, Format format, const std::string& text, Document& doc, const std::string& dataDir) {
-    struct Word {
-        Document& d;
-        ~Word() { d.ShowState("Idle"); }
-    } word{doc};
-    doc.ShowState("Saving");
-    if (name == "-") {
-        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
-            throw EWriteError("Unable to write to standard output");
-        return;
-    }
-    switch (format) {
-        case Format::Pdb: {
-            TDocFile book = TDocFile::CreateNew(name, PalmDocTitle(name), true);
-            book.SaveText(text, [&doc](int percent) { doc.ShowProgress(percent); });
-            return;
-        }
-        case Format::Htm: return WriteFileAtomic(name, TextToHtml(text, dataDir));
-        case Format::Rtf: return WriteFileAtomic(name, TextToRtf(text, dataDir));
-        case Format::Txt: return WriteFileAtomic(name, Relined(text));
-    }
-}
-
-// One book: read, commands, write. Throws Error on failure, UsageError for a
-// selection outside the text.
-void Convert(const Options& o, const TConfig& settings, const std::string& input, const std::string& output,
-             Format from, Format to) {
+// One book: read, steps, write. Nothing is written unless every step before
+// the write succeeded.
+void ConvertBook(const Options& o, const std::string& input, const std::string& output, BookFormat from,
+                 BookFormat to) {
     MemoryEditor editor;
-    ConsoleStatus status(!o.quiet && isatty(STDERR_FILENO));
+    ConsoleStatus status(!o.quiet && isatty(STDERR_FILENO), input);
     Document doc(editor, status);
-    editor.SetText(Load(input, from, doc));
-    if (o.select) {
-        auto [start, length] = *o.select;
-        std::size_t size = editor.Text().size();
-        if (start > size || length > size - start)
-            throw UsageError{"--select " + std::to_string(start) + ":" + std::to_string(length) +
-                             " lies outside the text of " + input + " (" + std::to_string(size) + " characters)"};
-        editor.Select(start, length);
-    }
-    CommandContext ctx{settings, o.dataDir, editor};
-    for (const Step& s : o.steps) {
-        if (s.command) {
-            RunTextCommand(doc, *s.command, ctx);
-        } else {
-            // Replace All works on the whole text, whatever is selected.
-            editor.SetBusy(true);
-            doc.ShowState("Replacing");
-            std::string result =
-                ReplaceAllInText(editor.Text(), s.find, s.replace, s.matchCase ? Match::Exact : Match::IgnoreCase);
-            editor.Select(0, 0);
-            editor.SetText(result);
-            doc.ShowState("Idle");
-            editor.SetBusy(false);
-        }
-        editor.Select(editor.SelStart(), 0);
-    }
-    Save(output, to, editor.Text(), doc, o.dataDir);
+    doc.ShowState("Loading");
+    editor.SetText(LoadBook(input, from));
+    doc.ShowState("Idle");
+    RunSteps(doc, o.plan);
+    doc.ShowState("Saving");
+    SaveBook(output, to, editor.Text(), o.plan.dataDir, [&doc](int percent) { doc.ShowProgress(percent); });
+    doc.ShowState("Idle");
 }
 
 std::string ExecutableFolder() {
@@ -323,39 +311,70 @@ std::string StemOf(const std::string& path) {
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
+void Report(const std::string& file, const std::string& reason) {
+    if (file.empty())
+        std::fprintf(stderr, "varnel-batch: %s\n", reason.c_str());
+    else
+        std::fprintf(stderr, "varnel-batch: %s: %s\n", file.c_str(), reason.c_str());
+}
+
 int Main(int argc, char** argv) {
     Options o;
     try {
-        bool exitNow = false;
-        o = ParseArguments(argc, argv, exitNow);
-        if (exitNow) return 0;
-    } catch (const UsageError& e) {
-        std::fprintf(stderr, "varnel-batch: %s\nTry 'varnel-batch --help'.\n", e.message.c_str());
-        return 2;
+        std::optional<Options> parsed = ParseArguments(argc, argv);
+        if (!parsed) return std::fflush(stdout) == 0 ? 0 : kFailed;
+        o = std::move(*parsed);
+    } catch (const EBatchUsage& e) {
+        std::fprintf(stderr, "varnel-batch: %s\nTry 'varnel-batch --help'.\n", e.what());
+        return kUsageError;
     }
-    if (o.dataDir.empty()) o.dataDir = ExecutableFolder();
-    if (o.dataDir.back() != '/') o.dataDir += '/';
-    TConfig settings;
-    ReadSettings(settings, o.dataDir);
+    if (o.plan.dataDir.empty()) o.plan.dataDir = ExecutableFolder();
+    if (o.plan.dataDir.back() != '/') o.plan.dataDir += '/';
+    ReadSettings(o.plan.settings, o.plan.dataDir);
 
-    std::vector<std::pair<std::string, std::string>> jobs;
+    struct Job {
+        std::string input, output;
+        std::string clash;  // why the job is not run, when it is not
+    };
+    std::vector<Job> jobs;
     if (o.outDir.empty()) {
-        jobs.emplace_back(o.files[0], o.files[1]);
+        jobs.push_back({o.files[0], o.files[1], {}});
     } else {
-        for (const auto& in : o.files) jobs.emplace_back(in, JoinPath(o.outDir, StemOf(in) + Extension(*o.to)));
+        for (const auto& in : o.files)
+            jobs.push_back({in, JoinPath(o.outDir, StemOf(in) + BookExtension(*o.to)), {}});
+        // Two inputs of the same name (a/book.txt, b/book.htm) would go to one
+        // output, the second overwriting the first: neither is written.
+        std::map<std::string, std::vector<Job*>> byOutput;
+        for (Job& job : jobs) byOutput[SamePlace(job.output)].push_back(&job);
+        for (auto& [place, claimants] : byOutput) {
+            if (claimants.size() < 2) continue;
+            std::string names;
+            for (const Job* j : claimants) names += (names.empty() ? "" : ", ") + j->input;
+            for (Job* j : claimants)
+                j->clash = j->output + " would hold each of " + names + "; none is written";
+        }
     }
     int status = 0;
-    for (const auto& [in, out] : jobs) {
-        Format from = o.from.value_or(FormatOfName(in));
-        Format to = o.to.value_or(out == "-" ? Format::Txt : FormatOfName(out));
+    for (const Job& job : jobs) {
+        if (!job.clash.empty()) {
+            Report(job.input, job.clash);
+            status = std::max(status, kFailed);
+            continue;
+        }
+        const BookFormat from = o.from.value_or(BookFormatOfName(job.input));
+        const BookFormat to =
+            o.to.value_or(job.output == "-" ? BookFormat::Txt : BookFormatOfName(job.output));
         try {
-            Convert(o, settings, in, out, from, to);
-        } catch (const UsageError& e) {
-            std::fprintf(stderr, "varnel-batch: %s\n", e.message.c_str());
-            return 2;
+            ConvertBook(o, job.input, job.output, from, to);
+        } catch (const EBatchUsage& e) {
+            Report(job.input, e.what());
+            status = kUsageError;
+        } catch (const std::bad_alloc&) {
+            Report(job.input, "Out of memory");
+            status = std::max(status, kFailed);
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "varnel-batch: %s: %s\n", in.c_str(), e.what());
-            status = 1;
+            Report(job.input, e.what());
+            status = std::max(status, kFailed);
         }
     }
     return status;
@@ -364,4 +383,11 @@ int Main(int argc, char** argv) {
 }  // namespace
 }  // namespace varnel
 
-int main(int argc, char** argv) { return varnel::Main(argc, argv); }
+int main(int argc, char** argv) {
+    try {
+        return varnel::Main(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "varnel-batch: %s\n", e.what());
+        return varnel::kFailed;
+    }
+}

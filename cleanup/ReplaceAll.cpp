@@ -15,4 +15,24 @@ std::string ReplaceAllInText(std::string_view text, std::string_view find, std::
     return Relined(ReplaceAll(Relined(text), expandedFind, ExpandEscapes(replace), match));
 }
 
+void ReplaceAllInDocument(Document& doc, std::string_view find, std::string_view replace, Match match) {
+    Editor& editor = doc.editor();
+    editor.SetBusy(true);
+    doc.ShowState("Replacing");
+    struct Idle {
+        Document& doc;
+        ~Idle() {
+            doc.ShowState("Idle");
+            doc.editor().SetBusy(false);
+        }
+    } idle{doc};
+    std::string result = ReplaceAllInText(editor.Text(), find, replace, match);
+    editor.BeginUpdate();
+    struct Resume {
+        Editor& editor;
+        ~Resume() { editor.EndUpdate(); }
+    } resume{editor};
+    editor.SetText(result);
+}
+
 }  // namespace varnel

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/Document.h"
 #include "core/TextRules.h"
 
 namespace varnel {
@@ -20,5 +21,11 @@ std::string ExpandEscapes(std::string_view text);
 // searched again), and relined again. An empty `find` changes nothing.
 std::string ReplaceAllInText(std::string_view text, std::string_view find, std::string_view replace,
                              Match match);
+
+// Replace All as the Replace dialog runs it: busy cursor and "Replacing" in
+// panel 1, ReplaceAllInText of the editor's whole text (the selection plays
+// no part), the result set as the whole text, then "Idle" and the normal
+// cursor, also when it fails (the text is then unchanged). Reports nothing.
+void ReplaceAllInDocument(Document& doc, std::string_view find, std::string_view replace, Match match);
 
 }  // namespace varnel

@@ -14,16 +14,18 @@ std::string NormalizeLineEnds(std::string_view text) {
         text = text.substr(0, static_cast<const char*>(nul) - text.data());
     std::string out;
     out.reserve(text.size() + text.size() / 32);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '\r') {
-            out += "\r\n";
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-        } else if (c == '\n') {
-            out += "\r\n";
-        } else {
-            out += c;
-        }
+    // Runs without a line end are copied whole: this runs on every load, set
+    // and save of a whole book.
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        const char* q = p;
+        while (q < end && *q != '\r' && *q != '\n') ++q;
+        out.append(p, q);
+        if (q == end) break;
+        out += "\r\n";
+        q += *q == '\r' && q + 1 < end && q[1] == '\n' ? 2 : 1;
+        p = q;
     }
     return out;
 }

@@ -1,0 +1,84 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// One book through varnel-batch, without the command line: read in one of
+// the four formats, the steps run in order on the in-memory editor exactly
+// as the editor's window runs them, and the result written in one of the
+// four formats. Reading and writing use the loaders and savers of Open and
+// Save As (formats/OpenSave.h, formats/DocFile.h), but under exactly the
+// names given: no extension is ever added.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/CommandTable.h"
+#include "core/Errors.h"
+#include "formats/DocFile.h"
+
+namespace varnel {
+
+enum class BookFormat { Txt, Pdb, Htm, Rtf };
+
+// A mistake in what the user asked for (exit status 2), as opposed to a file
+// or a command that failed (exit status 1).
+class EBatchUsage : public Error {
+public:
+    using Error::Error;
+};
+
+// "txt", "pdb", "htm" (or "html"), "rtf" in any letter case; nullopt for
+// anything else.
+std::optional<BookFormat> ParseBookFormat(std::string_view word);
+
+// The format of a file by its name's extension, letter case ignored: ".pdb",
+// ".htm" and ".html", ".rtf"; anything else is plain text.
+BookFormat BookFormatOfName(std::string_view name);
+
+// ".txt", ".pdb", ".htm" or ".rtf".
+const char* BookExtension(BookFormat format);
+
+// The editor's text of the file `name` read as `format`: plain text as
+// LoadAnyFile, HTML and RTF through HtmlToEditorText and RtfToEditorText,
+// PalmDoc through TDocFile. Throws what those throw (EFOpenError,
+// EInvalidPalmDatabase, EInvalidDocFile).
+std::string LoadBook(const std::string& name, BookFormat format);
+
+// Writes `text` (the editor's text) as `format` to the file `name`, or, when
+// `name` is "-", the text's bytes as they are to standard output. Files are
+// written whole or not at all (WriteFileAtomic, TDocFile::SaveText), so a
+// failure leaves any previous file as it was. `progress` follows the PalmDoc
+// save. Throws EWriteError("Unable to write to %s"), EFOpenError for a header
+// template that cannot be read, ERangeError for a text too long for a Doc
+// file.
+void SaveBook(const std::string& name, BookFormat format, std::string_view text, const std::string& dataDir,
+              const PercentFn& progress);
+
+// One step: a text command of the command table, or Replace All.
+struct BatchStep {
+    const CommandDef* command = nullptr;  // a --run step; nullptr for Replace All
+    std::string find, replace;            // Replace All's texts, escapes unexpanded
+    bool matchCase = false;
+
+    // The caption, or "Replace All" with its texts, for messages.
+    std::string Describe() const;
+};
+
+struct BatchPlan {
+    std::vector<BatchStep> steps;
+    // The selection the first step works on, in document positions.
+    std::optional<std::pair<std::size_t, std::size_t>> select;
+    TConfig settings;
+    std::string dataDir;  // ends with '/'
+};
+
+// Runs the steps on `doc`'s editor. The selection is set before the first
+// step and nothing is selected after each step. Throws EBatchUsage when the
+// selection lies outside the text, and Error with the step's description in
+// front of the command's own message when a step fails.
+void RunSteps(Document& doc, const BatchPlan& plan);
+
+}  // namespace varnel

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Varnel developers
+# SPDX-License-Identifier: MIT
+#
+# Whole-process timing of varnel-batch on a generated 10 MB book, beside
+# txt2pdbdoc for the PalmDoc conversions, and the peak memory of the
+# 10 MB .txt -> .pdb conversion. Needs a Release build (build/ or $VARNEL_BUILD),
+# hyperfine, txt2pdbdoc, python3 and /usr/bin/time. Run it under the build lock:
+#   flock /tmp/varnel-build.lock bash bench/batch-hyperfine.sh
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BIN="${VARNEL_BUILD:-$ROOT/build}/bin"
+BATCH="$BIN/varnel-batch"
+RUNS="${RUNS:-5}"
+BYTES="${BYTES:-10485760}"
+
+for tool in hyperfine txt2pdbdoc python3 /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "needs $tool" >&2; exit 1; }
+done
+[ -x "$BATCH" ] && [ -x "$BIN/palmdoc_tool" ] || { echo "build varnel-batch and palmdoc_tool first" >&2; exit 1; }
+
+WORK="$(mktemp -d)"
+trap 'rm -rf "$WORK"' EXIT
+cd "$WORK"
+
+# The book has LF line ends, which both programs read as they should
+# (txt2pdbdoc mishandles a CR LF split across its 4096-byte buffer).
+"$BIN/palmdoc_tool" book "$BYTES" book.txt
+"$BATCH" -q book.txt book.pdb
+echo "book: $(stat -c %s book.txt) bytes of text, $(stat -c %s book.pdb) bytes as a Doc file"
+
+hyperfine --warmup 1 --runs "$RUNS" --export-json times.json \
+  -n "varnel-batch txt -> pdb" "$BATCH -q book.txt out.pdb" \
+  -n "txt2pdbdoc txt -> pdb" "txt2pdbdoc -b Book book.txt peer.pdb" \
+  -n "varnel-batch pdb -> txt" "$BATCH -q book.pdb out.txt" \
+  -n "txt2pdbdoc pdb -> txt" "txt2pdbdoc -d book.pdb peer.txt" \
+  -n "varnel-batch txt -> txt" "$BATCH -q book.txt copy.txt" \
+  -n "varnel-batch Join Lines" "$BATCH -q --run 'Join Lines' book.txt joined.txt"
+
+python3 - times.json <<'EOF'
+import json, sys
+results = {r["command"]: r["median"] for r in json.load(open(sys.argv[1]))["results"]}
+print()
+print(f"{'command':28} {'median s':>9}")
+for name, median in results.items():
+    print(f"{name:28} {median:9.3f}")
+print()
+for step in ("txt -> pdb", "pdb -> txt"):
+    ours, peer = results[f"varnel-batch {step}"], results[f"txt2pdbdoc {step}"]
+    print(f"{step}: txt2pdbdoc / varnel-batch = {peer / ours:.2f}")
+EOF
+
+echo
+/usr/bin/time -v "$BATCH" -q book.txt out.pdb 2> time.txt
+grep -E "Maximum resident set size|Elapsed" time.txt
