@@ -4,8 +4,10 @@
 
 #include "app/main/Application.h"
 #include "app/main/MainForm.h"
+#include "app/main/Memory.h"
 
 int main(int argc, char** argv) {
+    varnel::KeepLargeBuffers();
     varnel::Application app(argc, argv);
     // The data files live beside the executable.
     std::string dataDir = QDir(QCoreApplication::applicationDirPath()).absolutePath().toStdString() + "/";

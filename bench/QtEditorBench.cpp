@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 
 #include "TestSupport.h"
+#include "app/main/Memory.h"
 #include "app/main/TextBoxAdapter.h"
 #include "core/CommandTable.h"
 #include "core/Document.h"
@@ -115,6 +116,7 @@ BENCHMARK(BM_EditorSelectionRoundTrip)->Arg(1)->Arg(10)->Unit(benchmark::kMillis
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    KeepLargeBuffers();  // as the editor does
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
