@@ -19,17 +19,25 @@ namespace {
 using namespace varnel;
 using test::NullStatus;
 
+// The real editor widget, shown at a fixed size, with the document on top.
+struct EditorRig {
+    QPlainTextEdit edit;
+    TextBoxAdapter adapter{&edit};
+    NullStatus status;
+    Document doc{adapter, status};
+    EditorRig() {
+        edit.resize(800, 600);
+        edit.show();
+    }
+};
+
 // Whole text into the editor (as PutWorkingText without a selection), then
 // the working list back out (GetWorkingLines).
 void BM_EditorPutThenGet(benchmark::State& state) {
     std::string book = test::MakeBook(static_cast<std::size_t>(state.range(0)) << 20, 1);
     std::string other = test::MakeBook(static_cast<std::size_t>(state.range(0)) << 20, 2);
-    QPlainTextEdit edit;
-    edit.resize(800, 600);
-    edit.show();
-    TextBoxAdapter adapter(&edit);
-    NullStatus status;
-    Document doc(adapter, status);
+    EditorRig rig;
+    Document& doc = rig.doc;
     bool flip = false;
     for (auto _ : state) {
         doc.PutWorkingText((flip = !flip) ? book : other);
@@ -41,12 +49,9 @@ void BM_EditorPutThenGet(benchmark::State& state) {
 // A selection of half the book replaced and read back.
 void BM_EditorSelectionRoundTrip(benchmark::State& state) {
     std::string book = test::MakeBook(static_cast<std::size_t>(state.range(0)) << 20, 1);
-    QPlainTextEdit edit;
-    edit.resize(800, 600);
-    edit.show();
-    TextBoxAdapter adapter(&edit);
-    NullStatus status;
-    Document doc(adapter, status);
+    EditorRig rig;
+    TextBoxAdapter& adapter = rig.adapter;
+    Document& doc = rig.doc;
     adapter.SetText(book);
     for (auto _ : state) {
         adapter.Select(book.size() / 4, book.size() / 2);
@@ -61,12 +66,9 @@ void BM_EditorSelectionRoundTrip(benchmark::State& state) {
 // between iterations, outside the timing.
 void BM_CommandInEditor(benchmark::State& state, const char* caption) {
     std::string book = test::MakeBook(static_cast<std::size_t>(state.range(0)) << 20, 1);
-    QPlainTextEdit edit;
-    edit.resize(800, 600);
-    edit.show();
-    TextBoxAdapter adapter(&edit);
-    NullStatus status;
-    Document doc(adapter, status);
+    EditorRig rig;
+    TextBoxAdapter& adapter = rig.adapter;
+    Document& doc = rig.doc;
     TConfig settings;
     settings.UseSpaces = true;
     settings.NumSpaces = 2;
@@ -89,10 +91,8 @@ void BM_OpenPdbIntoEditor(benchmark::State& state) {
     test::TempDir dir;
     std::string path = dir.File("book.pdb");
     if (!SaveAsPalmDoc(path, book, {})) state.SkipWithError("could not write the book");
-    QPlainTextEdit edit;
-    edit.resize(800, 600);
-    edit.show();
-    TextBoxAdapter adapter(&edit);
+    EditorRig rig;
+    TextBoxAdapter& adapter = rig.adapter;
     for (auto _ : state) {
         state.PauseTiming();
         adapter.LoadText("");

@@ -12,18 +12,7 @@ namespace {
 using test::Apply;
 using test::Show;
 
-struct ListCase {
-    const char* name;
-    Lines in, out;
-};
-
-void CheckTable(ListTransform transform, const std::vector<ListCase>& cases) {
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Lines got = Apply(transform, c.in);
-        EXPECT_EQ(got, c.out) << "got " << Show(got);
-    }
-}
+using test::CheckTable;
 
 TEST(RemoveBlankLines, Cases) {
     CheckTable(RemoveBlankLines,

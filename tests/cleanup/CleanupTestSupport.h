@@ -85,4 +85,19 @@ inline std::string Show(const Lines& lines) {
     return out;
 }
 
+// One row of a command's table: the lines before and after.
+struct ListCase {
+    const char* name;
+    Lines in, out;
+};
+
+// Runs `transform` over every row, naming the row in a failure.
+inline void CheckTable(ListTransform transform, const std::vector<ListCase>& cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Lines got = Apply(transform, c.in);
+        EXPECT_EQ(got, c.out) << "got " << Show(got);
+    }
+}
+
 }  // namespace varnel::test

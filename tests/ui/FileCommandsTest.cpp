@@ -11,6 +11,7 @@
 #include <QTextBrowser>
 
 #include "TestSupport.h"
+#include "WindowRig.h"
 #include "app/main/MainForm.h"
 #include "core/FileIO.h"
 #include "core/Settings.h"
@@ -19,41 +20,7 @@ using namespace varnel;
 
 namespace {
 
-// A window whose questions, errors and file dialogs the test answers.
-struct Rig {
-    test::TempDir dir;
-    TMainForm form{dir.path()};
-    QStringList errors;
-    int questions = 0;
-    bool answer = true;
-    TMainForm::FileDialogSetup lastSetup;
-    TMainForm::FileChoice next;
-    bool cancel = false;
-
-    Rig() {
-        form.ShowError = [this](const QString& t) { errors << t; };
-        form.AskYesNo = [this](const QString&, const QString&) {
-            ++questions;
-            return answer;
-        };
-        auto dialog = [this](const TMainForm::FileDialogSetup& s, TMainForm::FileChoice& c) {
-            lastSetup = s;
-            c = next;
-            return !cancel;
-        };
-        form.AskOpenFile = dialog;
-        form.AskSaveFile = dialog;
-    }
-    void Open(const std::string& name, int position) {
-        next = {name, position};
-        form.Action("FileOpen2")->trigger();
-    }
-    void SaveAs(const std::string& name, int position) {
-        next = {name, position};
-        form.Action("FileSaveAs2")->trigger();
-    }
-    std::string Text() { return form.editor().Text(); }
-};
+using Rig = test::WindowRig;
 
 QString Shown(const std::string& bytes) { return QString::fromStdString(test::Escaped(bytes)); }
 

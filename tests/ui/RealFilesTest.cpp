@@ -8,6 +8,7 @@
 #include <QTextBrowser>
 
 #include "TestSupport.h"
+#include "WindowRig.h"
 #include "app/main/MainForm.h"
 #include "core/FileIO.h"
 
@@ -17,30 +18,11 @@ namespace {
 
 std::string Fixture(const char* name) { return std::string(VARNEL_TEST_FIXTURES) + "/books/" + name; }
 
-struct Rig {
-    test::TempDir dir;
-    TMainForm form{dir.path()};
-    QStringList errors;
-    TMainForm::FileChoice next;
+// The window with the shipped header templates in its data folder.
+struct Rig : test::WindowRig {
     Rig() {
         for (const char* header : {"header.htm", "header.rtf"})
             WriteFileAtomic(dir.File(header), ReadFileBytes(std::string(VARNEL_TEST_DATA_DIR) + "/" + header));
-        form.ShowError = [this](const QString& t) { errors << t; };
-        form.AskYesNo = [](const QString&, const QString&) { return true; };
-        auto dialog = [this](const TMainForm::FileDialogSetup&, TMainForm::FileChoice& c) {
-            c = next;
-            return true;
-        };
-        form.AskOpenFile = dialog;
-        form.AskSaveFile = dialog;
-    }
-    void Open(const std::string& name, int position) {
-        next = {name, position};
-        form.Action("FileOpen2")->trigger();
-    }
-    void SaveAs(const std::string& name, int position) {
-        next = {name, position};
-        form.Action("FileSaveAs2")->trigger();
     }
     QString Preview() {
         form.PageControl1->setCurrentIndex(1);
@@ -49,7 +31,6 @@ struct Rig {
         form.PageControl1->setCurrentIndex(0);
         return shown;
     }
-    std::string Text() { return form.editor().Text(); }
 };
 
 }  // namespace

@@ -1,0 +1,51 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// A main window whose questions, error messages and file dialogs the test
+// answers, with its data folder in a fresh temporary folder.
+
+#include <QAction>
+#include <QStringList>
+
+#include "TestSupport.h"
+#include "app/main/MainForm.h"
+
+namespace varnel::test {
+
+struct WindowRig {
+    TempDir dir;
+    TMainForm form{dir.path()};
+    QStringList errors;        // messages shown
+    int questions = 0;         // changed-document questions asked
+    bool answer = true;        // the answer to them
+    TMainForm::FileDialogSetup lastSetup;  // what the last file dialog was given
+    TMainForm::FileChoice next;            // what the next file dialog answers
+    bool cancel = false;
+
+    WindowRig() {
+        form.ShowError = [this](const QString& t) { errors << t; };
+        form.AskYesNo = [this](const QString&, const QString&) {
+            ++questions;
+            return answer;
+        };
+        auto dialog = [this](const TMainForm::FileDialogSetup& s, TMainForm::FileChoice& c) {
+            lastSetup = s;
+            c = next;
+            return !cancel;
+        };
+        form.AskOpenFile = dialog;
+        form.AskSaveFile = dialog;
+    }
+    void Open(const std::string& name, int position) {
+        next = {name, position};
+        form.Action("FileOpen2")->trigger();
+    }
+    void SaveAs(const std::string& name, int position) {
+        next = {name, position};
+        form.Action("FileSaveAs2")->trigger();
+    }
+    std::string Text() { return form.editor().Text(); }
+};
+
+}  // namespace varnel::test
