@@ -9,6 +9,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -43,6 +44,12 @@ TMainForm::TMainForm(std::string dataDir, QWidget* parent) : QMainWindow(parent)
         return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     };
     ShowError = [this](const QString& text) { QMessageBox::critical(this, "Varnel", text); };
+    AskFont = [this](QFont& font) {
+        bool ok = false;
+        QFont chosen = QFontDialog::getFont(&ok, font, this, "Font");
+        if (ok) font = chosen;
+        return ok;
+    };
 
     InitFileDialogs();
     BuildWidgets();
@@ -70,8 +77,10 @@ void TMainForm::BuildWidgets() {
     editLayout->setContentsMargins(0, 0, 0, 0);
     TextBox = new QPlainTextEdit;
     TextBox->setObjectName("TextBox");
-    QFont mono("Courier New");
-    mono.setStyleHint(QFont::Monospace);
+    // Courier New 8 pt, or the system's fixed-pitch font where it is
+    // missing, named as it is, so the font dialog starts on the real font.
+    QFont mono = QFontDatabase::hasFamily("Courier New") ? QFont("Courier New")
+                                                          : QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSize(8);
     TextBox->setFont(mono);
     TextBox->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -320,9 +329,10 @@ void TMainForm::FormatWordwrap1Execute() {
 }
 
 void TMainForm::FormatSetFontExecute() {
-    bool ok = false;
-    QFont font = QFontDialog::getFont(&ok, TextBox->font(), this, "Font");
-    if (ok) TextBox->setFont(font);
+    // The dialog starts on the font the editor really shows.
+    QFont font = TextBox->font();
+    font.setFamily(QFontInfo(font).family());
+    if (AskFont(font)) TextBox->setFont(font);
 }
 
 // ---- Help ----

@@ -5,6 +5,7 @@
 // The main window: wiring between the widgets, the command table and the
 // document in the core. It holds no text algorithm.
 
+#include <QFont>
 #include <QMainWindow>
 #include <functional>
 #include <map>
@@ -110,6 +111,9 @@ public:
     // Replaceable for tests: the Yes/No question, and the error message box.
     std::function<bool(const QString& title, const QString& text)> AskYesNo;
     std::function<void(const QString& text)> ShowError;
+    // The font dialog, given the editor's font; true with the chosen font in
+    // `font`, false when cancelled.
+    std::function<bool(QFont& font)> AskFont;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

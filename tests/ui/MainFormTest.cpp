@@ -145,6 +145,29 @@ private slots:
         QVERIFY(form.Action("Action6")->isChecked());
     }
 
+    void fontDialog() {
+        test::TempDir dir;
+        TMainForm form(dir.path());
+        const QFont start = form.TextBox->font();
+        QString offered;
+        form.AskFont = [&](QFont& f) {
+            offered = f.family();
+            f.setPointSize(14);
+            return false;  // cancelled
+        };
+        form.Action("Action7")->trigger();
+        QCOMPARE(offered, QFontInfo(start).family());
+        QCOMPARE(form.TextBox->font(), start);
+        form.AskFont = [](QFont& f) {
+            f.setPointSize(14);
+            f.setItalic(true);
+            return true;
+        };
+        form.Action("Action7")->trigger();
+        QCOMPARE(form.TextBox->font().pointSize(), 14);
+        QVERIFY(form.TextBox->font().italic());
+    }
+
     void documentTypeRadioGroup() {
         test::TempDir dir;
         TMainForm form(dir.path());
