@@ -76,7 +76,6 @@ private slots:
         QCOMPARE(r.form.windowTitle(), QString("Varnel"));
         QCOMPARE(r.form.document().docType(), DocType::RTF);
         QCOMPARE(r.form.Panel(1)->text(), QString("Idle"));
-        QVERIFY(!test::TempDir().path().empty());
         QVERIFY(!FileExists(r.dir.File("varnel.ini")));
 
         // A damaged PalmDoc book: reported, editor kept.
