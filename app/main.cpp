@@ -4,7 +4,7 @@
 
 #include "app/main/Application.h"
 #include "app/main/MainForm.h"
-#include "app/main/Memory.h"
+#include "core/Memory.h"
 
 int main(int argc, char** argv) {
     varnel::KeepLargeBuffers();

@@ -19,6 +19,7 @@
 #include "batch/BatchJob.h"
 #include "core/CommandTable.h"
 #include "core/Errors.h"
+#include "core/Memory.h"
 #include "core/FileIO.h"
 #include "core/MemoryEditor.h"
 
@@ -384,6 +385,7 @@ int Main(int argc, char** argv) {
 }  // namespace varnel
 
 int main(int argc, char** argv) {
+    varnel::KeepLargeBuffers();
     try {
         return varnel::Main(argc, argv);
     } catch (const std::exception& e) {

@@ -8,7 +8,7 @@
 #include <QPlainTextEdit>
 
 #include "TestSupport.h"
-#include "app/main/Memory.h"
+#include "core/Memory.h"
 #include "app/main/TextBoxAdapter.h"
 #include "core/CommandTable.h"
 #include "core/Document.h"

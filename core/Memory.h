@@ -6,8 +6,8 @@
 
 namespace varnel {
 
-// Every command on a book allocates and frees a few buffers of the book's
-// size. By default each of those large blocks is mapped afresh and given
+// Every command on a book, and every open and save, allocates and frees a
+// few buffers of the book's size. By default each of those large blocks is mapped afresh and given
 // back to the system when freed, so every command pays again for faulting
 // in new pages (about half the time of a whole command on a 10 MB book).
 // Keeping freed memory in the heap lets the next command reuse it; the heap
