@@ -290,13 +290,13 @@ void ConvertBook(const Options& o, const std::string& input, const std::string& 
     MemoryEditor editor;
     ConsoleStatus status(!o.quiet && isatty(STDERR_FILENO), input);
     Document doc(editor, status);
-    doc.ShowState("Loading");
-    editor.SetText(LoadBook(input, from));
-    doc.ShowState("Idle");
+    {
+        StateScope state(doc, "Loading", false);
+        editor.SetText(LoadBook(input, from));
+    }
     RunSteps(doc, o.plan);
-    doc.ShowState("Saving");
+    StateScope state(doc, "Saving", false);
     SaveBook(output, to, editor.Text(), o.plan.dataDir, [&doc](int percent) { doc.ShowProgress(percent); });
-    doc.ShowState("Idle");
 }
 
 std::string ExecutableFolder() {

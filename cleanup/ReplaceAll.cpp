@@ -16,23 +16,8 @@ std::string ReplaceAllInText(std::string_view text, std::string_view find, std::
 }
 
 void ReplaceAllInDocument(Document& doc, std::string_view find, std::string_view replace, Match match) {
-    Editor& editor = doc.editor();
-    editor.SetBusy(true);
-    doc.ShowState("Replacing");
-    struct Idle {
-        Document& doc;
-        ~Idle() {
-            doc.ShowState("Idle");
-            doc.editor().SetBusy(false);
-        }
-    } idle{doc};
-    std::string result = ReplaceAllInText(editor.Text(), find, replace, match);
-    editor.BeginUpdate();
-    struct Resume {
-        Editor& editor;
-        ~Resume() { editor.EndUpdate(); }
-    } resume{editor};
-    editor.SetText(result);
+    StateScope state(doc, "Replacing");
+    doc.SetWholeText(ReplaceAllInText(doc.editor().Text(), find, replace, match));
 }
 
 }  // namespace varnel

@@ -52,17 +52,29 @@ Lines Document::GetWorkingLines() const {
     return WorkingLines(added);
 }
 
+namespace {
+
+// Redrawing suspended for the life of one write.
+class UpdateScope {
+public:
+    explicit UpdateScope(Editor& editor) : editor_(editor) { editor_.BeginUpdate(); }
+    ~UpdateScope() { editor_.EndUpdate(); }
+
+private:
+    Editor& editor_;
+};
+
+}  // namespace
+
 void Document::PutWorkingText(std::string_view text) {
-    editor_.BeginUpdate();
-    struct Resume {
-        Editor& e;
-        ~Resume() { e.EndUpdate(); }
-    } resume{editor_};
-    if (editor_.SelLength() == 0) {
-        editor_.SetText(text);
-    } else {
-        editor_.ReplaceSelection(text.size() < 2 ? std::string_view() : text.substr(0, text.size() - 2));
-    }
+    if (editor_.SelLength() == 0) return SetWholeText(text);
+    UpdateScope update(editor_);
+    editor_.ReplaceSelection(text.size() < 2 ? std::string_view() : text.substr(0, text.size() - 2));
+}
+
+void Document::SetWholeText(std::string_view text) {
+    UpdateScope update(editor_);
+    editor_.SetText(text);
 }
 
 void Document::SetDocType(DocType type) {
@@ -91,29 +103,19 @@ ProgressFn Document::MakeProgress() {
     };
 }
 
-namespace {
+StateScope::StateScope(Document& doc, const std::string& word, bool busy) : doc_(doc), busy_(busy) {
+    if (busy_) doc_.editor().SetBusy(true);
+    doc_.ShowState(word);
+}
 
-// Busy cursor and state word for the life of one operation.
-class OperationScope {
-public:
-    OperationScope(Document& doc, const std::string& word) : doc_(doc) {
-        doc_.editor().SetBusy(true);
-        doc_.ShowState(word);
-    }
-    ~OperationScope() {
-        doc_.ShowState("Idle");
-        doc_.editor().SetBusy(false);
-    }
-
-private:
-    Document& doc_;
-};
-
-}  // namespace
+StateScope::~StateScope() {
+    doc_.ShowState("Idle");
+    if (busy_) doc_.editor().SetBusy(false);
+}
 
 void Document::RunOperation(const std::string& stateWord,
                             const std::function<void(Lines&, const ProgressFn&)>& transform) {
-    OperationScope scope(*this, stateWord);
+    StateScope scope(*this, stateWord);
     bool addedEmptyLine;
     Lines lines = WorkingLines(addedEmptyLine);
     if (addedEmptyLine) lines.pop_back();
@@ -124,7 +126,7 @@ void Document::RunOperation(const std::string& stateWord,
 
 void Document::RunOperationOwnList(const std::string& stateWord,
                                    const std::function<Lines(const ProgressFn&)>& build) {
-    OperationScope scope(*this, stateWord);
+    StateScope scope(*this, stateWord);
     Lines lines = build(MakeProgress());
     PutWorkingText(JoinLines(lines));
 }

@@ -49,6 +49,23 @@ std::string CaptionFor(std::string_view currentFile);
 // last figure shown is the one of its last report.
 using ProgressFn = std::function<void(std::int64_t done, std::int64_t total)>;
 
+class Document;
+
+// Shows `word` in panel 1, and the busy cursor over the editor when `busy`,
+// until destroyed; then "Idle" and the normal cursor, also when an error
+// ends the work.
+class StateScope {
+public:
+    StateScope(Document& doc, const std::string& word, bool busy = true);
+    ~StateScope();
+    StateScope(const StateScope&) = delete;
+    StateScope& operator=(const StateScope&) = delete;
+
+private:
+    Document& doc_;
+    bool busy_;
+};
+
 class Document {
 public:
     Document(Editor& editor, StatusView& status);
@@ -67,6 +84,10 @@ public:
     // they are. Without a selection: the whole text (normalised; an identical
     // text is not written). Redrawing is suspended meanwhile.
     void PutWorkingText(std::string_view text);
+
+    // The whole text, whatever is selected (normalised; an identical text is
+    // not written), with redrawing suspended meanwhile.
+    void SetWholeText(std::string_view text);
 
     // DocType, panel 0 and the Document menu's mark.
     void SetDocType(DocType type);

@@ -28,16 +28,6 @@ QStringList DialogFilters(const std::array<FileFilter, 5>& filters) {
     return out;
 }
 
-// Panel 1 shows `word` until the command ends, then "Idle", also on failure.
-class StateWord {
-public:
-    StateWord(Document& doc, const char* word) : doc_(doc) { doc_.ShowState(word); }
-    ~StateWord() { doc_.ShowState("Idle"); }
-
-private:
-    Document& doc_;
-};
-
 }  // namespace
 
 void TMainForm::InitFileDialogs() {
@@ -78,7 +68,8 @@ void TMainForm::FileOpenExecute() {
 
 void TMainForm::FileOpen1Accept(const std::string& name, int filterPosition) {
     if (!ConfirmDiscard()) return;
-    StateWord state(*doc_, "Loading");
+    // Open and Save As show their word but not the busy cursor.
+    StateScope state(*doc_, "Loading", false);
     FileFormat format = OpenFilterFormat(filterPosition);
     // The file is read whole before anything changes: a file that cannot be
     // read leaves the editor, the caption and the settings as they were.
@@ -111,7 +102,7 @@ void TMainForm::FileSaveAsExecute() {
 }
 
 void TMainForm::FileSaveAs1Accept(const std::string& name, int filterPosition) {
-    StateWord state(*doc_, "Saving");
+    StateScope state(*doc_, "Saving", false);
     FileFormat format = SaveFilterFormat(filterPosition);
     doc_->CurrentFile = name;
     const std::string text = adapter().Text();
