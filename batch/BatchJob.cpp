@@ -9,7 +9,7 @@
 #include "core/FileIO.h"
 #include "formats/OpenSave.h"
 #include "formats/PalmDocFile.h"
-#include "markup/Renderers.h"
+#include "formats/Renderers.h"
 
 namespace varnel {
 

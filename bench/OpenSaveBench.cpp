@@ -11,7 +11,7 @@
 #include "TestSupport.h"
 #include "core/FileIO.h"
 #include "formats/OpenSave.h"
-#include "markup/Renderers.h"
+#include "formats/Renderers.h"
 #include "markup/RtfReader.h"
 
 namespace varnel {

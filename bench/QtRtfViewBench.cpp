@@ -9,7 +9,7 @@
 
 #include "TestSupport.h"
 #include "markup/AnsiCodec.h"
-#include "markup/Renderers.h"
+#include "formats/Renderers.h"
 #include "markup/RtfView.h"
 
 namespace varnel {

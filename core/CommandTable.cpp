@@ -2,81 +2,12 @@
 // SPDX-License-Identifier: MIT
 #include "core/CommandTable.h"
 
-#include <array>
-
-#include "cleanup/BlankLines.h"
-#include "cleanup/Indent.h"
-#include "cleanup/JoinLines.h"
-#include "cleanup/LineTrim.h"
-#include "cleanup/SplitLines.h"
 #include "core/TextRules.h"
 
 namespace varnel {
 
-namespace {
-
-constexpr const char* kNone = "";
-
-// Columns: name, category, caption, hint, shortcut, picture, checkable,
-// checked at start, radio group, state word, transformation, list builder.
-const CommandDef kCommands[] = {
-    {"Action5", "File", "&New", "Create a new document", "Ctrl+N", 1, false, false, 0, nullptr, nullptr, nullptr},
-    {"FileOpen2", "File", "&Open...", "Open|Opens an existing file", "Ctrl+O", 0, false, false, 0, nullptr, nullptr, nullptr},
-    {"FileSaveAs2", "File", "Save &As...", "Save As|Saves the active file with a new name", "Ctrl+S", 2, false, false, 0, nullptr, nullptr, nullptr},
-    {"FileExit2", "File", "E&xit", "Exit|Quits the application", kNone, 43, false, false, 0, nullptr, nullptr, nullptr},
-    {"Action1", "Edit", "Cut", "Cut the selection to the Clipboard", "Ctrl+X", 14, false, false, 0, nullptr, nullptr, nullptr},
-    {"Action2", "Edit", "Copy", "Copy the selection to the clipboard", "Ctrl+C", 15, false, false, 0, nullptr, nullptr, nullptr},
-    {"Action3", "Edit", "Paste", "Paste from the Clipboard into current selection", "Ctrl+V", 16, false, false, 0, nullptr, nullptr, nullptr},
-    {"Action4", "Edit", "Select All", "Select all Text in the Document", "Ctrl+A", -1, false, false, 0, nullptr, nullptr, nullptr},
-    {"Action24", "Edit", "Find", "Find a Text String.", "Ctrl+F", 9, false, false, 0, nullptr, nullptr, nullptr},
-    {"Action25", "Edit", "Replace", "Replace one string with another.", "Ctrl+H", 11, false, false, 0, nullptr, nullptr, nullptr},
-    {"Action8", "Edit", "Spell Check", kNone, kNone, -1, false, false, 0, nullptr, nullptr, nullptr},
-    {"DocTypeText", "Document", "Text", kNone, kNone, -1, true, true, 1, nullptr, nullptr, nullptr},
-    {"DocTypeHTM", "Document", "Html", kNone, kNone, -1, true, false, 1, nullptr, nullptr, nullptr},
-    {"DocTypeRTF", "Document", "Rich Text", kNone, kNone, -1, true, false, 1, nullptr, nullptr, nullptr},
-    {"Action10", "Paragraphs", "&Join Lines", "Join Split Lines", "Ctrl+J", 3, false, false, 0, "Joining", JoinWrappedLines, nullptr},
-    {"Action28", "Paragraphs", "Join Quotes", "Join Lines so that opening and closing quotes are on the same line.", kNone, 19, false, false, 0, "Joining", JoinQuotedLines, nullptr},
-    {"Action34", "Paragraphs", "Split Lines", "Split Word wrapped lines at the margin.", kNone, 29, false, false, 0, "Splitting", nullptr, SplitAtDisplayLines},
-    {"Action11", "Paragraphs", "Remove Blank Lines", "Remove all Blank lines", kNone, 5, false, false, 0, "Removing", RemoveBlankLines, nullptr},
-    {"Action12", "Paragraphs", "Remove Extra Blank Lines", "Remove Extra blank lines.", kNone, 4, false, false, 0, "Removing", RemoveExtraBlankLines, nullptr},
-    {"Action35", "Paragraphs", "Indent", "Indent Paragraphs Using Tab or Spaces.", kNone, 30, false, false, 0, "Removing", IndentLines, nullptr},
-    {"Action13", "Paragraphs", "UnIndent", "Unindent Paragraphs", kNone, 6, false, false, 0, "Trimming", UnIndentLines, nullptr},
-    {"Action18", "Paragraphs", "Add CR After Paragraph", "Add a Blank Line after every Paragraph.", kNone, 23, false, false, 0, "Adding", AddCRAfterParagraph, nullptr},
-    {"Action14", "Lines", "Trim Spaces", "Trim Right Spaces", kNone, 7, false, false, 0, "Trimming", TrimSpaces, nullptr},
-    {"Action15", "Lines", "Remove Numeric", "Remove Lines with only numbers", kNone, 8, false, false, 0, "Trimming", RemoveNumericLines, nullptr},
-    {"Action17", "Lines", "Delete Initial Numeric", "Delete any numeric characters from beginning of lines.", kNone, 21, false, false, 0, "Trimming", DeleteInitialNumeric, nullptr},
-    {"Action19", "Lines", "Delete Trailing Numeric", "Delete any numeric characters from end of lines.", kNone, 22, false, false, 0, "Trimming", DeleteTrailingNumeric, nullptr},
-    {"Action39", "Convert", "Rtf 2 Html", kNone, kNone, -1, false, false, 0, "Removing", nullptr, nullptr},
-    {"Action41", "Convert", "Rtf 2 Text", kNone, kNone, -1, false, false, 0, "Removing", nullptr, nullptr},
-    {"Action40", "Convert", "Html 2 Rtf", kNone, kNone, -1, false, false, 0, "Removing", nullptr, nullptr},
-    {"Action42", "Convert", "Html 2 Text", kNone, kNone, -1, false, false, 0, "Removing", nullptr, nullptr},
-    {"Action43", "Convert", "Text 2 Html", kNone, kNone, -1, false, false, 0, "Removing", nullptr, nullptr},
-    {"Action44", "Convert", "Text 2 Rtf", kNone, kNone, -1, false, false, 0, "Removing", nullptr, nullptr},
-    {"Action37", "Tags", "Strip HTML Tags", kNone, kNone, -1, false, false, 0, "Removing", nullptr, nullptr},
-    {"Action38", "Tags", "Strip RTF Tags", kNone, kNone, -1, false, false, 0, "Removing", nullptr, nullptr},
-    {"Action45", "Tags", "Strip Text Tags", kNone, kNone, -1, false, false, 0, "Removing", nullptr, nullptr},
-    {"Action16", "Characters", "Conv Extended Ascii", "Convert Ascii Codes > 127 to their equivalents.", kNone, -1, false, false, 0, "Trimming", nullptr, nullptr},
-    {"Action33", "Characters", "Delete Extended Ascii", "Remove Ascii Codes > 127.", kNone, -1, false, false, 0, "Removing", nullptr, nullptr},
-    {"Action20", "Characters", "Remove Extra Spaces", "Turn multiple spaces into single ones.", kNone, 26, false, false, 0, "Removing", nullptr, nullptr},
-    {"Action21", "Characters", "To Uppercase", "Convert Text to Upper Case.", kNone, 24, false, false, 0, nullptr, nullptr, nullptr},
-    {"Action22", "Characters", "To Lowercase", "Convert Text To Lower Case", kNone, 25, false, false, 0, nullptr, nullptr, nullptr},
-    {"Action23", "Characters", "To Sentence Case", "Capitalise the first letter of each sentence.", kNone, -1, false, false, 0, nullptr, nullptr, nullptr},
-    {"Action36", "Characters", "Invert Case", "Convert uppercase to lower and lower to upper.", kNone, -1, false, false, 0, nullptr, nullptr, nullptr},
-    {"Action31", "Characters", "Single 2 Double Quotes", "Convert Single Quotes to Double Quotes.", kNone, 20, false, false, 0, "Formatting", nullptr, nullptr},
-    {"Action6", "Format", "Word Wrap", "Turn on/off word wrapping", kNone, -1, true, true, 0, nullptr, nullptr, nullptr},
-    {"Action7", "Format", "Font...", "Select the active font", kNone, -1, false, false, 0, nullptr, nullptr, nullptr},
-    {"Action29", "Tools", "Add Conversion", "Add a Conversion to be used when Converting Extended Ascii.", kNone, -1, false, false, 0, nullptr, nullptr, nullptr},
-    {"Action30", "Tools", "Preferences", "Set User Preferences.", kNone, 31, false, false, 0, nullptr, nullptr, nullptr},
-    {"Action26", "Help", "Help", "Show the Help file", kNone, -1, false, false, 0, nullptr, nullptr, nullptr},
-    {"Action27", "Help", "About", "About this program", kNone, -1, false, false, 0, nullptr, nullptr, nullptr},
-};
-
-}  // namespace
-
-std::span<const CommandDef> CommandTable() { return kCommands; }
-
 const CommandDef* FindCommand(std::string_view name) {
-    for (const auto& c : kCommands)
+    for (const auto& c : CommandTable())
         if (name == c.name) return &c;
     return nullptr;
 }
@@ -90,7 +21,7 @@ std::string PlainCaption(std::string_view caption) {
 
 const CommandDef* FindCommandByCaption(std::string_view caption) {
     std::string wanted = PlainCaption(caption);
-    for (const auto& c : kCommands)
+    for (const auto& c : CommandTable())
         if (SameTextAnsi(PlainCaption(c.caption), wanted)) return &c;
     return nullptr;
 }

@@ -4,8 +4,10 @@
 
 // The command table: every command of the main window, one row each. The
 // editor builds its actions, menus and tool bar from it; varnel-batch finds
-// text commands in it by caption. Adding a text command is one row here plus
-// its transformation.
+// text commands in it by caption. This header holds the table's types, lookup
+// and `RunTextCommand`; the rows, which bind the feature folders'
+// transformations, are in commands/CommandRows.cpp. Adding a text command is
+// one row there plus its transformation.
 
 #include <span>
 #include <string>
@@ -47,6 +49,7 @@ struct CommandDef {
     bool IsTextCommand() const { return stateWord != nullptr && (transform || build); }
 };
 
+// Every row, in menu order (defined in commands/CommandRows.cpp).
 std::span<const CommandDef> CommandTable();
 
 // The row with this action name, or nullptr.

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "core/FileIO.h"
-#include "markup/Renderers.h"
+#include "formats/Renderers.h"
 
 namespace varnel {
 

@@ -14,7 +14,7 @@
 #include "formats/OpenSave.h"
 #include "formats/PalmDocFile.h"
 #include "markup/AnsiCodec.h"
-#include "markup/Renderers.h"
+#include "formats/Renderers.h"
 #include "markup/RtfView.h"
 
 namespace varnel {

@@ -28,7 +28,7 @@
 #include "core/FileIO.h"
 #include "formats/DocFile.h"
 #include "formats/OpenSave.h"
-#include "markup/Renderers.h"
+#include "formats/Renderers.h"
 
 extern char** environ;
 

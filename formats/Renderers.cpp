@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Varnel developers
 // SPDX-License-Identifier: MIT
-#include "markup/Renderers.h"
+#include "formats/Renderers.h"
 
 #include "core/FileIO.h"
 

@@ -8,7 +8,7 @@
 #include "TestSupport.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"
-#include "markup/Renderers.h"
+#include "formats/Renderers.h"
 #include "markup/RtfReader.h"
 
 namespace varnel {
