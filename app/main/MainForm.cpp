@@ -25,11 +25,13 @@
 #include <QVBoxLayout>
 
 #include "Version.h"
+#include "about/About.h"
 #include "core/Errors.h"
 #include "app/main/MenuLayout.h"
 #include "app/main/TextBoxAdapter.h"
 #include "app/pictures/Pictures.h"
 #include "markup/AnsiCodec.h"
+#include "prefs/Prefs.h"
 
 namespace varnel {
 
@@ -218,6 +220,7 @@ void TMainForm::BindHandlers() {
     handlers_["Action7"] = [this] { FormatSetFontExecute(); };
     handlers_["Action26"] = [this] { Action26Execute(); };
     handlers_["Action27"] = [this] { Action27Execute(); };
+    handlers_["Action30"] = [this] { Action30Execute(); };
     handlers_["FileExit2"] = [this] {
         if (helpWindow_) helpWindow_->close();
         close();
@@ -361,8 +364,13 @@ void TMainForm::Action26Execute() {
 }
 
 void TMainForm::Action27Execute() {
-    QMessageBox::about(this, "About Varnel",
-                       QString("<b>Varnel</b> %1<br>Tidies the text of electronic books.").arg(VARNEL_VERSION));
+    TAboutForm box(this);
+    box.exec();
+}
+
+void TMainForm::Action30Execute() {
+    TPrefsForm form(Settings, dataDir_, AnsiText{DecodeAnsi, EncodeAnsi}, this);
+    form.exec();
 }
 
 }  // namespace varnel

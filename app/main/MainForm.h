@@ -75,6 +75,7 @@ public:
     void FormatSetFontExecute();
     void Action26Execute();  // Help
     void Action27Execute();  // About
+    void Action30Execute();  // Preferences
 
     // ---- New, Open, Save As (FileCommands.cpp) and the Preview page ----
     void FileNew1Execute();
