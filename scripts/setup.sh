@@ -15,6 +15,7 @@ VARNEL_PACKAGES=(
   qt6-base-dev libgl-dev
   liblua5.4-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  fonts-dancingscript
 )
 # Tests only: the PalmDoc peer used as an oracle, fonts for offscreen layout.
 VARNEL_TEST_PACKAGES=(txt2pdbdoc fonts-dejavu-core)
