@@ -3,6 +3,7 @@
 #include "about/About.h"
 
 #include <QFontDatabase>
+#include <algorithm>
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -62,6 +63,13 @@ TAboutForm::TAboutForm(QWidget* owner) : QDialog(owner) {
     Label1->setFont(ScriptFont());
     Label2 = place(new QLabel("A Program to format Electronic Books"), "Label2", 40, 80, 176, 13);
     Label3 = place(new QLabel("in Text or PalmDoc formats."), "Label3", 64, 96, 130, 13);
+    // The labels size to their text as the layout's labels do, about the
+    // same centre, so a wider system font does not cut the description.
+    for (QLabel* label : {Label2, Label3}) {
+        const QRect r = label->geometry();
+        const int width = std::max(r.width(), label->sizeHint().width());
+        label->setGeometry(r.center().x() + 1 - width / 2, r.top(), width, std::max(r.height(), label->sizeHint().height()));
+    }
     FileVersion = place(new QLabel("Version :"), "FileVersion", 0, 112, 257, 13);
     FileVersion->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     for (QLabel* label : {Image1, Label1, Label2, Label3, FileVersion}) label->installEventFilter(this);
