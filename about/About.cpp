@@ -3,9 +3,9 @@
 #include "about/About.h"
 
 #include <QFontDatabase>
-#include <algorithm>
 #include <QLabel>
 #include <QMouseEvent>
+#include <algorithm>
 
 #include "about/CEVersionInfo.h"
 #include "app/pictures/Pictures.h"
@@ -13,7 +13,9 @@
 
 #ifdef VARNEL_SCRIPT_FONT_RESOURCE
 // The resource lives in a static library: register it before first use.
-static void InitScriptFontResource() { Q_INIT_RESOURCE(ScriptFont); }
+static void InitScriptFontResource() {
+    Q_INIT_RESOURCE(ScriptFont);
+}
 #endif
 
 namespace varnel {
@@ -68,7 +70,8 @@ TAboutForm::TAboutForm(QWidget* owner) : QDialog(owner) {
     for (QLabel* label : {Label2, Label3}) {
         const QRect r = label->geometry();
         const int width = std::max(r.width(), label->sizeHint().width());
-        label->setGeometry(r.center().x() + 1 - width / 2, r.top(), width, std::max(r.height(), label->sizeHint().height()));
+        label->setGeometry(r.center().x() + 1 - width / 2, r.top(), width,
+                           std::max(r.height(), label->sizeHint().height()));
     }
     FileVersion = place(new QLabel("Version :"), "FileVersion", 0, 112, 257, 13);
     FileVersion->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -81,11 +84,15 @@ void TAboutForm::FormCreate() {
     FileVersion->setText(QString::fromStdString("Version: " + std::string(TrimWhite(info.FileVersion))));
 }
 
-void TAboutForm::Label1Click() { close(); }
+void TAboutForm::Label1Click() {
+    close();
+}
 
 void TAboutForm::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) Label1Click();
-    else QDialog::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton)
+        Label1Click();
+    else
+        QDialog::mousePressEvent(event);
 }
 
 bool TAboutForm::eventFilter(QObject* watched, QEvent* event) {

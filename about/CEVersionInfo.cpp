@@ -29,9 +29,12 @@ constexpr Field kFields[] = {
 VersionParts SplitFileVersion(std::string_view v) {
     const std::string na(kInfoNotAvailable);
     char sep;
-    if (v.find('.') != std::string_view::npos) sep = '.';
-    else if (v.find(',') != std::string_view::npos) sep = ',';
-    else return {na, na, na, na};  // also the empty version
+    if (v.find('.') != std::string_view::npos)
+        sep = '.';
+    else if (v.find(',') != std::string_view::npos)
+        sep = ',';
+    else
+        return {na, na, na, na};  // also the empty version
 
     VersionParts parts;
     std::size_t at = v.find(sep);
@@ -51,7 +54,9 @@ VersionParts SplitFileVersion(std::string_view v) {
     return parts;
 }
 
-TCEVersionInfo::TCEVersionInfo() { GetInfo(&ProgramVersionTable()); }
+TCEVersionInfo::TCEVersionInfo() {
+    GetInfo(&ProgramVersionTable());
+}
 
 void TCEVersionInfo::GetInfo(const VersionTable* table) {
     for (const Field& f : kFields) {

@@ -31,7 +31,9 @@ TTagForm::TTagForm(QWidget* parent, AnsiText ansi, std::vector<std::string> exis
     ShowMessage = [this](const QString& text) { QMessageBox::warning(this, "Add Tag", text); };
 }
 
-std::string TTagForm::Name() const { return ansi_.encode(NewTag->text()); }
+std::string TTagForm::Name() const {
+    return ansi_.encode(NewTag->text());
+}
 
 void TTagForm::OkClick() {
     std::string problem = TagNameProblem(Name(), existing_);

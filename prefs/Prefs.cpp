@@ -155,10 +155,13 @@ void TPrefsForm::FillGrid(QTableWidget* grid, const std::vector<std::string>& pa
     for (int row = 0; row < grid->rowCount(); ++row) {
         const std::size_t k = static_cast<std::size_t>(row);
         // Every row carries a heading item, so Qt never shows a row number.
-        grid->setVerticalHeaderItem(row, new QTableWidgetItem(k < tags ? ansi_.decode(settings_.TagNames[k]) : ""));
+        grid->setVerticalHeaderItem(
+            row, new QTableWidgetItem(k < tags ? ansi_.decode(settings_.TagNames[k]) : ""));
         for (int column = 0; column < 2; ++column) {
             const std::size_t entry = 2 * k + static_cast<std::size_t>(column);
-            grid->setItem(row, column, new QTableWidgetItem(entry < pairs.size() && k < tags ? ansi_.decode(pairs[entry]) : ""));
+            grid->setItem(
+                row, column,
+                new QTableWidgetItem(entry < pairs.size() && k < tags ? ansi_.decode(pairs[entry]) : ""));
         }
     }
     grid->setCurrentCell(0, 0);
@@ -200,9 +203,15 @@ void TPrefsForm::DeleteRow(QTableWidget* grid) {
     for (QTableWidget* g : {HTMLTags, RTFTags, TXTTags}) g->removeRow(row);
 }
 
-void TPrefsForm::Button4Click() { DeleteRow(HTMLTags); }
-void TPrefsForm::Button6Click() { DeleteRow(RTFTags); }
-void TPrefsForm::Button8Click() { DeleteRow(TXTTags); }
+void TPrefsForm::Button4Click() {
+    DeleteRow(HTMLTags);
+}
+void TPrefsForm::Button6Click() {
+    DeleteRow(RTFTags);
+}
+void TPrefsForm::Button8Click() {
+    DeleteRow(TXTTags);
+}
 
 void TPrefsForm::OkClick() {
     // A cell still being edited gives its text to the grid first.

@@ -27,7 +27,8 @@ std::string TagNameProblem(std::string_view name, const std::vector<std::string>
     if (name.size() > kMaxName) return "A tag name can be at most 2047 characters long.";
     for (const std::string& other : existing)
         if (SameTextAnsi(name, other))
-            return "There is already a tag named \"" + other + "\" (capitals and small letters count as the same).";
+            return "There is already a tag named \"" + other +
+                   "\" (capitals and small letters count as the same).";
     return "";
 }
 

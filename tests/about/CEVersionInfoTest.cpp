@@ -1,12 +1,11 @@
 // SPDX-FileCopyrightText: 2026 The Varnel developers
 // SPDX-License-Identifier: MIT
-#include "about/CEVersionInfo.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 
 #include "Version.h"
+#include "about/CEVersionInfo.h"
 
 namespace varnel {
 
@@ -45,17 +44,19 @@ TEST(CEVersionInfo, WithoutVersionDataEveryPropertyIsNotAvailable) {
     TCEVersionInfo info;
     info.GetInfo(nullptr);
     for (const std::string* p :
-         {&info.CompanyName, &info.FileDescription, &info.FileVersion, &info.Internalname, &info.LegalCopyright,
-          &info.LegalTradeMarks, &info.OriginalFilename, &info.ProductName, &info.ProductVersion, &info.Comments,
-          &info.MajorVersion, &info.MinorVersion, &info.Release, &info.Build})
+         {&info.CompanyName, &info.FileDescription, &info.FileVersion, &info.Internalname,
+          &info.LegalCopyright, &info.LegalTradeMarks, &info.OriginalFilename, &info.ProductName,
+          &info.ProductVersion, &info.Comments, &info.MajorVersion, &info.MinorVersion, &info.Release,
+          &info.Build})
         EXPECT_EQ(*p, NA);
 }
 
 TEST(CEVersionInfo, ReadsEachNameIntoItsPropertyAndMarksMissingOnes) {
     const VersionTable table = {
-        {"CompanyName", "Co"},       {"FileDescription", "Desc"}, {"FileVersion", " 1,0,3,7 "},
-        {"InternalName", "int"},     {"LegalCopyright", "(c)"},   {"OriginalFilename", "orig"},
-        {"ProductName", "Prod"},     {"Comments", ""},
+        {"CompanyName", "Co"},        {"FileDescription", "Desc"},
+        {"FileVersion", " 1,0,3,7 "}, {"InternalName", "int"},
+        {"LegalCopyright", "(c)"},    {"OriginalFilename", "orig"},
+        {"ProductName", "Prod"},      {"Comments", ""},
     };
     TCEVersionInfo info;
     info.GetInfo(&table);

@@ -1,7 +1,5 @@
 // SPDX-FileCopyrightText: 2026 The Varnel developers
 // SPDX-License-Identifier: MIT
-#include "prefs/PrefsData.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +7,7 @@
 #include "TestSupport.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"
+#include "prefs/PrefsData.h"
 
 namespace varnel {
 namespace {
@@ -157,7 +156,8 @@ TEST(PrefsOk, AHeaderThatCannotBeWrittenStopsBeforeTheSettings) {
     EXPECT_EQ(ReadFileBytes(dir.File("varnel.ini")), ini) << "varnel.ini is not written";
     EXPECT_EQ(ReadFileBytes(dir.File("header.htm")), "new\r\n") << "the other header is whole";
     EXPECT_TRUE(std::filesystem::is_directory(dir.File("header.rtf")));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 3) << "no temporary file left";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 3)
+        << "no temporary file left";
 }
 
 }  // namespace

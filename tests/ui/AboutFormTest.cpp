@@ -22,7 +22,10 @@ private slots:
         QCOMPARE(box.Label1->text(), QString("Varnel"));
         QCOMPARE(box.Label2->text(), QString("A Program to format Electronic Books"));
         QCOMPARE(box.Label3->text(), QString("in Text or PalmDoc formats."));
-        const QString version = QString("%1.%2.%3.0").arg(VARNEL_VERSION_MAJOR).arg(VARNEL_VERSION_MINOR).arg(VARNEL_VERSION_PATCH);
+        const QString version = QString("%1.%2.%3.0")
+                                    .arg(VARNEL_VERSION_MAJOR)
+                                    .arg(VARNEL_VERSION_MINOR)
+                                    .arg(VARNEL_VERSION_PATCH);
         QCOMPARE(box.FileVersion->text(), "Version: " + version);
         QCOMPARE(box.FileVersion->geometry(), QRect(0, 112, 257, 13));
         QVERIFY(box.FileVersion->alignment() & Qt::AlignHCenter);

@@ -27,7 +27,9 @@ namespace {
 
 const AnsiText kAnsi{DecodeAnsi, EncodeAnsi};
 
-QString Shown(const std::string& bytes) { return QString::fromStdString(test::Escaped(bytes)); }
+QString Shown(const std::string& bytes) {
+    return QString::fromStdString(test::Escaped(bytes));
+}
 
 // A data folder with settings, two tags and both headers.
 struct Rig {
@@ -212,17 +214,20 @@ private slots:
         Rig r;
         auto form = r.Open();
         QStringList refusals;
-        AnswerAdd(*form, {"", " Bold", "a=b", "[x", "italic", QString::fromUtf8("CAF\u00c9"), "Bold"}, &refusals);
+        AnswerAdd(*form, {"", " Bold", "a=b", "[x", "italic", QString::fromUtf8("CAF\u00c9"), "Bold"},
+                  &refusals);
         form->AddButton[2]->click();
-        QCOMPARE(refusals, QStringList({
-                               "A tag needs a name.",
-                               "A tag name cannot begin or end with a space.",
-                               "A tag name cannot hold \"=\".",
-                               "A tag name cannot begin with \"[\" or \";\".",
-                               "There is already a tag named \"Italic\" (capitals and small letters count as the same).",
-                               QString::fromUtf8("There is already a tag named \"Caf\u00e9\" (capitals and small "
-                                                 "letters count as the same)."),
-                           }));
+        QCOMPARE(
+            refusals,
+            QStringList({
+                "A tag needs a name.",
+                "A tag name cannot begin or end with a space.",
+                "A tag name cannot hold \"=\".",
+                "A tag name cannot begin with \"[\" or \";\".",
+                "There is already a tag named \"Italic\" (capitals and small letters count as the same).",
+                QString::fromUtf8("There is already a tag named \"Caf\u00e9\" (capitals and small "
+                                  "letters count as the same)."),
+            }));
         QCOMPARE(Names(form->TXTTags), QStringList({"Italic", QString::fromUtf8("Caf\u00e9"), "Bold"}));
     }
 
@@ -301,7 +306,8 @@ private slots:
         std::filesystem::create_directory(r.dir.File("header.rtf"));
         form->NumSpaces->setText("6");
         form->OkButton->click();
-        QCOMPARE(r.errors, QStringList({QString::fromStdString("Unable to write to " + r.dir.File("header.rtf"))}));
+        QCOMPARE(r.errors,
+                 QStringList({QString::fromStdString("Unable to write to " + r.dir.File("header.rtf"))}));
         QVERIFY(form->result() != QDialog::Accepted);
         QCOMPARE(Shown(r.File("varnel.ini")), Shown(ini));
         QCOMPARE(Shown(r.File("header.htm")), Shown("<html>\r\n<body>\r\n"));
