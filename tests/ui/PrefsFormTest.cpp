@@ -167,6 +167,21 @@ private slots:
         QCOMPARE(Shown(r.File("header.htm")), Shown("<html>\r\n<head></head>\r\n<body>\r\n\r\n"));
     }
 
+    void okKeepsTheTextOfACellStillBeingEdited() {
+        Rig r;
+        auto form = r.Open();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        form->TXTTags->setCurrentCell(0, 1);
+        form->TXTTags->editItem(form->TXTTags->item(0, 1));
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        editor->setText("[/em]");
+        form->OkButton->click();  // as Alt+O does: the editor keeps the focus
+        QCOMPARE(form->result(), int(QDialog::Accepted));
+        QCOMPARE(r.OnDisk().TxtTags[1], std::string("[/em]"));
+    }
+
     void addOnAnEmptyTableFillsTheEmptyRowAndStoresOnlyNamedRows() {
         Rig r(false);
         auto form = r.Open();
