@@ -125,14 +125,23 @@ void Document::RunOperation(const std::string& stateWord,
     if (addedEmptyLine) lines.pop_back();
     transform(lines, MakeProgress());
     if (addedEmptyLine) lines.emplace_back();
-    PutWorkingText(JoinLines(lines));
+    PutWorkingText(JoinLines(CheckFits(lines)));
+}
+
+const Lines& Document::CheckFits(const Lines& lines) const {
+    std::size_t size = 0;
+    for (const auto& line : lines) {
+        size += line.size() + 2;
+        if (size > editor_.Capacity() + 2) throw EOutOfCapacity();
+    }
+    return lines;
 }
 
 void Document::RunOperationOwnList(const std::string& stateWord,
                                    const std::function<Lines(const ProgressFn&)>& build) {
     StateScope scope(*this, stateWord);
     Lines lines = build(MakeProgress());
-    PutWorkingText(JoinLines(lines));
+    PutWorkingText(JoinLines(CheckFits(lines)));
 }
 
 }  // namespace varnel

@@ -120,6 +120,9 @@ public:
 
 private:
     Lines WorkingLines(bool& addedEmptyLine) const;
+    // `lines`, after checking that their text (each line and its CR LF) fits
+    // the editor's capacity. Throws EOutOfCapacity before anything is built.
+    const Lines& CheckFits(const Lines& lines) const;
 
     Editor& editor_;
     StatusView& status_;

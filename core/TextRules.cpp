@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/TextRules.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 #include <cstring>
@@ -206,7 +207,15 @@ bool SameTextAnsi(std::string_view a, std::string_view b) {
 }
 
 std::string ReplaceAll(std::string_view source, std::string_view find, std::string_view replace,
-                       Match match) {
+                       Match match, std::size_t limit) {
+    if (find.empty()) return std::string(source);
+    // A result that could outgrow `limit` is measured first, so it stops
+    // before anything is built.
+    if (replace.size() > find.size() &&
+        source.size() + source.size() / find.size() * (replace.size() - find.size()) > limit) {
+        const std::size_t count = CountOccurrences(source, find, match);
+        if (source.size() + count * (replace.size() - find.size()) > limit) throw EOutOfCapacity();
+    }
     std::string out;
     std::size_t copied = 0;
     bool any = false;
