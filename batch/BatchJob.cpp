@@ -2,7 +2,14 @@
 // SPDX-License-Identifier: MIT
 #include "batch/BatchJob.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <new>
 
 #include "cleanup/ReplaceAll.h"
@@ -44,7 +51,58 @@ const char* BookExtension(BookFormat format) {
     return ".txt";
 }
 
+namespace {
+
+// A folder of its own under $TMPDIR (or /tmp), removed with its files when
+// the object goes: PalmDoc books read from standard input or written to
+// standard output pass through a file there, since a Palm database is read
+// and written by record offsets.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = JoinPath(base && *base ? base : "/tmp", "varnel-batch.XXXXXX");
+        if (!::mkdtemp(pattern.data()))
+            throw EWriteError(Format("Unable to write to %s", {pattern}), std::strerror(errno));
+        path_ = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    std::string File(const std::string& name) const { return JoinPath(path_, name); }
+
+private:
+    std::string path_;
+};
+
+void WriteToStandardOutput(std::string_view bytes) {
+    if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0)
+        throw EWriteError(Format("Unable to write to %s", {"standard output"}), std::strerror(errno));
+}
+
+}  // namespace
+
 std::string LoadBook(const std::string& name, BookFormat format) {
+    if (name == "-") {
+        std::string bytes = ReadAllFrom(STDIN_FILENO, 0, "standard input");
+        switch (format) {
+            case BookFormat::Pdb: {
+                ScratchFolder scratch;
+                WriteFileAtomic(scratch.File("input.pdb"), bytes);
+                return TDocFile::CreateFromFile(scratch.File("input.pdb")).GetText();
+            }
+            case BookFormat::Htm:
+                return HtmlToEditorText(Relined(bytes));
+            case BookFormat::Rtf:
+                return RtfToEditorText(Relined(bytes));
+            case BookFormat::Txt:
+                break;
+        }
+        return Relined(bytes);
+    }
     switch (format) {
         case BookFormat::Pdb:
             return TDocFile::CreateFromFile(name).GetText();
@@ -59,11 +117,25 @@ std::string LoadBook(const std::string& name, BookFormat format) {
 }
 
 void SaveBook(const std::string& name, BookFormat format, std::string_view text, const std::string& dataDir,
-              const PercentFn& progress) {
+              const PercentFn& progress, const std::string& titleName) {
     if (name == "-") {
-        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
-            throw EWriteError(Format("Unable to write to %s", {"standard output"}));
-        return;
+        switch (format) {
+            case BookFormat::Pdb: {
+                ScratchFolder scratch;
+                const std::string file = scratch.File("output.pdb");
+                TDocFile::CreateNew(file, PalmDocTitle(titleName.empty() ? name : titleName), true)
+                    .SaveText(text, progress);
+                return WriteToStandardOutput(ReadFileBytes(file));
+            }
+            case BookFormat::Htm:
+                return WriteToStandardOutput(TextToHtml(text, dataDir));
+            case BookFormat::Rtf:
+                return WriteToStandardOutput(TextToRtf(text, dataDir));
+            case BookFormat::Txt:
+                break;
+        }
+        // Plain text: the editor's bytes as they are.
+        return WriteToStandardOutput(text);
     }
     switch (format) {
         case BookFormat::Pdb:
@@ -78,12 +150,25 @@ void SaveBook(const std::string& name, BookFormat format, std::string_view text,
         case BookFormat::Txt:
             break;
     }
-    if (std::string reason; !SaveAsAnyFile(name, text, &reason)) throw EWriteError(reason);
+    WriteFileAtomic(name, Relined(text));
+}
+
+std::string ShortForMessage(std::string_view text) {
+    constexpr std::size_t kShown = 40;
+    if (text.size() <= kShown) return std::string(text);
+    return std::string(text.substr(0, kShown)) + "...";
+}
+
+std::string MessageOf(const std::exception& e) {
+    std::string message = e.what();
+    if (const auto* error = dynamic_cast<const Error*>(&e); error && !error->Reason().empty())
+        message += ": " + error->Reason();
+    return message;
 }
 
 std::string BatchStep::Describe() const {
     if (command) return PlainCaption(command->caption);
-    return "Replace All \"" + find + "\" by \"" + replace + "\"";
+    return "Replace All \"" + ShortForMessage(find) + "\" by \"" + ShortForMessage(replace) + "\"";
 }
 
 void RunSteps(Document& doc, const BatchPlan& plan) {
@@ -106,6 +191,8 @@ void RunSteps(Document& doc, const BatchPlan& plan) {
                                      step.matchCase ? Match::Exact : Match::IgnoreCase);
         } catch (const std::bad_alloc&) {
             throw Error(step.Describe() + ": Out of memory");
+        } catch (const Error& e) {
+            throw Error(step.Describe() + ": " + e.what(), e.Reason());
         } catch (const std::exception& e) {
             throw Error(step.Describe() + ": " + e.what());
         }

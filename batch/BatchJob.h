@@ -43,19 +43,27 @@ const char* BookExtension(BookFormat format);
 
 // The editor's text of the file `name` read as `format`: plain text as
 // LoadAnyFile, HTML and RTF through HtmlToEditorText and RtfToEditorText,
-// PalmDoc through TDocFile. Throws what those throw (EFOpenError,
-// EInvalidPalmDatabase, EInvalidDocFile).
+// PalmDoc through TDocFile. "-" reads standard input. Throws what those
+// throw (EFOpenError, EInvalidPalmDatabase, EInvalidDocFile).
 std::string LoadBook(const std::string& name, BookFormat format);
 
 // Writes `text` (the editor's text) as `format` to the file `name`, or, when
-// `name` is "-", the text's bytes as they are to standard output. Files are
-// written whole or not at all (WriteFileAtomic, TDocFile::SaveText), so a
-// failure leaves any previous file as it was. `progress` follows the PalmDoc
-// save. Throws EWriteError("Unable to write to %s"), EFOpenError for a header
-// template that cannot be read, ERangeError for a text too long for a Doc
-// file.
+// `name` is "-", to standard output: plain text as the editor's bytes are,
+// the other formats as their files' bytes (a PalmDoc book titled after
+// `titleName`). Files are written whole or not at all (WriteFileAtomic,
+// TDocFile::SaveText), so a failure leaves any previous file as it was.
+// `progress` follows the PalmDoc save. Throws EWriteError("Unable to write
+// to %s") with the system's reason, EFOpenError for a header template that
+// cannot be read, ERangeError for a text too long for a Doc file.
 void SaveBook(const std::string& name, BookFormat format, std::string_view text, const std::string& dataDir,
-              const PercentFn& progress);
+              const PercentFn& progress, const std::string& titleName = {});
+
+// `text` cut to 40 characters followed by "..." when longer, for messages.
+std::string ShortForMessage(std::string_view text);
+
+// The error's message followed by ": " and the system's reason, when the
+// error carries one (Error::Reason).
+std::string MessageOf(const std::exception& e);
 
 // One step: a text command of the command table, or Replace All.
 struct BatchStep {

@@ -50,8 +50,10 @@ constexpr const char* kUsage =
     "  --help, --version\n"
     "\n"
     "Extensions: .pdb PalmDoc, .htm and .html HTML, .rtf RTF, anything else plain text.\n"
-    "OUTPUT '-' writes the text to standard output. Exit status: 0 success, 1 a file\n"
-    "could not be read or written or a command failed, 2 usage error.\n";
+    "INPUT '-' reads standard input (plain text unless --from says otherwise); OUTPUT\n"
+    "'-' writes to standard output (plain text unless --to says otherwise). Exit\n"
+    "status: 0 success, 1 a file could not be read or written or a command failed,\n"
+    "2 usage error.\n";
 
 constexpr int kFailed = 1;
 constexpr int kUsageError = 2;
@@ -230,6 +232,8 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
     } else {
         if (!o.to) throw EBatchUsage("--out-dir needs --to FORMAT");
         if (o.files.empty()) throw EBatchUsage("--out-dir needs at least one INPUT");
+        for (const auto& f : o.files)
+            if (f == "-") throw EBatchUsage("--out-dir takes files, not standard input");
     }
     return o;
 }
@@ -296,7 +300,8 @@ void ConvertBook(const Options& o, const std::string& input, const std::string& 
     }
     RunSteps(doc, o.plan);
     StateScope state(doc, "Saving", false);
-    SaveBook(output, to, editor.Text(), o.plan.dataDir, [&doc](int percent) { doc.ShowProgress(percent); });
+    SaveBook(
+        output, to, editor.Text(), o.plan.dataDir, [&doc](int percent) { doc.ShowProgress(percent); }, input);
 }
 
 std::string ExecutableFolder() {
@@ -362,7 +367,8 @@ int Main(int argc, char** argv) {
             status = std::max(status, kFailed);
             continue;
         }
-        const BookFormat from = o.from.value_or(BookFormatOfName(job.input));
+        const BookFormat from =
+            o.from.value_or(job.input == "-" ? BookFormat::Txt : BookFormatOfName(job.input));
         const BookFormat to =
             o.to.value_or(job.output == "-" ? BookFormat::Txt : BookFormatOfName(job.output));
         try {
@@ -374,7 +380,7 @@ int Main(int argc, char** argv) {
             Report(job.input, "Out of memory");
             status = std::max(status, kFailed);
         } catch (const std::exception& e) {
-            Report(job.input, e.what());
+            Report(job.input, MessageOf(e));
             status = std::max(status, kFailed);
         }
     }

@@ -54,6 +54,17 @@ void BM_CountIgnoreCase(benchmark::State& state) {
 
 }  // namespace
 
+// The worst case of case-insensitive search: a 5,002-byte needle of "a"
+// with one "b" over 10 MiB of "a" (quadratic under Horspool's rule alone).
+void BM_ReplaceAllIgnoreCaseRepetitive(benchmark::State& state) {
+    static const std::string text(10 << 20, 'a');
+    const std::string needle = std::string(5000, 'a') + "ba";
+    const Match match = state.range(0) ? Match::IgnoreCase : Match::Exact;
+    for (auto _ : state) benchmark::DoNotOptimize(ReplaceAll(text, needle, "x", match));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
+}
+
+BENCHMARK(BM_ReplaceAllIgnoreCaseRepetitive)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitLines)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JoinLines)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplaceAllExact)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);

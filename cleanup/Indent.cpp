@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "cleanup/Indent.h"
 
+#include "core/Errors.h"
+
 namespace varnel {
 
 namespace {
@@ -18,6 +20,17 @@ std::string IndentPrefix(const TConfig& settings) {
 }
 
 void IndentLines(Lines& lines, const CommandContext& ctx, const ProgressFn&) {
+    // The indented text's length, before anything is built: a NumSpaces of
+    // two thousand million must stop at once, not fill the memory.
+    const std::size_t width = ctx.settings.UseSpaces && ctx.settings.NumSpaces > 0
+                                  ? static_cast<std::size_t>(ctx.settings.NumSpaces)
+                                  : (ctx.settings.UseSpaces ? 0 : 1);
+    std::size_t size = 0;
+    for (const auto& line : lines) {
+        size += line.size() - LeadingWhite(line) + 2;
+        if (width > ctx.editor.Capacity() || size + width > ctx.editor.Capacity()) throw EOutOfCapacity();
+        size += width;
+    }
     const std::string prefix = IndentPrefix(ctx.settings);
     for (auto& line : lines) {
         const std::size_t white = LeadingWhite(line);

@@ -9,15 +9,15 @@ std::string ExpandEscapes(std::string_view text) {
 }
 
 std::string ReplaceAllInText(std::string_view text, std::string_view find, std::string_view replace,
-                             Match match) {
+                             Match match, std::size_t limit) {
     std::string expandedFind = ExpandEscapes(find);
     if (expandedFind.empty()) return Relined(text);
-    return Relined(ReplaceAll(Relined(text), expandedFind, ExpandEscapes(replace), match));
+    return Relined(ReplaceAll(Relined(text), expandedFind, ExpandEscapes(replace), match, limit));
 }
 
 void ReplaceAllInDocument(Document& doc, std::string_view find, std::string_view replace, Match match) {
     StateScope state(doc, "Replacing");
-    doc.SetWholeText(ReplaceAllInText(doc.editor().Text(), find, replace, match));
+    doc.SetWholeText(ReplaceAllInText(doc.editor().Text(), find, replace, match, doc.editor().Capacity()));
 }
 
 }  // namespace varnel

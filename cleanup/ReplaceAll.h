@@ -19,8 +19,10 @@ std::string ExpandEscapes(std::string_view text);
 // The whole text relined, every occurrence of the expanded `find` replaced by
 // the expanded `replace` (left to right, not overlapping, replaced text not
 // searched again), and relined again. An empty `find` changes nothing.
+// Throws EOutOfCapacity, before building it, when the result would be
+// longer than `limit` (the editor's capacity).
 std::string ReplaceAllInText(std::string_view text, std::string_view find, std::string_view replace,
-                             Match match);
+                             Match match, std::size_t limit = static_cast<std::size_t>(-1));
 
 // Replace All as the Replace dialog runs it: busy cursor and "Replacing" in
 // panel 1, ReplaceAllInText of the editor's whole text (the selection plays

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/Document.h"
 
+#include <algorithm>
+
 #include <climits>
 #include <memory>
 
@@ -21,9 +23,11 @@ const char* DocTypeWord(DocType type) {
 
 int PercentOf(std::int64_t a, std::int64_t b) {
     if (b <= 0) return 0;
-    std::int64_t product = a * 100;  // a is at most a count of lines or bytes
-    if (product > INT32_MAX || product < INT32_MIN) throw EIntOverflow();
-    return static_cast<int>(product / b);
+    // 64-bit arithmetic: a is a count of lines or bytes of a text the editor
+    // can hold (at most 2^30), so a * 100 never overflows, and no command
+    // fails on a long text because of its progress figure.
+    std::int64_t figure = a * 100 / b;
+    return static_cast<int>(std::clamp<std::int64_t>(figure, INT32_MIN, INT32_MAX));
 }
 
 std::string CaptionFor(std::string_view currentFile) {
@@ -121,14 +125,23 @@ void Document::RunOperation(const std::string& stateWord,
     if (addedEmptyLine) lines.pop_back();
     transform(lines, MakeProgress());
     if (addedEmptyLine) lines.emplace_back();
-    PutWorkingText(JoinLines(lines));
+    PutWorkingText(JoinLines(CheckFits(lines)));
+}
+
+const Lines& Document::CheckFits(const Lines& lines) const {
+    std::size_t size = 0;
+    for (const auto& line : lines) {
+        size += line.size() + 2;
+        if (size > editor_.Capacity() + 2) throw EOutOfCapacity();
+    }
+    return lines;
 }
 
 void Document::RunOperationOwnList(const std::string& stateWord,
                                    const std::function<Lines(const ProgressFn&)>& build) {
     StateScope scope(*this, stateWord);
     Lines lines = build(MakeProgress());
-    PutWorkingText(JoinLines(lines));
+    PutWorkingText(JoinLines(CheckFits(lines)));
 }
 
 }  // namespace varnel

@@ -37,7 +37,7 @@ public:
 };
 
 // The integer percentage of a in b, truncated toward zero; 0 when b <= 0.
-// Throws EIntOverflow when a * 100 does not fit in a signed 32-bit integer.
+// Computed in 64 bits (|a| below 2^56), the result clamped to 32 bits.
 int PercentOf(std::int64_t a, std::int64_t b);
 
 // "Varnel", or "Varnel (name)" with the file's name without its folder.
@@ -120,6 +120,9 @@ public:
 
 private:
     Lines WorkingLines(bool& addedEmptyLine) const;
+    // `lines`, after checking that their text (each line and its CR LF) fits
+    // the editor's capacity. Throws EOutOfCapacity before anything is built.
+    const Lines& CheckFits(const Lines& lines) const;
 
     Editor& editor_;
     StatusView& status_;

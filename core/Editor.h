@@ -13,6 +13,10 @@
 
 namespace varnel {
 
+// The longest text the editors take (1 GiB), in the window and in
+// varnel-batch alike; a longer one gives "Text exceeds memo capacity".
+inline constexpr std::size_t kEditorCapacity = std::size_t{1} << 30;
+
 // Turns every lone CR and lone LF into CR LF; a NUL byte ends the text.
 std::string NormalizeLineEnds(std::string_view text);
 

@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace varnel {
 
@@ -12,6 +13,16 @@ namespace varnel {
 class Error : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    // `reason`: the system's word on why (strerror), shown beneath the
+    // message by the editor and after it by varnel-batch.
+    Error(const std::string& message, std::string reason)
+        : std::runtime_error(message), reason_(std::move(reason)) {}
+
+    // The system's reason, or "" when there is none.
+    const std::string& Reason() const { return reason_; }
+
+private:
+    std::string reason_;
 };
 
 // A text that is no integer: "'%s' is not a valid integer value".

@@ -8,14 +8,31 @@
 namespace varnel {
 
 // The whole file as bytes. Throws EFOpenError("Cannot open file "%s". %s")
-// with the path and the system's reason when it cannot be opened or read.
+// with the path and the system's reason when it cannot be opened or read,
+// and with the reason "Not a regular file" for anything but a regular file
+// (a FIFO, a device, a folder), without waiting on it.
 std::string ReadFileBytes(const std::string& path);
+
+// Everything readable from `fd` until its end (standard input, say).
+// `sizeHint` reserves room up front. Throws EFOpenError naming `shownName`.
+std::string ReadAllFrom(int fd, std::size_t sizeHint, const std::string& shownName);
+
+// `path` with every symbolic link along its last component followed (up to
+// 40 links): the file a save must replace so the link itself stays.
+std::string ResolveSymlinks(const std::string& path);
 
 // Writes `bytes` to a temporary file in the target's folder and renames it
 // over `path`, so the previous file is either replaced whole or left as it
-// was. An existing file keeps its permission bits. Throws
-// EWriteError("Unable to write to %s") with `path` on any failure, after
-// removing the temporary file.
+// was. A symbolic link is followed and its target replaced; the link stays
+// (a hard link is split: the other names keep the old text). An existing
+// file keeps its permission bits (without setuid and setgid) and, where the
+// process may set them, its owner and group. A file nobody may write to
+// (mode 0444, say) is refused, also for root. When the folder does not let
+// a temporary file be created but the file itself is writable, the file is
+// written in place: the one case that is not atomic. The temporary file is
+// removed on any failure and when SIGINT, SIGTERM or SIGHUP stops the
+// process mid-write. Throws EWriteError("Unable to write to %s") with `path`
+// and the system's reason (Error::Reason) on any failure.
 void WriteFileAtomic(const std::string& path, std::string_view bytes);
 
 // True when `path` names an existing file or folder.

@@ -52,7 +52,7 @@ private:
     int updateDepth_ = 0;
     bool busy_ = false;
     int wrapWidth_ = 0;
-    std::size_t capacity_ = std::string::npos / 2;
+    std::size_t capacity_ = kEditorCapacity;
     std::size_t changes_ = 0;
     mutable std::vector<Row> rows_;
     mutable bool rowsValid_ = false;

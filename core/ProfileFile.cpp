@@ -48,10 +48,31 @@ ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {
     for (auto& l : SplitLines(bytes)) lines_.push_back(Parse(std::move(l)));
 }
 
+void ProfileFile::Index() const {
+    if (indexed_) return;
+    sections_.clear();
+    keys_.clear();
+    lastHeader_ = static_cast<std::size_t>(-1);
+    indexed_ = true;
+    for (std::size_t i = 0; i < lines_.size(); ++i) IndexLine(i);
+}
+
+void ProfileFile::IndexLine(std::size_t i) const {
+    const Line& l = lines_[i];
+    if (l.isSection) {
+        lastHeader_ = i;
+        sections_.try_emplace(UpperCaseAnsi(l.name), i);
+    } else if (l.isKey && lastHeader_ != static_cast<std::size_t>(-1)) {
+        // Only keys of a section's first occurrence are ever looked up.
+        const std::string section = UpperCaseAnsi(lines_[lastHeader_].name);
+        if (sections_.at(section) == lastHeader_) keys_.try_emplace(section + "\n" + UpperCaseAnsi(l.name), i);
+    }
+}
+
 std::size_t ProfileFile::FindSection(std::string_view section) const {
-    for (std::size_t i = 0; i < lines_.size(); ++i)
-        if (lines_[i].isSection && SameTextAnsi(lines_[i].name, section)) return i;
-    return std::string::npos;
+    Index();
+    auto it = sections_.find(UpperCaseAnsi(section));
+    return it == sections_.end() ? std::string::npos : it->second;
 }
 
 std::size_t ProfileFile::SectionEnd(std::size_t header) const {
@@ -61,10 +82,9 @@ std::size_t ProfileFile::SectionEnd(std::size_t header) const {
 }
 
 std::size_t ProfileFile::FindKey(std::size_t header, std::string_view key) const {
-    std::size_t end = SectionEnd(header);
-    for (std::size_t i = header + 1; i < end; ++i)
-        if (lines_[i].isKey && SameTextAnsi(lines_[i].name, key)) return i;
-    return std::string::npos;
+    Index();
+    auto it = keys_.find(UpperCaseAnsi(lines_[header].name) + "\n" + UpperCaseAnsi(key));
+    return it == keys_.end() ? std::string::npos : it->second;
 }
 
 std::string ProfileFile::ReadString(std::string_view section, std::string_view key,
@@ -100,7 +120,9 @@ void ProfileFile::WriteString(std::string_view section, std::string_view key, st
         std::string header("[");
         header.append(section).append("]");
         lines_.push_back(Parse(std::move(header)));
+        IndexLine(lines_.size() - 1);
         lines_.push_back(Parse(std::move(text)));
+        IndexLine(lines_.size() - 1);
         return;
     }
     std::size_t at = FindKey(header, key);
@@ -108,10 +130,18 @@ void ProfileFile::WriteString(std::string_view section, std::string_view key, st
         lines_[at] = Parse(std::move(text));
         return;
     }
-    // After the section's last non-blank line.
-    std::size_t end = SectionEnd(header);
+    // After the section's last non-blank line. The file's last section ends
+    // with the file: no need to walk its lines.
+    std::size_t end = (indexed_ && header == lastHeader_) ? lines_.size() : SectionEnd(header);
     while (end > header + 1 && TrimBlanks(lines_[end - 1].text).empty()) --end;
+    const bool atEnd = end == lines_.size();
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(end), Parse(std::move(text)));
+    // A key added at the end of the file moves no other line: the index
+    // stays valid. Anywhere else it is rebuilt at the next lookup.
+    if (atEnd)
+        IndexLine(end);
+    else
+        indexed_ = false;
 }
 
 void ProfileFile::WriteInteger(std::string_view section, std::string_view key, std::int32_t value) {
@@ -125,8 +155,11 @@ void ProfileFile::WriteBool(std::string_view section, std::string_view key, bool
 void ProfileFile::EraseSection(std::string_view section) {
     std::size_t header;
     while ((header = FindSection(section)) != std::string::npos)
+    {
         lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(header),
                      lines_.begin() + static_cast<std::ptrdiff_t>(SectionEnd(header)));
+        indexed_ = false;
+    }
 }
 
 std::string ProfileFile::Text() const {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace varnel {
@@ -60,8 +61,21 @@ private:
     std::size_t FindKey(std::size_t header, std::string_view key) const;
     static Line Parse(std::string text);
 
+    // Builds the index of sections and keys when it is stale.
+    void Index() const;
+    // Records line `i` in a valid index (a line added at the end).
+    void IndexLine(std::size_t i) const;
+
     std::string path_;
     std::vector<Line> lines_;
+    // Folded section name -> its first header line; folded "section\nkey"
+    // -> the key's first line in that section. Lookups are constant time, so
+    // reading a file of many tags is linear.
+    mutable std::unordered_map<std::string, std::size_t> sections_;
+    mutable std::unordered_map<std::string, std::size_t> keys_;
+    mutable bool indexed_ = false;
+    // The section the last header line belongs to, for IndexLine.
+    mutable std::size_t lastHeader_ = static_cast<std::size_t>(-1);
 };
 
 }  // namespace varnel

@@ -60,12 +60,15 @@ void WriteSettings(const TConfig& s, const std::string& dataDir) {
 
     ini.EraseSection("Tag Names");
     for (const auto& sec : kPairSections) ini.EraseSection(sec.name);
-    for (std::size_t n = 1; n <= s.TagNames.size(); ++n) {
-        const std::string& name = s.TagNames[n - 1];
-        ini.WriteString("Tag Names", TagKey(n), name);
-        for (const auto& sec : kPairSections) {
-            const auto& list = s.*sec.list;
-            auto entry = [&list](std::size_t i) { return i < list.size() ? list[i] : std::string(); };
+    // Section by section: each new section is the file's last, so every key
+    // is added at the end and writing stays linear in the number of tags.
+    // The file is the same as writing the tags one by one across sections.
+    for (std::size_t n = 1; n <= s.TagNames.size(); ++n) ini.WriteString("Tag Names", TagKey(n), s.TagNames[n - 1]);
+    for (const auto& sec : kPairSections) {
+        const auto& list = s.*sec.list;
+        auto entry = [&list](std::size_t i) { return i < list.size() ? list[i] : std::string(); };
+        for (std::size_t n = 1; n <= s.TagNames.size(); ++n) {
+            const std::string& name = s.TagNames[n - 1];
             ini.WriteString(sec.name, name + "_On", entry(2 * n - 2));
             ini.WriteString(sec.name, name + "_Off", entry(2 * n - 1));
         }

@@ -2,7 +2,9 @@
 // SPDX-License-Identifier: MIT
 #include "core/TextRules.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 #include <cstring>
 
 #include "core/Editor.h"
@@ -37,7 +39,12 @@ constexpr CaseTables kCase;
 
 inline unsigned char Up(char c) { return kCase.upper[static_cast<unsigned char>(c)]; }
 
-// Case-insensitive search by Horspool's rule over folded bytes.
+// Case-insensitive search over folded bytes. Horspool's rule is fast on
+// ordinary text but quadratic on repetitive text ("a" repeated, a needle of
+// 5,000 "a" with one "b" in it); when its comparisons outgrow a linear budget
+// the search goes on from where it is with Knuth-Morris-Pratt, whose work is
+// linear in text plus needle. So the worst case stays linear and ordinary
+// text keeps Horspool's speed.
 class FoldedSearcher {
 public:
     // Both letter cases of a needle byte get its shift, so the shift can be
@@ -60,12 +67,17 @@ public:
         const unsigned char last = static_cast<unsigned char>(folded_[m - 1]);
         std::size_t pos = from;
         const std::size_t end = hay.size() - m;
+        // Comparisons allowed before switching: linear in the distance
+        // covered plus the needle's length.
+        std::size_t work = 0;
         while (pos <= end) {
             unsigned char c = Up(h[pos + m - 1]);
             if (c == last) {
                 std::size_t i = 0;
                 while (i + 1 < m && Up(h[pos + i]) == static_cast<unsigned char>(folded_[i])) ++i;
                 if (i + 1 >= m) return pos;
+                work += i;
+                if (work > 4 * (pos - from) + 2 * m + 1024) return FindLinear(hay, pos);
             }
             pos += shift_[static_cast<unsigned char>(h[pos + m - 1])];
         }
@@ -73,8 +85,32 @@ public:
     }
 
 private:
+    // Knuth-Morris-Pratt from `from`: the first occurrence at or after it.
+    std::size_t FindLinear(std::string_view hay, std::size_t from) const {
+        const std::size_t m = folded_.size();
+        if (failure_.empty()) {
+            failure_.assign(m + 1, 0);
+            std::size_t k = 0;
+            for (std::size_t i = 1; i < m; ++i) {
+                while (k > 0 && folded_[i] != folded_[k]) k = failure_[k];
+                if (folded_[i] == folded_[k]) ++k;
+                failure_[i + 1] = k;
+            }
+        }
+        std::size_t k = 0;
+        for (std::size_t i = from; i < hay.size(); ++i) {
+            const char c = static_cast<char>(Up(hay[i]));
+            while (k > 0 && c != folded_[k]) k = failure_[k];
+            if (c == folded_[k]) ++k;
+            if (k == m) return i + 1 - m;
+        }
+        return std::string_view::npos;
+    }
+
     std::string folded_;
     std::array<std::size_t, 256> shift_{};
+    // Built on the first switch to the linear search.
+    mutable std::vector<std::size_t> failure_;
 };
 
 std::size_t FindExact(std::string_view hay, std::string_view needle, std::size_t from) {
@@ -171,7 +207,15 @@ bool SameTextAnsi(std::string_view a, std::string_view b) {
 }
 
 std::string ReplaceAll(std::string_view source, std::string_view find, std::string_view replace,
-                       Match match) {
+                       Match match, std::size_t limit) {
+    if (find.empty()) return std::string(source);
+    // A result that could outgrow `limit` is measured first, so it stops
+    // before anything is built.
+    if (replace.size() > find.size() &&
+        source.size() + source.size() / find.size() * (replace.size() - find.size()) > limit) {
+        const std::size_t count = CountOccurrences(source, find, match);
+        if (source.size() + count * (replace.size() - find.size()) > limit) throw EOutOfCapacity();
+    }
     std::string out;
     std::size_t copied = 0;
     bool any = false;

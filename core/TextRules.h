@@ -46,9 +46,11 @@ enum class Match { IgnoreCase, Exact };
 
 // Every non-overlapping occurrence of `find`, scanning left to right, replaced
 // by `replace`; replaced text is not searched again. An empty `find` changes
-// nothing.
+// nothing. Throws EOutOfCapacity, before the result is built past it, when
+// the result would be longer than `limit`.
 std::string ReplaceAll(std::string_view source, std::string_view find,
-                       std::string_view replace, Match match = Match::IgnoreCase);
+                       std::string_view replace, Match match = Match::IgnoreCase,
+                       std::size_t limit = static_cast<std::size_t>(-1));
 
 // 0-based offset of the first occurrence of `find` at or after `from`, or
 // npos. An empty `find` or `from` past the end gives npos.

@@ -294,6 +294,10 @@ TDocFile TDocFile::CreateFromFile(const std::string& fileName) {
     TDocFile doc = [&fileName]() {
         try {
             return TDocFile(fileName, true);
+        } catch (const EFOpenError&) {
+            throw;  // not a regular file
+        } catch (const Error& e) {
+            throw EInvalidPalmDatabase("Not a Palm database or database corrupt", e.Reason());
         } catch (const std::exception&) {
             throw EInvalidPalmDatabase("Not a Palm database or database corrupt");
         }

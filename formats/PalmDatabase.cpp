@@ -41,12 +41,20 @@ std::string FixedString(const unsigned char* p, std::size_t width) {
 // A file opened read-only for the length of one operation.
 class ReadOnlyFile {
 public:
-    explicit ReadOnlyFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
-        if (fd_ < 0) throw EInvalidPalmDatabase(kErrorReadingFile);
+    // Opens without blocking (a FIFO would wait for a writer) and takes
+    // regular files only.
+    explicit ReadOnlyFile(const std::string& path)
+        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
+        if (fd_ < 0) throw EInvalidPalmDatabase(kErrorReadingFile, std::strerror(errno));
         struct stat st {};
-        if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+        if (::fstat(fd_, &st) != 0) {
+            int err = errno;
             ::close(fd_);
-            throw EInvalidPalmDatabase(kErrorReadingFile);
+            throw EInvalidPalmDatabase(kErrorReadingFile, std::strerror(err));
+        }
+        if (!S_ISREG(st.st_mode)) {
+            ::close(fd_);
+            throw EFOpenError(Format("Cannot open file \"%s\". %s", {path, "Not a regular file"}));
         }
         size_ = st.st_size;
     }

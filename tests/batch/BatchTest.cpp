@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,7 +59,7 @@ std::vector<std::string> Expand(const std::vector<std::string>& args, const Temp
 // and standard error into files; `stderrPath` replaces the latter when given
 // (a terminal, for the progress display).
 Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
-                   const char* stderrPath = nullptr) {
+                   const char* stderrPath = nullptr, const char* stdinPath = "/dev/null") {
     TempDir capture;
     const std::string outFile = capture.File("stdout"), errFile = capture.File("stderr");
     std::vector<std::string> words{program};
@@ -69,7 +70,7 @@ Outcome RunProgram(const std::string& program, const std::vector<std::string>& a
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, stdinPath, O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, stderrPath ? stderrPath : errFile.c_str(),
                                      stderrPath ? O_RDWR | O_NOCTTY : O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -269,11 +270,18 @@ std::vector<Case> Cases() {
          {}},
 
         // ---- standard output ----
-        {"- writes the text's bytes unwrapped, whatever --to says",
+        {"- writes the text's bytes as they are without --to",
          {{"in.txt", kPara}},
-         {"--to", "htm", "@in.txt", "-"},
+         {"@in.txt", "-"},
          0,
          kPara,
+         {},
+         {}},
+        {"- with --to htm writes the HTML file's bytes",
+         {{"in.txt", "x\r\n"}},
+         {"--to", "htm", "@in.txt", "-"},
+         0,
+         Relined(ReadFileBytes(kProgramData + "header.htm")) + "<BODY>\r\n<P>x<BR>\r\n</P>\r\n</BODY></HTML>\r\n",
          {},
          {}},
 
@@ -580,6 +588,66 @@ std::vector<Case> Cases() {
          1},
     };
     return cases;
+}
+
+TEST(Batch, StandardInputAndOutputInEveryFormat) {
+    TempDir dir;
+    const std::string text = "First line\r\n\r\nSecond \xE9\r\n";
+    Put(dir, "in.txt", text);
+    Put(dir, "in.pdb", DocBytes(text));
+    // Standard input as plain text (the default) and as PalmDoc.
+    Outcome o = RunProgram(kBatch, {"-", dir.File("out.txt")}, nullptr, dir.File("in.txt").c_str());
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(ReadFileBytes(dir.File("out.txt")), text);
+    o = RunProgram(kBatch, {"--from", "pdb", "-", dir.File("back.txt")}, nullptr, dir.File("in.pdb").c_str());
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(ReadFileBytes(dir.File("back.txt")), text);
+    // --to pdb - writes a PalmDoc book that reads back to the text, titled
+    // after the input; --to rtf - writes the RTF file's bytes.
+    o = RunBatch({"--to", "pdb", "@in.txt", "-"}, dir);
+    EXPECT_EQ(o.status, 0) << o.err;
+    Put(dir, "piped.pdb", o.out);
+    TDocFile piped = TDocFile::CreateFromFile(dir.File("piped.pdb"));
+    EXPECT_EQ(piped.GetText(), text);
+    EXPECT_EQ(piped.Header.Name, "in");
+    o = RunBatch({"--to", "rtf", "@in.txt", "-"}, dir);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, TextToRtf(text, kProgramData));
+    EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"in.txt", "in.pdb", "out.txt", "back.txt", "piped.pdb"}))
+        << "no scratch file is left in the folder";
+}
+
+TEST(Batch, MessagesCarryTheReasonAndShortTexts) {
+    TempDir dir;
+    Put(dir, "in.txt", "abc\r\n");
+    Put(dir, "ro.txt", "old\r\n");
+    chmod(dir.File("ro.txt").c_str(), 0444);
+    Outcome o = RunBatch({"@in.txt", "@ro.txt"}, dir);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "varnel-batch: " + dir.File("in.txt") + ": Unable to write to " + dir.File("ro.txt") +
+                         ": Permission denied\n");
+    EXPECT_EQ(ReadFileBytes(dir.File("ro.txt")), "old\r\n");
+    o = RunBatch({"@missing.pdb", "@out.txt"}, dir);
+    EXPECT_EQ(o.err, "varnel-batch: " + dir.File("missing.pdb") +
+                         ": Not a Palm database or database corrupt: No such file or directory\n");
+}
+
+TEST(Batch, ResultsBeyondTheEditorsCapacityStopAtOnce) {
+    // 10,000 replacements of 130,000 characters (1.3 GB), and an indent of
+    // 2,147,483,647 spaces: each stops before building its result, nothing
+    // is written, and the message cuts the long text.
+    TempDir dir;
+    Put(dir, "in.txt", std::string(10000, 'a') + "\r\n");
+    Put(dir, "data/varnel.ini", "[Indent]\r\nUseSpaces=1\r\nNumSpaces=2147483647\r\n");
+    const std::string longText(130000, 'r');
+    Outcome o = RunBatch({"--replace-all", "a", longText, "@in.txt", "@out.txt"}, dir);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "varnel-batch: " + dir.File("in.txt") + ": Replace All \"a\" by \"" + std::string(40, 'r') +
+                         "...\": Text exceeds memo capacity\n");
+    o = RunBatch({"--data", "@data", "--run", "Indent", "@in.txt", "@out.txt"}, dir);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.err, "varnel-batch: " + dir.File("in.txt") + ": Indent: Text exceeds memo capacity\n");
+    EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"in.txt", "data/varnel.ini"}));
 }
 
 TEST(Batch, Cases) {

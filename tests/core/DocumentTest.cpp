@@ -161,13 +161,10 @@ TEST(Progress, PercentOf) {
     EXPECT_EQ(PercentOf(2, 3), 66);
     EXPECT_EQ(PercentOf(3, 3), 100);
     EXPECT_EQ(PercentOf(21474836, 1), 2147483600);
-    EXPECT_THROW(PercentOf(21474837, 1), EIntOverflow);
-    try {
-        PercentOf(100000000, 200000000);
-        FAIL();
-    } catch (const EIntOverflow& e) {
-        EXPECT_STREQ(e.what(), "Integer overflow");
-    }
+    // A text of 11 million lines: a * 100 passes 2^31, the figure is sound.
+    EXPECT_EQ(PercentOf(11'000'000, 11'000'000), 100);
+    EXPECT_EQ(PercentOf(10'999'999, 22'000'000), 49);
+    EXPECT_EQ(PercentOf(100'000'000, 200'000'000), 50);
 }
 
 TEST(Progress, FiguresShownOnlyWhenTheyChangeAndTheLastStays) {

@@ -143,6 +143,30 @@ TEST(Settings, FreshFileHasTheSectionsInOrder) {
     EXPECT_NE(text.find("Tag 1=Bold\r\nTag 2=Italic\r\nTag 3=Chapter\r\n"), std::string::npos);
 }
 
+TEST(ProfileFile, LookupsAfterWritesAnywhereFollowTheFirstSectionAndKey) {
+    // The key index must give what a walk over the lines gives: the first
+    // section of a name, the first key of a name in it, case ignored, also
+    // after keys are added in the middle and sections erased.
+    TempDir dir;
+    WriteIni(dir, "[A]\r\nk=1\r\nK=2\r\n\r\n[b]\r\nx=7\r\n[a]\r\nk=3\r\nonly=4\r\n");
+    ProfileFile ini(dir.File("varnel.ini"));
+    EXPECT_EQ(ini.ReadString("a", "K", "-"), "1");
+    EXPECT_EQ(ini.ReadString("A", "only", "-"), "-") << "keys of a repeated section are not seen";
+    ini.WriteString("a", "new", "5");  // added in the middle of the file
+    ini.WriteString("B", "y", "8");
+    ini.WriteString("A", "K", "9");  // replaces the first k
+    EXPECT_EQ(ini.ReadString("a", "new", "-"), "5");
+    EXPECT_EQ(ini.ReadString("b", "Y", "-"), "8");
+    EXPECT_EQ(ini.ReadString("b", "x", "-"), "7");
+    EXPECT_EQ(ini.Text(), "[A]\r\nK=9\r\nK=2\r\nnew=5\r\n\r\n[b]\r\nx=7\r\ny=8\r\n[a]\r\nk=3\r\nonly=4\r\n");
+    ini.EraseSection("a");
+    EXPECT_EQ(ini.ReadString("A", "k", "-"), "-");
+    ini.WriteString("c", "z", "1");
+    ini.WriteString("c", "w", "2");
+    EXPECT_EQ(ini.ReadString("C", "W", "-"), "2");
+    EXPECT_EQ(ini.Text(), "[b]\r\nx=7\r\ny=8\r\n[c]\r\nz=1\r\nw=2\r\n");
+}
+
 TEST(Settings, TagNamesDifferingInCaseShareKeys) {
     TempDir dir;
     TConfig s = Sample(dir);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "TestSupport.h"
 #include "core/Errors.h"
 
@@ -115,6 +117,36 @@ TEST(Search, CaseInsensitiveAgreesWithNaiveSearch) {
         for (std::size_t p = up.find(upN); p != std::string::npos; p = up.find(upN, p + upN.size()))
             ++expected;
         EXPECT_EQ(CountOccurrences(text, n), expected) << needle;
+    }
+}
+
+TEST(Search, CaseInsensitiveOnRepetitiveTextsAgreesWithNaiveSearch) {
+    // Texts and needles over "aAb" make Horspool's comparisons outgrow its
+    // budget, so the linear search takes over midway; every occurrence and
+    // every replacement must stay the same.
+    std::mt19937 rng(17);
+    auto word = [&rng](std::size_t n, int bRate) {
+        std::string s;
+        for (std::size_t i = 0; i < n; ++i) s += (static_cast<int>(rng() % 100) < bRate) ? 'b' : (rng() % 2 ? 'a' : 'A');
+        return s;
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::string text = word(200 + rng() % 3000, round % 3 == 0 ? 0 : 2);
+        std::string needle = word(1 + rng() % 1200, round % 2 ? 1 : 0);
+        if (round % 5 == 0) needle = std::string(700, 'a') + "b" + std::string(5, 'A');
+        std::string up = UpperCaseAnsi(text), upN = UpperCaseAnsi(needle);
+        std::size_t from = rng() % (text.size() + 1);
+        std::size_t expected = up.find(upN, from);
+        SCOPED_TRACE(::testing::Message() << "round " << round);
+        EXPECT_EQ(FindFrom(text, needle, from), expected);
+        std::string replaced;
+        std::size_t last = 0;
+        for (std::size_t p = up.find(upN); p != std::string::npos; p = up.find(upN, p + upN.size())) {
+            replaced += text.substr(last, p - last) + "#";
+            last = p + upN.size();
+        }
+        replaced += text.substr(last);
+        EXPECT_EQ(ReplaceAll(text, needle, "#"), replaced);
     }
 }
 

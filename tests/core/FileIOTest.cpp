@@ -1,0 +1,209 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+// The atomic write and the reader, checked in ways that hold for any user,
+// root included (as CI runs).
+#include "core/FileIO.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+#include "TestSupport.h"
+#include "core/Errors.h"
+
+namespace varnel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+std::vector<std::string> Entries(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Runs `body` in a child process as an unprivileged user when the tests run
+// as root (permissions bind root only through that), else in this process.
+// Returns the child's exit code, or the code `body` returns.
+int AsOrdinaryUser(const std::function<int()>& body) {
+    if (geteuid() != 0) return body();
+    pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(99);
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
+}
+
+TEST(AtomicWrite, ReplacesWithANewFileAndNeverTouchesTheOldBytes) {
+    TempDir dir;
+    const std::string path = dir.File("book.txt");
+    WriteFileAtomic(path, "old text");
+    // A second name for the old file: a write in place would change it.
+    ASSERT_EQ(link(path.c_str(), dir.File("old-inode").c_str()), 0);
+    struct stat before {};
+    stat(path.c_str(), &before);
+    WriteFileAtomic(path, "new text, longer");
+    struct stat after {};
+    stat(path.c_str(), &after);
+    EXPECT_NE(before.st_ino, after.st_ino);
+    EXPECT_EQ(ReadFileBytes(path), "new text, longer");
+    EXPECT_EQ(ReadFileBytes(dir.File("old-inode")), "old text") << "hard links are split, the old bytes stay";
+    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"book.txt", "old-inode"}));
+}
+
+TEST(AtomicWrite, AWriteFailingMidwayLeavesTheTargetWholeAndNoTemporaryFile) {
+    TempDir dir;
+    const std::string path = dir.File("book.txt");
+    const std::string old(100000, 'o');
+    WriteFileAtomic(path, old);
+    // The file size limit makes write() fail after 64 KiB: a disk filling up.
+    struct rlimit saved {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 1 << 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string reason;
+    try {
+        WriteFileAtomic(path, std::string(1 << 20, 'n'));
+        ADD_FAILURE() << "the write should fail";
+    } catch (const EWriteError& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
+        reason = e.Reason();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(reason, "File too large");
+    EXPECT_EQ(ReadFileBytes(path), old);
+    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"book.txt"});
+}
+
+TEST(AtomicWrite, FollowsASymbolicLinkAndKeepsIt) {
+    TempDir dir;
+    fs::create_directory(dir.File("real"));
+    WriteFileAtomic(dir.File("real/book.txt"), "old");
+    fs::create_symlink("real/book.txt", dir.File("link.txt"));
+    WriteFileAtomic(dir.File("link.txt"), "new");
+    EXPECT_TRUE(fs::is_symlink(dir.File("link.txt")));
+    EXPECT_EQ(ReadFileBytes(dir.File("real/book.txt")), "new");
+    EXPECT_EQ(Entries(dir.File("real")), std::vector<std::string>{"book.txt"});
+}
+
+TEST(AtomicWrite, PermissionBitsWithoutSetuidAndAReadOnlyFileRefused) {
+    TempDir dir;
+    const std::string path = dir.File("tool.txt");
+    WriteFileAtomic(path, "x");
+    chmod(path.c_str(), 06755);
+    WriteFileAtomic(path, "y");
+    struct stat st {};
+    stat(path.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0755u) << "setuid and setgid are not copied";
+
+    // A file nobody may write to is refused, for root too, and stays.
+    chmod(path.c_str(), 0444);
+    try {
+        WriteFileAtomic(path, "z");
+        ADD_FAILURE() << "a read-only file was replaced";
+    } catch (const EWriteError& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
+        EXPECT_EQ(e.Reason(), "Permission denied");
+    }
+    EXPECT_EQ(ReadFileBytes(path), "y");
+}
+
+TEST(AtomicWrite, KeepsTheOwnerWhereTheProcessMay) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another owner";
+    TempDir dir;
+    const std::string path = dir.File("book.txt");
+    WriteFileAtomic(path, "x");
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    WriteFileAtomic(path, "y");
+    struct stat st {};
+    stat(path.c_str(), &st);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+}
+
+TEST(AtomicWrite, ANameOf255BytesCanBeSaved) {
+    TempDir dir;
+    const std::string path = dir.File(std::string(251, 'n') + ".txt");
+    WriteFileAtomic(path, "text");
+    WriteFileAtomic(path, "again");
+    EXPECT_EQ(ReadFileBytes(path), "again");
+}
+
+TEST(AtomicWrite, AWritableFileInAFolderThatIsNotWritableIsWrittenInPlace) {
+    TempDir dir;
+    fs::create_directory(dir.File("locked"));
+    const std::string path = dir.File("locked/book.txt");
+    WriteFileAtomic(path, "old text that is longer");
+    chmod(path.c_str(), 0666);
+    chmod(dir.File("locked").c_str(), 0555);
+    chmod(dir.path().c_str(), 0755);
+    int code = AsOrdinaryUser([&path]() {
+        try {
+            WriteFileAtomic(path, "new");
+        } catch (const std::exception&) {
+            return 1;
+        }
+        return 0;
+    });
+    chmod(dir.File("locked").c_str(), 0755);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadFileBytes(path), "new");
+    EXPECT_EQ(Entries(dir.File("locked")), std::vector<std::string>{"book.txt"});
+}
+
+TEST(AtomicWrite, AnInterruptedWriteLeavesNoTemporaryFile) {
+    TempDir dir;
+    const std::string path = dir.File("big.txt");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Big enough that writing and syncing it takes a while.
+        WriteFileAtomic(path, std::string(std::size_t(128) << 20, 'x'));
+        _exit(0);
+    }
+    // Wait for the temporary file to appear, then stop the writer.
+    bool seen = false;
+    for (int i = 0; i < 20000 && !seen; ++i) {
+        for (const auto& name : Entries(dir.path()))
+            if (name != "big.txt") seen = true;
+        if (!seen) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    kill(child, SIGTERM);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(seen) << "the writer finished before it could be stopped";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{}) << "the temporary file is removed";
+}
+
+TEST(ReadFileBytes, OnlyRegularFilesAndNeverWaits) {
+    TempDir dir;
+    ASSERT_EQ(mkfifo(dir.File("fifo.txt").c_str(), 0644), 0);
+    for (const std::string& path : {dir.File("fifo.txt"), std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        try {
+            ReadFileBytes(path);
+            ADD_FAILURE() << "read";
+        } catch (const EFOpenError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + path + "\". Not a regular file");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace varnel
