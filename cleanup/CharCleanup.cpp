@@ -100,10 +100,9 @@ void ApplyCharTable(Lines& lines, const CharTable& table) {
     std::string text = JoinLines(lines);
     for (const CharConversion* c = begin; c != end;) {
         if (TouchesLineEnds(*c)) {
-            const char from[1] = {static_cast<char>(c->from)};
-            const char to[1] = {static_cast<char>(c->to)};
-            text = Relined(ReplaceAll(text, std::string_view(from, 1),
-                                      c->to == 0 ? std::string_view() : std::string_view(to, 1)));
+            // The one-entry map replaces like a one-character replace-all.
+            MapBytes(text, Compose(c, c + 1), c->to == 0);
+            text = Relined(text);
             ++c;
             continue;
         }
