@@ -11,11 +11,6 @@ namespace varnel {
 TConvForm::TConvForm(QWidget* owner) : QDialog(owner) {
     setObjectName("ConvForm");
     setWindowTitle("Add Conversion");
-    // A small fixed dialog laid out in pixels; a font of the size the layout
-    // was drawn for keeps the captions inside their places.
-    QFont small = font();
-    small.setPixelSize(11);
-    setFont(small);
     setFixedSize(213, 110);
     setSizeGripEnabled(false);
 
@@ -43,6 +38,15 @@ TConvForm::TConvForm(QWidget* owner) : QDialog(owner) {
     connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
     CharTo->setFocus();
+
+    // A small fixed dialog laid out in pixels: the font shrinks until the
+    // first caption fits in front of CharFrom.
+    QFont small = font();
+    for (int px = 12; px >= 8; --px) {
+        small.setPixelSize(px);
+        setFont(small);
+        if (Label1->sizeHint().width() <= Label1->width()) break;
+    }
 }
 
 }  // namespace varnel
