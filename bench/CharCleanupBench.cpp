@@ -95,15 +95,25 @@ const std::string kTable200CR = TableOf200(true);
 }  // namespace
 
 BENCHMARK_CAPTURE(CoreCommand, ConvExtendedAscii200, "Conv Extended Ascii", kTable200.c_str())
-    ->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+    ->Arg(1)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(CoreCommand, ConvExtendedAscii200WithCR, "Conv Extended Ascii", kTable200CR.c_str())
-    ->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+    ->Arg(1)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(CoreCommand, DeleteExtendedAscii, "Delete Extended Ascii", nullptr)
-    ->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+    ->Arg(1)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(CoreCommand, RemoveExtraSpaces, "Remove Extra Spaces", nullptr)
-    ->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+    ->Arg(1)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(CoreCommand, SingleToDoubleQuotes, "Single 2 Double Quotes", nullptr)
-    ->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+    ->Arg(1)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(SpacesCommand)->Unit(benchmark::kMillisecond);
 
 }  // namespace varnel

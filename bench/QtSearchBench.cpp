@@ -66,7 +66,14 @@ void BM_ReplaceAllInEditor(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_FindNextToLastLine, IgnoreCase, Match::IgnoreCase, false)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FindNextToLastLine, MatchCase, Match::Exact, false)->Arg(10)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FindNextToLastLine, AfterAnEdit, Match::IgnoreCase, true)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindNextToLastLine, IgnoreCase, Match::IgnoreCase, false)
+    ->Arg(1)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindNextToLastLine, MatchCase, Match::Exact, false)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindNextToLastLine, AfterAnEdit, Match::IgnoreCase, true)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplaceAllInEditor)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -22,7 +22,7 @@ public:
     QLabel* Label1 = nullptr;
     QLineEdit* CharFrom = nullptr;  // the decimal code; shown, not editable
     QLabel* Label2 = nullptr;
-    QLineEdit* CharTo = nullptr;  // the replacement character, typed by the user
+    QLineEdit* CharTo = nullptr;     // the replacement character, typed by the user
     QPushButton* Button1 = nullptr;  // "Ok": closes with Accepted
     QPushButton* Button2 = nullptr;  // "Cancel": closes with Rejected
 };

@@ -57,7 +57,8 @@ void MapBytes(std::string& s, const ByteMap& map, bool removes) {
 
 std::string PartText(std::string_view line, bool from) {
     std::size_t eq = line.find('=');
-    if (eq == std::string_view::npos) return from ? std::string() : std::string(line.substr(line.empty() ? 0 : 1));
+    if (eq == std::string_view::npos)
+        return from ? std::string() : std::string(line.substr(line.empty() ? 0 : 1));
     return std::string(from ? line.substr(0, eq) : line.substr(eq + 1));
 }
 
@@ -146,13 +147,14 @@ void SingleToDoubleQuotes(Lines& lines, const CommandContext&, const ProgressFn&
         for (std::size_t k = 0; k < n; ++k) {
             char& c = line[k];
             if (c == '\'') {
-                bool atEnd = k + 1 == n;                     // step 1: CR LF follows
-                bool afterLineEnd = k == 0 && i > 0;         // step 2: CR LF before it
+                bool atEnd = k + 1 == n;                            // step 1: CR LF follows
+                bool afterLineEnd = k == 0 && i > 0;                // step 2: CR LF before it
                 bool spaceAfter = k + 1 < n && line[k + 1] == ' ';  // step 3
                 bool spaceBefore = k > 0 && line[k - 1] == ' ';     // step 4
                 if (atEnd || afterLineEnd || spaceAfter || spaceBefore) c = '"';
             }
-            if (c == '"' && k > 0 && k + 1 < n && line[k + 1] == ' ' && (line[k - 1] == 's' || line[k - 1] == 'S')) {
+            if (c == '"' && k > 0 && k + 1 < n && line[k + 1] == ' ' &&
+                (line[k - 1] == 's' || line[k - 1] == 'S')) {
                 line[k - 1] = 's';  // step 5
                 c = '\'';
             }
@@ -175,7 +177,8 @@ bool AddConversion(const std::string& dataDir, unsigned char from, unsigned char
 }
 
 std::string ConversionExistsMessage(unsigned char from) {
-    return "A conversion for Character " + std::to_string(from) + " already exists.\r\nPlease edit CHAR.EXT manually.";
+    return "A conversion for Character " + std::to_string(from) +
+           " already exists.\r\nPlease edit CHAR.EXT manually.";
 }
 
 }  // namespace varnel

@@ -77,11 +77,17 @@ TFindDialog::TFindDialog(Kind kind, QWidget* owner) : QDialog(owner), kind_(kind
     UpdateButtons();
 }
 
-QString TFindDialog::FindText() const { return FindEdit->text(); }
+QString TFindDialog::FindText() const {
+    return FindEdit->text();
+}
 
-QString TFindDialog::ReplaceText() const { return ReplaceEdit ? ReplaceEdit->text() : QString(); }
+QString TFindDialog::ReplaceText() const {
+    return ReplaceEdit ? ReplaceEdit->text() : QString();
+}
 
-bool TFindDialog::MatchCase() const { return MatchCaseBox->isChecked(); }
+bool TFindDialog::MatchCase() const {
+    return MatchCaseBox->isChecked();
+}
 
 void TFindDialog::Open() {
     show();

@@ -36,6 +36,8 @@ bool ReplaceInEditor(Editor& editor, std::string_view find, std::string_view rep
     return SearchAndSelect(editor, find, start, match);
 }
 
-std::string NotFoundMessage(std::string_view find) { return "\"" + std::string(find) + "\" Not Found!"; }
+std::string NotFoundMessage(std::string_view find) {
+    return "\"" + std::string(find) + "\" Not Found!";
+}
 
 }  // namespace varnel

@@ -20,10 +20,14 @@ namespace varnel {
 
 namespace {
 
-Match MatchOf(const TFindDialog& dialog) { return dialog.MatchCase() ? Match::Exact : Match::IgnoreCase; }
+Match MatchOf(const TFindDialog& dialog) {
+    return dialog.MatchCase() ? Match::Exact : Match::IgnoreCase;
+}
 
 // Message texts carry CR LF line ends; a message box wants one '\n'.
-QString BoxText(const std::string& bytes) { return MessageText(bytes).replace("\r\n", "\n"); }
+QString BoxText(const std::string& bytes) {
+    return MessageText(bytes).replace("\r\n", "\n");
+}
 
 }  // namespace
 
@@ -46,7 +50,8 @@ void TMainForm::SearchFindExecute() {
 void TMainForm::SearchReplaceExecute() {
     if (!ReplaceDialog1) {
         ReplaceDialog1 = new TFindDialog(TFindDialog::Kind::Replace, this);
-        connect(ReplaceDialog1, &TFindDialog::OnFind, this, [this] { Guarded([this] { ReplaceDialog1Find(); }); });
+        connect(ReplaceDialog1, &TFindDialog::OnFind, this,
+                [this] { Guarded([this] { ReplaceDialog1Find(); }); });
         connect(ReplaceDialog1, &TFindDialog::OnReplace, this,
                 [this] { Guarded([this] { ReplaceDialog1Replace(); }); });
     }
@@ -64,9 +69,13 @@ void TMainForm::FindNextWith(const TFindDialog& dialog) {
     }
 }
 
-void TMainForm::FindDialog1Find() { FindNextWith(*FindDialog1); }
+void TMainForm::FindDialog1Find() {
+    FindNextWith(*FindDialog1);
+}
 
-void TMainForm::ReplaceDialog1Find() { FindNextWith(*ReplaceDialog1); }
+void TMainForm::ReplaceDialog1Find() {
+    FindNextWith(*ReplaceDialog1);
+}
 
 void TMainForm::ReplaceDialog1Replace() {
     const std::string find = EncodeAnsi(ReplaceDialog1->FindText());
@@ -76,8 +85,10 @@ void TMainForm::ReplaceDialog1Replace() {
         ReplaceAllInDocument(*doc_, find, replace, match);
         return;
     }
-    if (ReplaceInEditor(editor(), find, replace, match)) TextBox->setFocus();
-    else ShowMessage("Varnel", BoxText(NotFoundMessage(find)));
+    if (ReplaceInEditor(editor(), find, replace, match))
+        TextBox->setFocus();
+    else
+        ShowMessage("Varnel", BoxText(NotFoundMessage(find)));
 }
 
 void TMainForm::Action29Execute() {
@@ -97,9 +108,10 @@ void TMainForm::Action29Execute() {
     const QString first = typed.left(typed.at(0).isHighSurrogate() ? 2 : 1);
     const std::string to = EncodeAnsi(first);
     if (to == "?" && first != "?") {
-        ShowMessage("Add Conversion", QString("The character %1 has no code in the Windows-1252 code page, so no "
-                                              "conversion was added.")
-                                          .arg(first));
+        ShowMessage("Add Conversion",
+                    QString("The character %1 has no code in the Windows-1252 code page, so no "
+                            "conversion was added.")
+                        .arg(first));
         return;
     }
     if (!AddConversion(dataDir_, from, static_cast<unsigned char>(to[0])))

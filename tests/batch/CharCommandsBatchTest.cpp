@@ -4,10 +4,10 @@
 // chars.ext read from the folder --data names.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
-#include <sys/wait.h>
 
 #include "TestSupport.h"
 #include "core/Errors.h"
@@ -36,17 +36,24 @@ TEST(BatchCharCommands, RunWithTheTableOfTheDataFolder) {
     } cases[] = {
         {"Conv Extended Ascii", "He said, 'no'  and \"left\"-caf\xE9 aA\r\n"},
         {"Delete Extended Ascii", "He said, 'no'  and  left  caf  aA\r\n"},
-        {"Remove Extra Spaces", "He said, 'no' and \x93left\x94\x96" "caf\xE9 aA\r\n"},
-        {"Single 2 Double Quotes", "He said, \"no\"  and \x93left\x94\x96" "caf\xE9 aA\r\n"},
+        {"Remove Extra Spaces",
+         "He said, 'no' and \x93left\x94\x96"
+         "caf\xE9 aA\r\n"},
+        {"Single 2 Double Quotes",
+         "He said, \"no\"  and \x93left\x94\x96"
+         "caf\xE9 aA\r\n"},
     };
     test::TempDir dir;
     std::filesystem::create_directory(dir.File("data"));
     WriteFileAtomic(dir.File("data/chars.ext"), "147=34\r\n148=34\r\n150=45\r\n");
-    WriteFileAtomic(dir.File("in.txt"), "He said, 'no'  and \x93left\x94\x96" "caf\xE9 aA\n");
+    WriteFileAtomic(dir.File("in.txt"),
+                    "He said, 'no'  and \x93left\x94\x96"
+                    "caf\xE9 aA\n");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.caption);
         std::string err;
-        EXPECT_EQ(RunBatch({"--data", dir.File("data"), "--run", c.caption, dir.File("in.txt"), dir.File("out.txt")},
+        EXPECT_EQ(RunBatch({"--data", dir.File("data"), "--run", c.caption, dir.File("in.txt"),
+                            dir.File("out.txt")},
                            dir, err),
                   0)
             << err;

@@ -29,14 +29,24 @@ TEST(ConvExtendedAscii, Table) {
         const char* table;  // nullptr: no chars.ext
         std::string text, result;
     } cases[] = {
-        {"no chars.ext leaves the text", nullptr, "a\x93" "b\r\n", "a\x93" "b\r\n"},
-        {"147=34 then 34=39 turns 147 into 39", "147=34\r\n34=39\r\n", "a\x93" "b\"\r\n", "a'b'\r\n"},
+        {"no chars.ext leaves the text", nullptr,
+         "a\x93"
+         "b\r\n",
+         "a\x93"
+         "b\r\n"},
+        {"147=34 then 34=39 turns 147 into 39", "147=34\r\n34=39\r\n",
+         "a\x93"
+         "b\"\r\n",
+         "a'b'\r\n"},
         {"97=65 converts both letter cases", "97=65", "aAb\r\n", "AAb\r\n"},
         {"233 also converts 201", "233=101", "\xE9\xC9\r\n", "ee\r\n"},
         {"a later entry for the other case finds nothing", "97=120\r\n65=121", "aA\r\n", "xx\r\n"},
         {"leading spaces are allowed", " 65=66", "A\r\n", "B\r\n"},
         {"hex codes and the low eight bits", "$93=321\r\n-1=63", "\x93\xFF\x9F\r\n", "A??\r\n"},
-        {"a to code of 0 removes the character", "173=0", "co\xAD" "op\xAD\r\n", "coop\r\n"},
+        {"a to code of 0 removes the character", "173=0",
+         "co\xAD"
+         "op\xAD\r\n",
+         "coop\r\n"},
         {"an entry to LF splits the line", "124=10", "a|b\r\n", "a\r\nb\r\n"},
         {"an entry from CR leaves a space before each line end", "13=32", "a\r\nb\r\n", "a \r\nb \r\n"},
         {"an entry from CR to LF doubles every line end", "13=10", "a\r\nb\r\n", "a\r\n\r\nb\r\n\r\n"},
@@ -121,7 +131,8 @@ TEST(ConvExtendedAscii, ComposedMapEqualsEntryByEntryOnRandomTables) {
     // Codes chosen to collide: both letter cases, CR, LF, removal, and the
     // Windows-1252 pairs 233/201 and 255/159.
     const unsigned char codes[] = {0, 10, 13, 32, 'a', 'A', 'b', 's', 39, 34, 233, 201, 0x93, 255, 0x9F};
-    const unsigned char textBytes[] = {'a', 'A', 'b', ' ', '\r', '\n', 233, 201, 0x93, 255, 0x9F, 39, 34, 's'};
+    const unsigned char textBytes[] = {'a', 'A',  'b', ' ',  '\r', '\n', 233,
+                                       201, 0x93, 255, 0x9F, 39,   34,   's'};
     std::mt19937 rng(20261216);
     auto pick = [&rng](const auto& from) { return from[rng() % std::size(from)]; };
     int withLineEnds = 0;
@@ -150,8 +161,7 @@ TEST(ConvExtendedAscii, ComposedMapEqualsEntryByEntryOnRandomTables) {
 }
 
 TEST(CharTable, ParsesEntriesInOrder) {
-    EXPECT_EQ(ParseCharTable("150=45\r\n147=34\n148=$22"),
-              (CharTable{{150, 45}, {147, 34}, {148, 34}}));
+    EXPECT_EQ(ParseCharTable("150=45\r\n147=34\n148=$22"), (CharTable{{150, 45}, {147, 34}, {148, 34}}));
     EXPECT_THROW(ParseCharTable("65=66=67"), EConvertError);  // a second = belongs to the to part
 }
 
@@ -159,38 +169,48 @@ TEST(CharTable, ParsesEntriesInOrder) {
 
 TEST(CharCommands, Tables) {
     test::CheckTable(DeleteExtendedAscii, {
-        {"a high byte becomes a space, the length stays", {"caf\xE9", "plain", ""}, {"caf ", "plain", ""}},
-        {"every high byte, 128 to 255", {"\x80x\xFF\x93"}, {" x  "}},
-    });
-    test::CheckTable(RemoveExtraSpaces, {
-        {"a run inside a line", {"a     b"}, {"a b"}},
-        {"at the start and at the end", {"    start", "end   "}, {" start", "end "}},
-        {"tabs and other white space stay", {"a \t  b\t\tc"}, {"a \t b\t\tc"}},
-        {"a line of spaces alone", {"      "}, {" "}},
-    });
-    test::CheckTable(SingleToDoubleQuotes, {
-        {"no: double quotes around it", {"x", "He said, 'no' and left."}, {"x", "He said, \"no\" and left."}},
-        {"yes: the quote after the s turns back", {"x", "He said, 'yes' and left."},
-         {"x", "He said, \"yes' and left."}},
-        {"an apostrophe stays", {"It's"}, {"It's"}},
-        {"the plural possessive stays", {"the boys' toys"}, {"the boys' toys"}},
-        {"the first line keeps its opening quote", {"'Tis so", "'Tis so"}, {"'Tis so", "\"Tis so"}},
-        {"the first line's quote followed by a space turns", {"' x"}, {"\" x"}},
-        {"a quote at the end of the last line", {"said 'hi'"}, {"said \"hi\""}},
-        {"a capital S becomes small", {"the BOYS' own"}, {"the BOYs' own"}},
-        {"a genuine closing double quote after s", {"\"yes\" he"}, {"\"yes' he"}},
-    });
+                                              {"a high byte becomes a space, the length stays",
+                                               {"caf\xE9", "plain", ""},
+                                               {"caf ", "plain", ""}},
+                                              {"every high byte, 128 to 255", {"\x80x\xFF\x93"}, {" x  "}},
+                                          });
+    test::CheckTable(RemoveExtraSpaces,
+                     {
+                         {"a run inside a line", {"a     b"}, {"a b"}},
+                         {"at the start and at the end", {"    start", "end   "}, {" start", "end "}},
+                         {"tabs and other white space stay", {"a \t  b\t\tc"}, {"a \t b\t\tc"}},
+                         {"a line of spaces alone", {"      "}, {" "}},
+                     });
+    test::CheckTable(
+        SingleToDoubleQuotes,
+        {
+            {"no: double quotes around it",
+             {"x", "He said, 'no' and left."},
+             {"x", "He said, \"no\" and left."}},
+            {"yes: the quote after the s turns back",
+             {"x", "He said, 'yes' and left."},
+             {"x", "He said, \"yes' and left."}},
+            {"an apostrophe stays", {"It's"}, {"It's"}},
+            {"the plural possessive stays", {"the boys' toys"}, {"the boys' toys"}},
+            {"the first line keeps its opening quote", {"'Tis so", "'Tis so"}, {"'Tis so", "\"Tis so"}},
+            {"the first line's quote followed by a space turns", {"' x"}, {"\" x"}},
+            {"a quote at the end of the last line", {"said 'hi'"}, {"said \"hi\""}},
+            {"a capital S becomes small", {"the BOYS' own"}, {"the BOYs' own"}},
+            {"a genuine closing double quote after s", {"\"yes\" he"}, {"\"yes' he"}},
+        });
 }
 
 // The literal procedures, for a seeded comparison with the one-pass ones.
 Lines ReferenceExtraSpaces(const Lines& lines) {
     std::string text = JoinLines(lines);
-    while (text.find("  ") != std::string::npos) text = JoinLines(SplitLines(ReplaceAll(text, "  ", " ", Match::Exact)));
+    while (text.find("  ") != std::string::npos)
+        text = JoinLines(SplitLines(ReplaceAll(text, "  ", " ", Match::Exact)));
     return SplitLines(text);
 }
 
 Lines ReferenceQuotes(const Lines& lines) {
-    const char* steps[5][2] = {{"'\r\n", "\"\r\n"}, {"\r\n'", "\r\n\""}, {"' ", "\" "}, {" '", " \""}, {"s\" ", "s' "}};
+    const char* steps[5][2] = {
+        {"'\r\n", "\"\r\n"}, {"\r\n'", "\r\n\""}, {"' ", "\" "}, {" '", " \""}, {"s\" ", "s' "}};
     std::string text = JoinLines(lines);
     for (auto& s : steps) text = JoinLines(SplitLines(ReplaceAll(text, s[0], s[1], Match::IgnoreCase)));
     return SplitLines(text);
@@ -251,10 +271,12 @@ TEST(AddConversion, AppendsOrRefuses) {
         std::string after;
     } cases[] = {
         {"a new file", nullptr, 120, 97, true, "120=97\r\n"},
-        {"appended last, the others kept", "150=45\r\n147=34\r\n", 120, 97, true, "150=45\r\n147=34\r\n120=97\r\n"},
+        {"appended last, the others kept", "150=45\r\n147=34\r\n", 120, 97, true,
+         "150=45\r\n147=34\r\n120=97\r\n"},
         {"a last line without a line end gets one", "150=45", 120, 97, true, "150=45\r\n120=97\r\n"},
         {"LF line ends are kept as they are", "150=45\n", 120, 97, true, "150=45\n120=97\r\n"},
-        {"leading zeros make another entry", "065=1\r\n 65=2\r\n", 65, 66, true, "065=1\r\n 65=2\r\n65=66\r\n"},
+        {"leading zeros make another entry", "065=1\r\n 65=2\r\n", 65, 66, true,
+         "065=1\r\n 65=2\r\n65=66\r\n"},
         {"an existing entry refuses", "1=2\r\n65=1\r\n", 65, 66, false, "1=2\r\n65=1\r\n"},
         {"the from part ends at the first =", "65==1\r\n", 65, 66, false, "65==1\r\n"},
     };
@@ -265,7 +287,8 @@ TEST(AddConversion, AppendsOrRefuses) {
         EXPECT_EQ(AddConversion(dir.path(), c.from, c.to), c.added);
         EXPECT_EQ(Escaped(ReadFileBytes(dir.File(kCharTableName))), Escaped(c.after));
     }
-    EXPECT_EQ(ConversionExistsMessage(65), "A conversion for Character 65 already exists.\r\nPlease edit CHAR.EXT manually.");
+    EXPECT_EQ(ConversionExistsMessage(65),
+              "A conversion for Character 65 already exists.\r\nPlease edit CHAR.EXT manually.");
 }
 
 TEST(AddConversion, FailuresLeaveTheTableWhole) {

@@ -22,16 +22,22 @@ using namespace varnel;
 
 namespace {
 
-QString Shown(const std::string& bytes) { return QString::fromStdString(test::Escaped(bytes)); }
+QString Shown(const std::string& bytes) {
+    return QString::fromStdString(test::Escaped(bytes));
+}
 
 // A window whose plain message boxes the test reads.
 struct SearchRig : test::WindowRig {
     QStringList messages;  // "caption: text"
     SearchRig() {
-        form.ShowMessage = [this](const QString& caption, const QString& text) { messages << caption + ": " + text; };
+        form.ShowMessage = [this](const QString& caption, const QString& text) {
+            messages << caption + ": " + text;
+        };
     }
     void SetText(const std::string& text) { form.editor().SetText(text); }
-    std::pair<std::size_t, std::size_t> Sel() { return {form.editor().SelStart(), form.editor().SelLength()}; }
+    std::pair<std::size_t, std::size_t> Sel() {
+        return {form.editor().SelStart(), form.editor().SelLength()};
+    }
 };
 
 }  // namespace
