@@ -7,6 +7,7 @@
 #include "core/CommandTable.h"
 
 #include "cleanup/BlankLines.h"
+#include "cleanup/CharCleanup.h"
 #include "cleanup/Indent.h"
 #include "cleanup/JoinLines.h"
 #include "cleanup/LineTrim.h"
@@ -56,14 +57,14 @@ const CommandDef kCommands[] = {
     {"Action37", "Tags", "Strip HTML Tags", kNone, kNone, -1, false, false, 0, "Removing", nullptr, nullptr},
     {"Action38", "Tags", "Strip RTF Tags", kNone, kNone, -1, false, false, 0, "Removing", nullptr, nullptr},
     {"Action45", "Tags", "Strip Text Tags", kNone, kNone, -1, false, false, 0, "Removing", nullptr, nullptr},
-    {"Action16", "Characters", "Conv Extended Ascii", "Convert Ascii Codes > 127 to their equivalents.", kNone, -1, false, false, 0, "Trimming", nullptr, nullptr},
-    {"Action33", "Characters", "Delete Extended Ascii", "Remove Ascii Codes > 127.", kNone, -1, false, false, 0, "Removing", nullptr, nullptr},
-    {"Action20", "Characters", "Remove Extra Spaces", "Turn multiple spaces into single ones.", kNone, 26, false, false, 0, "Removing", nullptr, nullptr},
+    {"Action16", "Characters", "Conv Extended Ascii", "Convert Ascii Codes > 127 to their equivalents.", kNone, -1, false, false, 0, "Trimming", ConvExtendedAscii, nullptr},
+    {"Action33", "Characters", "Delete Extended Ascii", "Remove Ascii Codes > 127.", kNone, -1, false, false, 0, "Removing", DeleteExtendedAscii, nullptr},
+    {"Action20", "Characters", "Remove Extra Spaces", "Turn multiple spaces into single ones.", kNone, 26, false, false, 0, "Removing", RemoveExtraSpaces, nullptr},
     {"Action21", "Characters", "To Uppercase", "Convert Text to Upper Case.", kNone, 24, false, false, 0, nullptr, nullptr, nullptr},
     {"Action22", "Characters", "To Lowercase", "Convert Text To Lower Case", kNone, 25, false, false, 0, nullptr, nullptr, nullptr},
     {"Action23", "Characters", "To Sentence Case", "Capitalise the first letter of each sentence.", kNone, -1, false, false, 0, nullptr, nullptr, nullptr},
     {"Action36", "Characters", "Invert Case", "Convert uppercase to lower and lower to upper.", kNone, -1, false, false, 0, nullptr, nullptr, nullptr},
-    {"Action31", "Characters", "Single 2 Double Quotes", "Convert Single Quotes to Double Quotes.", kNone, 20, false, false, 0, "Formatting", nullptr, nullptr},
+    {"Action31", "Characters", "Single 2 Double Quotes", "Convert Single Quotes to Double Quotes.", kNone, 20, false, false, 0, "Formatting", SingleToDoubleQuotes, nullptr},
     {"Action6", "Format", "Word Wrap", "Turn on/off word wrapping", kNone, -1, true, true, 0, nullptr, nullptr, nullptr},
     {"Action7", "Format", "Font...", "Select the active font", kNone, -1, false, false, 0, nullptr, nullptr, nullptr},
     {"Action29", "Tools", "Add Conversion", "Add a Conversion to be used when Converting Extended Ascii.", kNone, -1, false, false, 0, nullptr, nullptr, nullptr},

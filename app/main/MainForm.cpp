@@ -54,6 +54,7 @@ TMainForm::TMainForm(std::string dataDir, QWidget* parent) : QMainWindow(parent)
     };
 
     InitFileDialogs();
+    InitSearchDialogs();
     BuildWidgets();
     BuildActions();
     BuildMenus();
@@ -229,6 +230,9 @@ void TMainForm::BindHandlers() {
     handlers_["FileOpen2"] = [this] { FileOpenExecute(); };
     handlers_["FileSaveAs2"] = [this] { FileSaveAsExecute(); };
     handlers_["PageControl1Change"] = [this] { PageControl1Change(); };
+    handlers_["Action24"] = [this] { SearchFindExecute(); };
+    handlers_["Action25"] = [this] { SearchReplaceExecute(); };
+    handlers_["Action29"] = [this] { Action29Execute(); };
     handlers_["DocTypeText"] = [this] { SetDocType(DocType::TXT); };
     handlers_["DocTypeHTM"] = [this] { SetDocType(DocType::HTM); };
     handlers_["DocTypeRTF"] = [this] { SetDocType(DocType::RTF); };

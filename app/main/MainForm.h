@@ -27,6 +27,8 @@ class QToolBar;
 namespace varnel {
 
 class TextBoxAdapter;
+class TConvForm;
+class TFindDialog;
 
 class TMainForm final : public QMainWindow, public StatusView {
     Q_OBJECT
@@ -104,6 +106,22 @@ public:
     std::function<bool(const FileDialogSetup&, FileChoice&)> AskOpenFile;
     std::function<bool(const FileDialogSetup&, FileChoice&)> AskSaveFile;
 
+    // ---- Find, Replace and Add Conversion (SearchCommands.cpp) ----
+    void SearchFindExecute();
+    void SearchReplaceExecute();
+    void FindDialog1Find();
+    void ReplaceDialog1Find();
+    void ReplaceDialog1Replace();
+    void Action29Execute();
+    // The modeless dialogs, made at their first use and kept (with their
+    // texts and options) while the window lives.
+    TFindDialog* FindDialog1 = nullptr;
+    TFindDialog* ReplaceDialog1 = nullptr;
+    // Replaceable for tests: a plain message box with an OK button, and the
+    // Add Conversion dialog run modally (true for Ok).
+    std::function<void(const QString& caption, const QString& text)> ShowMessage;
+    std::function<bool(TConvForm& form)> RunConvForm;
+
     // Runs `handler`, showing any error's message in a message box.
     void Guarded(const std::function<void()>& handler);
     // The changed-document question; true to go on. Asks only when Modified.
@@ -126,6 +144,9 @@ private:
     void BuildMenus();
     void BindHandlers();
     void InitFileDialogs();
+    void InitSearchDialogs();
+    // Find Next of either dialog, with its texts and options.
+    void FindNextWith(const TFindDialog& dialog);
     CommandContext Context();
     TextBoxAdapter& adapter() { return *adapter_; }
 

@@ -48,7 +48,9 @@ std::string FromEditorText(const QString& text) {
     char* w = out.data();
     for (qsizetype i = 0; i < n; ++i) {
         char16_t u = q[i].unicode();
-        if (u == kBlockSeparator || u == u'\n') {
+        if (u < 0x80 && u != u'\n') {
+            *w++ = static_cast<char>(u);  // ASCII, most of a book, without the table's call
+        } else if (u == kBlockSeparator || u == u'\n') {
             *w++ = '\r';
             *w++ = '\n';
         } else {
@@ -64,11 +66,22 @@ TextBoxAdapter::TextBoxAdapter(QPlainTextEdit* edit) : QObject(edit), edit_(edit
     // Every change of the text, typed or written back, reports once.
     connect(edit_, &QPlainTextEdit::textChanged, this, [this] {
         rowsValid_ = false;
+        textValid_ = false;
         NotifyChange();
     });
 }
 
-std::string TextBoxAdapter::Text() const { return FromEditorText(edit_->document()->toRawText()); }
+std::string TextBoxAdapter::Text() const {
+    // Kept until the next change: Find Next pressed again and again reads a
+    // whole book each time.
+    const int count = edit_->document()->characterCount();
+    if (!textValid_ || count != textCount_) {
+        text_ = FromEditorText(edit_->document()->toRawText());
+        textCount_ = count;
+        textValid_ = true;
+    }
+    return text_;
+}
 
 void TextBoxAdapter::Replace(int from, int to, std::string_view text) {
     QTextCursor cursor(edit_->document());

@@ -76,6 +76,10 @@ private:
     mutable std::vector<int> rowStarts_;
     mutable RowKey rowKey_;
     mutable bool rowsValid_ = false;
+    // The whole text in document terms, valid until the text changes.
+    mutable std::string text_;
+    mutable bool textValid_ = false;
+    mutable int textCount_ = -1;
 };
 
 }  // namespace varnel

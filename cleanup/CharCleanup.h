@@ -1,0 +1,88 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The Characters menu's clean-up commands and the conversion table
+// chars.ext they and Add Conversion share. None reports progress.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/CommandTable.h"
+
+namespace varnel {
+
+// One entry of chars.ext: every byte that equals `from` with letter case
+// folded through UpperAnsi becomes `to`; a `to` of 0 removes the byte (the
+// text never holds a NUL, and a NUL would cut it short).
+struct CharConversion {
+    unsigned char from;
+    unsigned char to;
+    bool operator==(const CharConversion&) const = default;
+};
+using CharTable = std::vector<CharConversion>;
+
+// The name of the table in the data folder.
+inline constexpr const char* kCharTableName = "chars.ext";
+
+// Parses the table's bytes: lines under SplitLines, each "from=to" with the
+// from part before the first "=" and the to part after it (a line without
+// "=" has an empty from part and the line less its first character as to
+// part). Both parts go through ParseInteger, the to part first; a code
+// stands for its low eight bits. Throws EConvertError("'%s' is not a valid
+// integer value") naming the first part that fails.
+CharTable ParseCharTable(std::string_view bytes);
+
+// The table of `dataDir`, or nullopt when the folder has no chars.ext.
+// Throws EFOpenError when the file exists but cannot be read, and
+// EConvertError as ParseCharTable.
+std::optional<CharTable> ReadCharTable(const std::string& dataDir);
+
+// Applies the entries in order, each to the result of the ones before, with
+// exactly the result of replacing each entry's character in the joined
+// lines (case ignored) and splitting them again after every entry. Entries
+// that leave CR and LF alone compose into one byte map applied in one pass;
+// an entry from or to CR or LF changes the line structure and runs alone
+// over the joined text, still in linear time.
+void ApplyCharTable(Lines& lines, const CharTable& table);
+
+// Conv Extended Ascii: ApplyCharTable with the table read afresh from
+// ctx.dataDir; lines unchanged when there is no table. On any error the
+// lines are left as they were.
+void ConvExtendedAscii(Lines& lines, const CommandContext& ctx, const ProgressFn& progress);
+
+// Delete Extended Ascii: every byte above 127 becomes one space; lengths
+// and every other byte stay.
+void DeleteExtendedAscii(Lines& lines, const CommandContext& ctx, const ProgressFn& progress);
+
+// Remove Extra Spaces: every run of spaces (code 32 only) becomes one
+// space, at the start, inside and at the end of a line. Tabs stay.
+void RemoveExtraSpaces(Lines& lines, const CommandContext& ctx, const ProgressFn& progress);
+
+// Single 2 Double Quotes, in one pass with the result of these five
+// replacements over the joined lines, in order, case ignored: "'" CR LF ->
+// '"' CR LF; CR LF "'" -> CR LF '"'; "' " -> '" '; " '" -> ' "'; 's" ' ->
+// "s' " (a capital S matches and becomes a small s). So a quote next to a
+// space or a line end turns double, except at the very start of the first
+// line (no line end before it), and a double quote between an s and a space
+// turns back into a single one.
+void SingleToDoubleQuotes(Lines& lines, const CommandContext& ctx, const ProgressFn& progress);
+
+// ---- Add Conversion ----
+
+// Appends the entry "from=to" (decimal codes) to chars.ext in `dataDir`,
+// creating the file when there is none, unless a line's text before its
+// first "=" is already the decimal code of `from` as written here (leading
+// zeros or spaces make another text). The file's bytes stay as they were,
+// with CR LF put after a last line that has no line end; the write is
+// atomic. Returns false, changing nothing, when the entry exists. Throws
+// EFOpenError when the file cannot be read and EWriteError when it cannot
+// be written; the file is then unchanged.
+bool AddConversion(const std::string& dataDir, unsigned char from, unsigned char to);
+
+// The text of the "Error!" message for an existing entry.
+std::string ConversionExistsMessage(unsigned char from);
+
+}  // namespace varnel

@@ -1,0 +1,200 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+// Find, Replace and Add Conversion through the main window and the real
+// editor widget, with the dialogs driven as a user would (keys and buttons)
+// and the message boxes answered by the test.
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "TestSupport.h"
+#include "WindowRig.h"
+#include "app/main/MainForm.h"
+#include "cleanup/AddConv.h"
+#include "cleanup/FindDialog.h"
+#include "core/FileIO.h"
+
+using namespace varnel;
+
+namespace {
+
+QString Shown(const std::string& bytes) {
+    return QString::fromStdString(test::Escaped(bytes));
+}
+
+// A window whose plain message boxes the test reads.
+struct SearchRig : test::WindowRig {
+    QStringList messages;  // "caption: text"
+    SearchRig() {
+        form.ShowMessage = [this](const QString& caption, const QString& text) {
+            messages << caption + ": " + text;
+        };
+    }
+    void SetText(const std::string& text) { form.editor().SetText(text); }
+    std::pair<std::size_t, std::size_t> Sel() {
+        return {form.editor().SelStart(), form.editor().SelLength()};
+    }
+};
+
+}  // namespace
+
+class SearchDialogsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void findDialogSearchesForwardWithAndWithoutCase() {
+        SearchRig r;
+        r.SetText("The cat saw the dog.\r\nTHE END\r\n");
+        r.form.Action("Action24")->trigger();
+        TFindDialog* d = r.form.FindDialog1;
+        QVERIFY(d && d->isVisible());
+        QCOMPARE(d->windowTitle(), QString("Find"));
+        QVERIFY(!d->isModal());
+        QVERIFY(!d->ReplaceEdit && !d->ReplaceButton && !d->ReplaceAllButton);
+        QVERIFY(!d->FindNextButton->isEnabled());  // nothing to find yet
+
+        QTest::keyClicks(d->FindEdit, "the");
+        QTest::keyClick(d->FindEdit, Qt::Key_Return);  // Enter is Find Next
+        QCOMPARE(r.Sel(), std::make_pair(std::size_t{0}, std::size_t{3}));
+        QTest::keyClick(d->FindEdit, Qt::Key_Return);
+        QCOMPARE(r.Sel(), std::make_pair(std::size_t{12}, std::size_t{3}));
+        QTest::keyClick(d->FindEdit, Qt::Key_Return);
+        QCOMPARE(r.Sel(), std::make_pair(std::size_t{22}, std::size_t{3}));
+        QTest::keyClick(d->FindEdit, Qt::Key_Return);  // no wrap
+        QCOMPARE(r.messages, QStringList{"Varnel: \"the\" Not Found!"});
+        QCOMPARE(r.Sel(), std::make_pair(std::size_t{22}, std::size_t{3}));
+
+        d->MatchCaseBox->setChecked(true);
+        r.form.editor().Select(0, 0);
+        QTest::mouseClick(d->FindNextButton, Qt::LeftButton);
+        QCOMPARE(r.Sel(), std::make_pair(std::size_t{12}, std::size_t{3}));
+
+        QTest::keyClick(d, Qt::Key_Escape);  // closes, keeps texts and options
+        QVERIFY(!d->isVisible());
+        r.form.Action("Action24")->trigger();
+        QCOMPARE(r.form.FindDialog1, d);
+        QVERIFY(d->isVisible());
+        QCOMPARE(d->FindText(), QString("the"));
+        QVERIFY(d->MatchCase());
+        QCOMPARE(Shown(r.Text()), Shown("The cat saw the dog.\r\nTHE END\r\n"));
+    }
+
+    // The real adapter maps CR LF to one block separator: a "^p" match
+    // selects both characters, Replace and Replace All change the text as
+    // one undo step each.
+    void replaceDialogThroughTheRealEditor() {
+        SearchRig r;
+        r.SetText("one-\r\ntwo-\r\nthree-\r\nfour\r\n");
+        r.form.document().Modified = false;
+        r.form.Action("Action25")->trigger();
+        TFindDialog* d = r.form.ReplaceDialog1;
+        QVERIFY(d && d->isVisible());
+        QCOMPARE(d->windowTitle(), QString("Replace"));
+        d->FindEdit->setText("-^p");
+
+        QTest::mouseClick(d->ReplaceButton, Qt::LeftButton);  // nothing selected: only finds
+        QCOMPARE(r.Sel(), std::make_pair(std::size_t{3}, std::size_t{3}));
+        QCOMPARE(r.form.TextBox->textCursor().selectedText(), QString("-") + QChar(0x2029));
+        QVERIFY(!r.form.document().Modified);
+
+        QTest::mouseClick(d->ReplaceButton, Qt::LeftButton);  // replaces it, finds the next
+        QCOMPARE(Shown(r.Text()), Shown("onetwo-\r\nthree-\r\nfour\r\n"));
+        QCOMPARE(r.Sel(), std::make_pair(std::size_t{6}, std::size_t{3}));
+        QVERIFY(r.form.document().Modified);
+        r.form.TextBox->undo();
+        QCOMPARE(Shown(r.Text()), Shown("one-\r\ntwo-\r\nthree-\r\nfour\r\n"));
+        r.form.TextBox->redo();
+
+        QTest::mouseClick(d->ReplaceAllButton, Qt::LeftButton);
+        QCOMPARE(Shown(r.Text()), Shown("onetwothreefour\r\n"));
+        QCOMPARE(r.form.Panel(1)->text(), QString("Idle"));
+        QVERIFY(r.messages.isEmpty());
+        r.form.TextBox->undo();  // Replace All is one step
+        QCOMPARE(Shown(r.Text()), Shown("onetwo-\r\nthree-\r\nfour\r\n"));
+
+        // A selection that does not match is replaced all the same; then
+        // nothing more is found.
+        r.SetText("abc xyz\r\n");
+        d->FindEdit->setText("abc");
+        d->ReplaceEdit->setText("^t");
+        r.form.editor().Select(4, 3);
+        QTest::mouseClick(d->ReplaceButton, Qt::LeftButton);
+        QCOMPARE(Shown(r.Text()), Shown("abc \t\r\n"));
+        QCOMPARE(r.messages, QStringList{"Varnel: \"abc\" Not Found!"});
+    }
+
+    void addConversionDialogLayout() {
+        QWidget owner;
+        TConvForm form(&owner);
+        QCOMPARE(form.windowTitle(), QString("Add Conversion"));
+        QCOMPARE(form.size(), QSize(213, 110));
+        QCOMPARE(form.Label1->text(), QString("Convert Character"));
+        QVERIFY(!form.CharFrom->isEnabled());
+        QCOMPARE(form.CharTo->geometry(), QRect(160, 24, 33, 21));
+        QVERIFY(!form.Button1->geometry().intersects(form.Button2->geometry()));
+        form.show();
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        QCOMPARE(form.result(), int(QDialog::Accepted));
+        form.show();
+        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        QCOMPARE(form.result(), int(QDialog::Rejected));
+    }
+
+    void addConversionThenConvert() {
+        SearchRig r;
+        QString shownCode;
+        int runs = 0;
+        QString answer = "ab";
+        r.form.RunConvForm = [&](TConvForm& form) {
+            ++runs;
+            shownCode = form.CharFrom->text();
+            form.CharTo->setText(answer);
+            return true;
+        };
+        const std::string table = r.dir.File("chars.ext");
+
+        r.SetText("xyz\r\n");
+        r.form.Action("Action29")->trigger();  // nothing selected: no dialog
+        QCOMPARE(runs, 0);
+
+        r.form.editor().Select(0, 3);
+        r.form.Action("Action29")->trigger();
+        QCOMPARE(shownCode, QString("120"));
+        QCOMPARE(Shown(ReadFileBytes(table)), Shown("120=97\r\n"));
+
+        r.form.Action("Action29")->trigger();  // the entry exists
+        QCOMPARE(r.messages, QStringList{"Error!: A conversion for Character 120 already exists.\n"
+                                         "Please edit CHAR.EXT manually."});
+        QCOMPARE(Shown(ReadFileBytes(table)), Shown("120=97\r\n"));
+
+        answer = "";
+        r.form.editor().Select(1, 1);
+        r.form.Action("Action29")->trigger();
+        QCOMPARE(r.messages.size(), 2);
+        QVERIFY(r.messages[1].startsWith("Add Conversion: No character was typed"));
+        QCOMPARE(Shown(ReadFileBytes(table)), Shown("120=97\r\n"));
+
+        r.form.editor().Select(0, 0);
+        r.form.Action("Action16")->trigger();  // Conv Extended Ascii with that table
+        QCOMPARE(Shown(r.Text()), Shown("ayz\r\n"));
+        QVERIFY(r.errors.isEmpty());
+        r.form.TextBox->undo();
+        QCOMPARE(Shown(r.Text()), Shown("xyz\r\n"));
+    }
+
+    void badTableEntryIsReportedAndTheTextStays() {
+        SearchRig r;
+        WriteFileAtomic(r.dir.File("chars.ext"), "65=66\r\n65 =66\r\n");
+        r.SetText("ABC\r\n");
+        r.form.Action("Action16")->trigger();
+        QCOMPARE(r.errors, QStringList{"'65 ' is not a valid integer value"});
+        QCOMPARE(Shown(r.Text()), Shown("ABC\r\n"));
+        QCOMPARE(r.form.Panel(1)->text(), QString("Idle"));
+    }
+};
+
+QTEST_MAIN(SearchDialogsTest)
+#include "SearchDialogsTest.moc"
