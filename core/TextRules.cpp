@@ -189,6 +189,26 @@ std::string ReplaceAll(std::string_view source, std::string_view find, std::stri
     return out;
 }
 
+bool ReplaceAllInto(std::string_view source, std::string_view find, std::string_view replace, std::string& out,
+                    Match match) {
+    out.clear();
+    std::size_t copied = 0;
+    bool any = false;
+    ForEachOccurrence(source, find, match, [&](std::size_t pos) {
+        if (!any) {
+            // Room to grow, so that a buffer reused for a text growing a
+            // little with each call is not reallocated each time.
+            if (out.capacity() < source.size()) out.reserve(source.size() + source.size() / 4);
+            any = true;
+        }
+        out.append(source.data() + copied, pos - copied);
+        out.append(replace);
+        copied = pos + find.size();
+    });
+    if (any) out.append(source.data() + copied, source.size() - copied);
+    return any;
+}
+
 std::size_t FindFrom(std::string_view text, std::string_view find, std::size_t from, Match match) {
     if (match == Match::Exact) return FindExact(text, find, from);
     if (find.empty()) return std::string_view::npos;

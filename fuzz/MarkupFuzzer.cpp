@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ReferenceMarkup.h"
+#include "core/Errors.h"
 #include "markup/Strip.h"
 #include "markup/TagConvert.h"
 
@@ -42,8 +43,14 @@ void Convert(const std::string& bytes) {
     }
     const varnel::Lines in = varnel::SplitLines(text);
     varnel::Lines fast = in;
-    varnel::ConvertTags(fast, names, source, target);
-    Check(fast == varnel::test::ReferenceConvert(in, names, source, target));
+    try {
+        // A table can grow a text many times over; beyond 1 MB the
+        // conversion refuses, and then leaves the lines alone.
+        varnel::ConvertTags(fast, names, source, target, 1u << 20);
+        Check(fast == varnel::test::ReferenceConvert(in, names, source, target));
+    } catch (const varnel::EOutOfCapacity&) {
+        Check(fast == in);
+    }
     Check(varnel::StripTextTags(text, names, source) == varnel::test::ReferenceStripTextTags(text, names, source));
 }
 

@@ -36,8 +36,11 @@ std::string StripTextTags(std::string_view text, const TagList& tagNames, const 
 // A conversion on the working list: for each tag k in order whose `source`
 // entries 2k and 2k+1 are both non-empty, SwapTagPair with `target`'s entries
 // 2k and 2k+1, the list re-split after each tag (so a line end inserted by one
-// tag is a CR LF for the next). A missing entry counts as empty.
-void ConvertTags(Lines& lines, const TagList& tagNames, const TagList& source, const TagList& target);
+// tag is a CR LF for the next). A missing entry counts as empty. Throws
+// EOutOfCapacity, leaving `lines` as they were, when a replacement would make
+// the text longer than `limit` (the editor's capacity, for the commands).
+void ConvertTags(Lines& lines, const TagList& tagNames, const TagList& source, const TagList& target,
+                 std::size_t limit = std::string::npos);
 
 // The commands, on the tag table of `ctx.settings`.
 void ConvertRtfToHtml(Lines& lines, const CommandContext& ctx, const ProgressFn& progress);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "core/Errors.h"
 #include "core/FileIO.h"
 #include "core/MemoryEditor.h"
 #include "markup/ReferenceMarkup.h"
@@ -149,6 +150,27 @@ TEST(ConvertTags, MatchesTheStepByStepVersionOnRandomTables) {
         const std::string text = JoinLines(in);
         ASSERT_EQ(StripTextTags(text, names, source), test::ReferenceStripTextTags(text, names, source));
     }
+}
+
+TEST(TagCommands, ATableThatGrowsTheTextPastTheEditorsCapacityIsRefused) {
+    MemoryEditor editor;
+    editor.SetCapacity(1000);
+    test::NullStatus status;
+    Document doc(editor, status);
+    TConfig settings;
+    settings.TagNames = {"a", "b"};
+    settings.TxtTags = {"a", "b", "a", "y"};
+    settings.HtmlTags = {std::string(20, 'a'), "b", std::string(20, 'x'), "y"};
+    const std::string dataDir;
+    const std::string text = "ab ab ab\r\nx y\r\n";
+    editor.SetText(text);
+    // Tag a turns each a into 20; tag b then turns each of those into 20 x.
+    EXPECT_THROW(RunTextCommand(doc, *FindCommandByCaption("Text 2 Html"), CommandContext{settings, dataDir, editor}),
+                 EOutOfCapacity);
+    EXPECT_EQ(editor.Text(), text);
+    editor.SetCapacity(100000);
+    RunTextCommand(doc, *FindCommandByCaption("Text 2 Html"), CommandContext{settings, dataDir, editor});
+    EXPECT_EQ(editor.Text().size(), 3u * (20 * 20 + 1) + 2 + 2 + 3 + 2);
 }
 
 // The commands on the tag table read from varnel.ini, as the window and
