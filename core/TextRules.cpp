@@ -51,14 +51,46 @@ public:
             shift_[Up(needle[i])] = s;
             shift_[kCase.lower[Up(needle[i])]] = s;
         }
+        // The anchor: a byte of the needle that has no other letter case and
+        // is rare in prose (punctuation such as "<", "[", "{", "\"), found
+        // with memchr.
+        int best = 0;
+        for (std::size_t i = 0; i < needle.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(needle[i]);
+            if (kCase.upper[c] != c || kCase.lower[c] != c) continue;
+            const int rank = c <= ' ' ? 1 : (c >= '0' && c <= '9') || c == '.' || c == ',' ? 2 : 3;
+            if (rank > best) {
+                best = rank;
+                anchor_ = i;
+            }
+        }
+        if (best < 3) anchor_ = std::string::npos;
     }
 
     std::size_t Find(std::string_view hay, std::size_t from) const {
         const std::size_t m = folded_.size();
         if (m == 0 || from > hay.size() || hay.size() - from < m) return std::string_view::npos;
         const char* h = hay.data();
-        const unsigned char last = static_cast<unsigned char>(folded_[m - 1]);
         std::size_t pos = from;
+        if (anchor_ != std::string::npos) {
+            // Every start whose anchor byte matches, in order, until the
+            // anchors come too thick for memchr to pay; then Horspool's rule.
+            const char a = folded_[anchor_];  // no other case: the text holds it as is
+            const std::size_t last = hay.size() - m;
+            std::size_t candidates = 0;
+            while (pos <= last) {
+                const void* q = std::memchr(h + pos + anchor_, a, last - pos + 1);
+                if (!q) return std::string_view::npos;
+                const std::size_t start = static_cast<const char*>(q) - h - anchor_;
+                std::size_t i = 0;
+                while (i < m && Up(h[start + i]) == static_cast<unsigned char>(folded_[i])) ++i;
+                if (i == m) return start;
+                pos = start + 1;
+                if (++candidates > 64 && candidates * 16 > pos - from) break;
+            }
+            if (pos > last) return std::string_view::npos;
+        }
+        const unsigned char last = static_cast<unsigned char>(folded_[m - 1]);
         const std::size_t end = hay.size() - m;
         while (pos <= end) {
             unsigned char c = Up(h[pos + m - 1]);
@@ -75,6 +107,7 @@ public:
 private:
     std::string folded_;
     std::array<std::size_t, 256> shift_{};
+    std::size_t anchor_ = std::string::npos;
 };
 
 std::size_t FindExact(std::string_view hay, std::string_view needle, std::size_t from) {

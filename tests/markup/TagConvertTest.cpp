@@ -123,6 +123,37 @@ TEST(StripTextTags, RemovesEveryTextMark) {
     EXPECT_EQ(StripTextTags("", t.names, t.txt), "");
 }
 
+// The case-insensitive search the conversions run on, against a plain
+// folded comparison at every position, on texts thick and thin with the
+// needle's bytes (the search takes another road when they come thick).
+TEST(ConvertTags, SearchFindsEveryOccurrenceLeftToRight) {
+    std::mt19937 rng(3);
+    const std::vector<std::string> needles = {"<b>", "[/T1]", "{\\B ", "\xE9<", "a<a", "<<", "x", "<", "q9"};
+    for (int round = 0; round < 400; ++round) {
+        const std::string& needle = needles[round % needles.size()];
+        const std::string alphabet = round % 2 ? "<>[]bB/tT1\xC9\xE9" "a{" : "abcdefghijklmnop <";
+        std::string text;
+        const std::size_t n = std::uniform_int_distribution<std::size_t>(0, 3000)(rng);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (rng() % 50 == 0) text += needle;
+            text += alphabet[rng() % alphabet.size()];
+        }
+        std::vector<std::size_t> expected;
+        for (std::size_t p = 0; p + needle.size() <= text.size();) {
+            if (SameTextAnsi(std::string_view(text).substr(p, needle.size()), needle)) {
+                expected.push_back(p);
+                p += needle.size();
+            } else {
+                ++p;
+            }
+        }
+        std::vector<std::size_t> found;
+        for (std::size_t p = FindFrom(text, needle, 0); p != std::string::npos; p = FindFrom(text, needle, p + needle.size()))
+            found.push_back(p);
+        ASSERT_EQ(found, expected) << Escaped(needle) << " in " << Escaped(text);
+    }
+}
+
 // Random tables of short marks over a small alphabet (so marks overlap,
 // prefix each other and meet text inserted by earlier tags), line breaks
 // included, on random texts.
