@@ -12,6 +12,8 @@
 #include "cleanup/JoinLines.h"
 #include "cleanup/LineTrim.h"
 #include "cleanup/SplitLines.h"
+#include "markup/Strip.h"
+#include "markup/TagConvert.h"
 
 namespace varnel {
 
@@ -48,15 +50,15 @@ const CommandDef kCommands[] = {
     {"Action15", "Lines", "Remove Numeric", "Remove Lines with only numbers", kNone, 8, false, false, 0, "Trimming", RemoveNumericLines, nullptr},
     {"Action17", "Lines", "Delete Initial Numeric", "Delete any numeric characters from beginning of lines.", kNone, 21, false, false, 0, "Trimming", DeleteInitialNumeric, nullptr},
     {"Action19", "Lines", "Delete Trailing Numeric", "Delete any numeric characters from end of lines.", kNone, 22, false, false, 0, "Trimming", DeleteTrailingNumeric, nullptr},
-    {"Action39", "Convert", "Rtf 2 Html", kNone, kNone, -1, false, false, 0, "Removing", nullptr, nullptr},
-    {"Action41", "Convert", "Rtf 2 Text", kNone, kNone, -1, false, false, 0, "Removing", nullptr, nullptr},
-    {"Action40", "Convert", "Html 2 Rtf", kNone, kNone, -1, false, false, 0, "Removing", nullptr, nullptr},
-    {"Action42", "Convert", "Html 2 Text", kNone, kNone, -1, false, false, 0, "Removing", nullptr, nullptr},
-    {"Action43", "Convert", "Text 2 Html", kNone, kNone, -1, false, false, 0, "Removing", nullptr, nullptr},
-    {"Action44", "Convert", "Text 2 Rtf", kNone, kNone, -1, false, false, 0, "Removing", nullptr, nullptr},
-    {"Action37", "Tags", "Strip HTML Tags", kNone, kNone, -1, false, false, 0, "Removing", nullptr, nullptr},
-    {"Action38", "Tags", "Strip RTF Tags", kNone, kNone, -1, false, false, 0, "Removing", nullptr, nullptr},
-    {"Action45", "Tags", "Strip Text Tags", kNone, kNone, -1, false, false, 0, "Removing", nullptr, nullptr},
+    {"Action39", "Convert", "Rtf 2 Html", kNone, kNone, -1, false, false, 0, "Removing", ConvertRtfToHtml, nullptr},
+    {"Action41", "Convert", "Rtf 2 Text", kNone, kNone, -1, false, false, 0, "Removing", ConvertRtfToText, nullptr},
+    {"Action40", "Convert", "Html 2 Rtf", kNone, kNone, -1, false, false, 0, "Removing", ConvertHtmlToRtf, nullptr},
+    {"Action42", "Convert", "Html 2 Text", kNone, kNone, -1, false, false, 0, "Removing", ConvertHtmlToText, nullptr},
+    {"Action43", "Convert", "Text 2 Html", kNone, kNone, -1, false, false, 0, "Removing", ConvertTextToHtml, nullptr},
+    {"Action44", "Convert", "Text 2 Rtf", kNone, kNone, -1, false, false, 0, "Removing", ConvertTextToRtf, nullptr},
+    {"Action37", "Tags", "Strip HTML Tags", kNone, kNone, -1, false, false, 0, "Removing", StripHtmlTags, nullptr},
+    {"Action38", "Tags", "Strip RTF Tags", kNone, kNone, -1, false, false, 0, "Removing", StripRtfTags, nullptr},
+    {"Action45", "Tags", "Strip Text Tags", kNone, kNone, -1, false, false, 0, "Removing", StripTextTagsInLines, nullptr},
     {"Action16", "Characters", "Conv Extended Ascii", "Convert Ascii Codes > 127 to their equivalents.", kNone, -1, false, false, 0, "Trimming", ConvExtendedAscii, nullptr},
     {"Action33", "Characters", "Delete Extended Ascii", "Remove Ascii Codes > 127.", kNone, -1, false, false, 0, "Removing", DeleteExtendedAscii, nullptr},
     {"Action20", "Characters", "Remove Extra Spaces", "Turn multiple spaces into single ones.", kNone, 26, false, false, 0, "Removing", RemoveExtraSpaces, nullptr},

@@ -114,7 +114,17 @@ bool ProfileFile::ReadBool(std::string_view section, std::string_view key, bool 
 }
 
 void ProfileFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
-    std::string text = std::string(key) + "=" + std::string(value);
+    // A value that begins or ends with a blank, or is enclosed in quotes,
+    // would not read back as written: it is written in one more pair of
+    // double quotes, which ReadString takes off again.
+    const bool blankEdge = !value.empty() && TrimBlanks(value).size() != value.size();
+    const bool quoted = value.size() >= 2 && value.front() == value.back() &&
+                        (value.front() == '"' || value.front() == '\'');
+    std::string text = std::string(key) + "=";
+    if (blankEdge || quoted)
+        text.append("\"").append(value).append("\"");
+    else
+        text.append(value);
     std::size_t header = FindSection(section);
     if (header == std::string::npos) {
         std::string header("[");

@@ -32,7 +32,9 @@ public:
     bool ReadBool(std::string_view section, std::string_view key, bool def) const;
 
     // Replaces the value where the key stands, or adds the key at the end of
-    // its section; a missing section is added at the end of the file.
+    // its section; a missing section is added at the end of the file. A value
+    // that begins or ends with a blank or is enclosed in quotes is written in
+    // double quotes, so that ReadString gives it back as written.
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, std::int32_t value);
     void WriteBool(std::string_view section, std::string_view key, bool value);

@@ -58,18 +58,53 @@ public:
             shift_[Up(needle[i])] = s;
             shift_[kCase.lower[Up(needle[i])]] = s;
         }
+        // The anchor: a byte of the needle that has no other letter case and
+        // is rare in prose (punctuation such as "<", "[", "{", "\"), found
+        // with memchr.
+        int best = 0;
+        for (std::size_t i = 0; i < needle.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(needle[i]);
+            if (kCase.upper[c] != c || kCase.lower[c] != c) continue;
+            const int rank = c <= ' ' ? 1 : (c >= '0' && c <= '9') || c == '.' || c == ',' ? 2 : 3;
+            if (rank > best) {
+                best = rank;
+                anchor_ = i;
+            }
+        }
+        if (best < 3) anchor_ = std::string::npos;
     }
 
     std::size_t Find(std::string_view hay, std::size_t from) const {
         const std::size_t m = folded_.size();
         if (m == 0 || from > hay.size() || hay.size() - from < m) return std::string_view::npos;
         const char* h = hay.data();
-        const unsigned char last = static_cast<unsigned char>(folded_[m - 1]);
         std::size_t pos = from;
-        const std::size_t end = hay.size() - m;
-        // Comparisons allowed before switching: linear in the distance
-        // covered plus the needle's length.
+        // Comparisons allowed before switching to the linear search: linear
+        // in the distance covered plus the needle's length.
         std::size_t work = 0;
+        auto overBudget = [&](std::size_t at) { return work > 4 * (at - from) + 2 * m + 1024; };
+        if (anchor_ != std::string::npos) {
+            // Every start whose anchor byte matches, in order, until the
+            // anchors come too thick for memchr to pay; then Horspool's rule.
+            const char a = folded_[anchor_];  // no other case: the text holds it as is
+            const std::size_t last = hay.size() - m;
+            std::size_t candidates = 0;
+            while (pos <= last) {
+                const void* q = std::memchr(h + pos + anchor_, a, last - pos + 1);
+                if (!q) return std::string_view::npos;
+                const std::size_t start = static_cast<const char*>(q) - h - anchor_;
+                std::size_t i = 0;
+                while (i < m && Up(h[start + i]) == static_cast<unsigned char>(folded_[i])) ++i;
+                if (i == m) return start;
+                pos = start + 1;
+                work += i;
+                if (overBudget(pos)) return FindLinear(hay, pos);
+                if (++candidates > 64 && candidates * 16 > pos - from) break;
+            }
+            if (pos > last) return std::string_view::npos;
+        }
+        const unsigned char last = static_cast<unsigned char>(folded_[m - 1]);
+        const std::size_t end = hay.size() - m;
         while (pos <= end) {
             unsigned char c = Up(h[pos + m - 1]);
             if (c == last) {
@@ -77,7 +112,7 @@ public:
                 while (i + 1 < m && Up(h[pos + i]) == static_cast<unsigned char>(folded_[i])) ++i;
                 if (i + 1 >= m) return pos;
                 work += i;
-                if (work > 4 * (pos - from) + 2 * m + 1024) return FindLinear(hay, pos);
+                if (overBudget(pos)) return FindLinear(hay, pos);
             }
             pos += shift_[static_cast<unsigned char>(h[pos + m - 1])];
         }
@@ -109,6 +144,7 @@ private:
 
     std::string folded_;
     std::array<std::size_t, 256> shift_{};
+    std::size_t anchor_ = std::string::npos;
     // Built on the first switch to the linear search.
     mutable std::vector<std::size_t> failure_;
 };
@@ -231,6 +267,26 @@ std::string ReplaceAll(std::string_view source, std::string_view find, std::stri
     if (!any) return std::string(source);
     out.append(source.data() + copied, source.size() - copied);
     return out;
+}
+
+bool ReplaceAllInto(std::string_view source, std::string_view find, std::string_view replace, std::string& out,
+                    Match match) {
+    out.clear();
+    std::size_t copied = 0;
+    bool any = false;
+    ForEachOccurrence(source, find, match, [&](std::size_t pos) {
+        if (!any) {
+            // Room to grow, so that a buffer reused for a text growing a
+            // little with each call is not reallocated each time.
+            if (out.capacity() < source.size()) out.reserve(source.size() + source.size() / 4);
+            any = true;
+        }
+        out.append(source.data() + copied, pos - copied);
+        out.append(replace);
+        copied = pos + find.size();
+    });
+    if (any) out.append(source.data() + copied, source.size() - copied);
+    return any;
 }
 
 std::size_t FindFrom(std::string_view text, std::string_view find, std::size_t from, Match match) {

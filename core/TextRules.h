@@ -52,6 +52,13 @@ std::string ReplaceAll(std::string_view source, std::string_view find,
                        std::string_view replace, Match match = Match::IgnoreCase,
                        std::size_t limit = static_cast<std::size_t>(-1));
 
+// The same into `out`, whose memory is reused: returns true with the result
+// in `out` when there was an occurrence; false, with `out` empty, when there
+// was none (the result is then `source` itself). REQUIRES: `out` does not
+// overlap `source`.
+bool ReplaceAllInto(std::string_view source, std::string_view find, std::string_view replace, std::string& out,
+                    Match match = Match::IgnoreCase);
+
 // 0-based offset of the first occurrence of `find` at or after `from`, or
 // npos. An empty `find` or `from` past the end gives npos.
 std::size_t FindFrom(std::string_view text, std::string_view find, std::size_t from,

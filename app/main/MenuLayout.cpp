@@ -47,6 +47,7 @@ constexpr MenuItem kTags[] = {
     {"", "&Convert", kConvert},
     {"Action37", "&Strip HTML Tags"},
     {"Action38", "S&trip RTF Tags"},
+    {"Action45", "Strip Te&xt Tags"},
 };
 constexpr MenuItem kCharacters[] = {
     {"Action16", "&Conv Extended Ascii"},

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
 #include "TestSupport.h"
@@ -134,6 +135,11 @@ TEST(Search, CaseInsensitiveOnRepetitiveTextsAgreesWithNaiveSearch) {
         std::string text = word(200 + rng() % 3000, round % 3 == 0 ? 0 : 2);
         std::string needle = word(1 + rng() % 1200, round % 2 ? 1 : 0);
         if (round % 5 == 0) needle = std::string(700, 'a') + "b" + std::string(5, 'A');
+        // "<" has no other case: the search starts from it with memchr.
+        if (round % 3 == 1) {
+            std::replace(text.begin(), text.end(), 'b', '<');
+            std::replace(needle.begin(), needle.end(), 'b', '<');
+        }
         std::string up = UpperCaseAnsi(text), upN = UpperCaseAnsi(needle);
         std::size_t from = rng() % (text.size() + 1);
         std::size_t expected = up.find(upN, from);

@@ -69,7 +69,8 @@ private slots:
                               "&Add CR After Paragraph"}));
         QCOMPARE(Items(menu(4)), QStringList({"&Trim Spaces", "-", "R&emove Numeric", "&Delete Initial Numeric",
                                               "De&lete Trailing Numeric"}));
-        QCOMPARE(Items(menu(5)), QStringList({"&Convert >", "&Strip HTML Tags", "S&trip RTF Tags"}));
+        QCOMPARE(Items(menu(5)),
+                 QStringList({"&Convert >", "&Strip HTML Tags", "S&trip RTF Tags", "Strip Te&xt Tags"}));
         QCOMPARE(Items(menu(5)->actions()[0]->menu()),
                  QStringList({"&Rtf 2 Html", "R&tf 2 Text", "-", "&Html 2 Rtf", "Ht&ml 2 Text", "-",
                               "T&ext 2 Html", "Te&xt 2 Rtf"}));
@@ -88,8 +89,6 @@ private slots:
                                      "Action18", "-", "Action11", "Action12", "-", "Action13", "Action35", "-",
                                      "Action14", "Action15", "Action17", "Action19", "-", "Action20", "Action21",
                                      "Action22", "Action31"}));
-        // Strip Text Tags is on no menu and no tool bar.
-        QCOMPARE(form.Action("Action45")->associatedObjects().size(), 1);
     }
 
     void closeAsksOnlyWhenChanged() {
