@@ -30,6 +30,9 @@
 #include "app/main/TextBoxAdapter.h"
 #include "app/pictures/Pictures.h"
 #include "markup/AnsiCodec.h"
+#include "core/FileIO.h"
+#include "script/ScriptHost.h"
+#include "script/ScriptStopper.h"
 
 namespace varnel {
 
@@ -52,6 +55,9 @@ TMainForm::TMainForm(std::string dataDir, QWidget* parent) : QMainWindow(parent)
     };
 
     InitFileDialogs();
+    ScriptProgram = std::make_unique<TScriptHost>();
+    scriptStopper_ = std::make_unique<ScriptStopper>(this);
+    scriptStopper_->Watch(*ScriptProgram);
     BuildWidgets();
     BuildActions();
     BuildMenus();
@@ -207,7 +213,7 @@ void TMainForm::BuildMenus() {
     }
 }
 
-CommandContext TMainForm::Context() { return CommandContext{Settings, dataDir_, *adapter_}; }
+CommandContext TMainForm::Context() { return CommandContext{Settings, dataDir_, *adapter_, ScriptProgram.get()}; }
 
 void TMainForm::BindHandlers() {
     handlers_["Action1"] = [this] { EditCutExecute(); };
@@ -270,6 +276,17 @@ void TMainForm::FormCreate() {
     Action("Action6")->setChecked(TextBox->lineWrapMode() != QPlainTextEdit::NoWrap);
     Settings = TConfig{};
     ReadSettings(Settings, dataDir_);
+    // The user script: its lines joined, compiled and begun. A script that
+    // does not compile is reported only when a letter-case command runs.
+    const std::string script = JoinPath(dataDir_, "funcs.scp");
+    std::string source;
+    try {
+        source = Relined(ReadFileBytes(script));
+    } catch (const Error& e) {
+        ScriptProgram->SetUnavailable(e.what());
+        throw;
+    }
+    ScriptProgram->Start(source);
 }
 
 void TMainForm::FormActivate() {
@@ -283,6 +300,7 @@ void TMainForm::FormActivate() {
 }
 
 void TMainForm::FormDestroy() {
+    ScriptProgram.reset();
     Settings.TagNames.clear();
     Settings.HtmlTags.clear();
     Settings.RtfTags.clear();

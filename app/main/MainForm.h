@@ -27,6 +27,8 @@ class QToolBar;
 namespace varnel {
 
 class TextBoxAdapter;
+class TScriptHost;
+class ScriptStopper;
 
 class TMainForm final : public QMainWindow, public StatusView {
     Q_OBJECT
@@ -40,6 +42,9 @@ public:
     Editor& editor();
     TConfig Settings;
     const std::string& dataDir() const { return dataDir_; }
+    // funcs.scp compiled and begun at FormCreate; it says why when it could
+    // not be, and the letter-case commands then report it.
+    std::unique_ptr<TScriptHost> ScriptProgram;
 
     Lines GetWorkingLines() const { return doc_->GetWorkingLines(); }
     void PutWorkingText(std::string_view text) { doc_->PutWorkingText(text); }
@@ -136,6 +141,7 @@ private:
     std::map<std::string, std::function<void()>> handlers_;
     QActionGroup* docTypeGroup_ = nullptr;
     QWidget* helpWindow_ = nullptr;
+    std::unique_ptr<ScriptStopper> scriptStopper_;
 };
 
 // Text for a message box: UTF-8 when it is valid UTF-8 (file names), else

@@ -160,6 +160,29 @@ void TextBoxAdapter::EndUpdate() {
     }
 }
 
+void TextBoxAdapter::BeginUndoStep() {
+    if (undoDepth_++ > 0) return;
+    QTextDocument* doc = edit_->document();
+    undoStepsBefore_ = doc->availableUndoSteps();
+    undoCursor_ = QTextCursor(doc);
+    // Edit blocks nest document-wide: every write until the matching end
+    // joins this one.
+    undoCursor_.beginEditBlock();
+}
+
+void TextBoxAdapter::EndUndoStep(bool keep) {
+    if (undoDepth_ == 0 || --undoDepth_ > 0) return;
+    undoCursor_.endEditBlock();
+    undoCursor_ = QTextCursor();
+    QTextDocument* doc = edit_->document();
+    // The caller has put the text back: the step changes nothing, and Ctrl+Z
+    // should take back the command before it.
+    if (!keep && doc->availableUndoSteps() > undoStepsBefore_) {
+        doc->undo();
+        doc->clearUndoRedoStacks(QTextDocument::RedoStack);
+    }
+}
+
 void TextBoxAdapter::SetBusy(bool busy) {
     edit_->viewport()->setCursor(busy ? Qt::WaitCursor : Qt::IBeamCursor);
 }

@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTextCursor>
 #include <vector>
 
 #include "core/Editor.h"
@@ -32,6 +33,8 @@ public:
     void BeginUpdate() override;
     void EndUpdate() override;
     void SetBusy(bool busy) override;
+    void BeginUndoStep() override;
+    void EndUndoStep(bool keep) override;
     int DisplayLineCount() const override;
     std::string DisplayLine(int index) const override;
     std::size_t DisplayLineStart(int index) const override;
@@ -65,6 +68,10 @@ private:
 
     QPlainTextEdit* edit_;
     int updateDepth_ = 0;
+    // The edit block that joins a script command's writes into one step.
+    int undoDepth_ = 0;
+    int undoStepsBefore_ = 0;
+    QTextCursor undoCursor_;
     // First display line of each block, filled on demand for Split Lines and
     // valid while the text, the width, the font and the wrap mode stay.
     struct RowKey {
