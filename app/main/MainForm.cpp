@@ -62,7 +62,20 @@ TMainForm::TMainForm(std::string dataDir, QWidget* parent) : QMainWindow(parent)
     BuildActions();
     BuildMenus();
     BindHandlers();
-    Guarded([this] { FormCreate(); });
+    // An error here (above all a missing funcs.scp) skips the steps after
+    // it; ReportStartupError shows it once the window is up.
+    try {
+        FormCreate();
+    } catch (const std::exception& e) {
+        startupError_ = MessageText(e.what());
+    }
+}
+
+void TMainForm::ReportStartupError() {
+    if (startupError_.isEmpty()) return;
+    const QString message = startupError_;
+    startupError_.clear();
+    ShowError(message);
 }
 
 TMainForm::~TMainForm() { FormDestroy(); }

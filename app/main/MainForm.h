@@ -108,6 +108,11 @@ public:
     std::function<bool(const FileDialogSetup&, FileChoice&)> AskOpenFile;
     std::function<bool(const FileDialogSetup&, FileChoice&)> AskSaveFile;
 
+    // Shows the error that ended FormCreate, if any, once (the program
+    // calls it when the window is shown).
+    void ReportStartupError();
+    const QString& StartupError() const { return startupError_; }
+
     // Runs `handler`, showing any error's message in a message box.
     void Guarded(const std::function<void()>& handler);
     // The changed-document question; true to go on. Asks only when Modified.
@@ -142,6 +147,7 @@ private:
     QActionGroup* docTypeGroup_ = nullptr;
     QWidget* helpWindow_ = nullptr;
     std::unique_ptr<ScriptStopper> scriptStopper_;
+    QString startupError_;
 };
 
 // Text for a message box: UTF-8 when it is valid UTF-8 (file names), else
