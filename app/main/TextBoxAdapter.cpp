@@ -78,6 +78,7 @@ void TextBoxAdapter::Replace(int from, int to, std::string_view text) {
     cursor.insertText(ToEditorText(text));
     cursor.endEditBlock();
     edit_->setTextCursor(cursor);
+    ++stepWrites_;
 }
 
 void TextBoxAdapter::SetText(std::string_view text) {
@@ -162,24 +163,34 @@ void TextBoxAdapter::EndUpdate() {
 
 void TextBoxAdapter::BeginUndoStep() {
     if (undoDepth_++ > 0) return;
-    QTextDocument* doc = edit_->document();
-    undoStepsBefore_ = doc->availableUndoSteps();
-    undoCursor_ = QTextCursor(doc);
-    // Edit blocks nest document-wide: every write until the matching end
-    // joins this one.
-    undoCursor_.beginEditBlock();
+    undoStepsBefore_ = edit_->document()->availableUndoSteps();
+    stepWrites_ = 0;
 }
 
+// Each write is an edit block of its own while the step runs: an edit block
+// left open across writes would have the widget place its cursor on a
+// layout that is not updated until the block closes. So a step of several
+// writes is joined at its end: the writes are undone and the final text is
+// written back as one.
 void TextBoxAdapter::EndUndoStep(bool keep) {
     if (undoDepth_ == 0 || --undoDepth_ > 0) return;
-    undoCursor_.endEditBlock();
-    undoCursor_ = QTextCursor();
+    if (keep && stepWrites_ <= 1) return;
     QTextDocument* doc = edit_->document();
-    // The caller has put the text back: the step changes nothing, and Ctrl+Z
-    // should take back the command before it.
-    if (!keep && doc->availableUndoSteps() > undoStepsBefore_) {
-        doc->undo();
-        doc->clearUndoRedoStacks(QTextDocument::RedoStack);
+    std::string finalText;
+    std::size_t start = 0, length = 0;
+    if (keep) {
+        finalText = Text();
+        start = SelStart();
+        length = SelLength();
+    }
+    for (int i = 0; i < stepWrites_ && doc->availableUndoSteps() > undoStepsBefore_; ++i) doc->undo();
+    // Ctrl+Shift+Z must not bring back the parts of the step.
+    doc->clearUndoRedoStacks(QTextDocument::RedoStack);
+    if (keep) {
+        QTextCursor end(doc);
+        end.movePosition(QTextCursor::End);
+        Replace(0, end.position(), finalText);
+        Select(start, length);
     }
 }
 

@@ -9,7 +9,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QTextCursor>
 #include <vector>
 
 #include "core/Editor.h"
@@ -68,10 +67,11 @@ private:
 
     QPlainTextEdit* edit_;
     int updateDepth_ = 0;
-    // The edit block that joins a script command's writes into one step.
+    // The undo step of a script command: the history before it, and the
+    // writes (edit blocks) made since it began.
     int undoDepth_ = 0;
     int undoStepsBefore_ = 0;
-    QTextCursor undoCursor_;
+    int stepWrites_ = 0;
     // First display line of each block, filled on demand for Split Lines and
     // valid while the text, the width, the font and the wrap mode stay.
     struct RowKey {

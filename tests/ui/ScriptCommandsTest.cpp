@@ -52,6 +52,9 @@ private slots:
                                    "TextBox = TextBox .. '!' TextBox = ReplaceAll(TextBox, '!', '?\\r\\n') EndOp() end\n";
         ScriptWindow w(script.c_str());
         QVERIFY(w.form->StartupError().isEmpty());
+        // Shown, so the widget lays out and places its cursor after each write.
+        w.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
         const std::string book = "caf\xE9 cr\xE8me. \xE9t\xE9 \x9C\r\nbr\xFBl\xE9" "e";
         struct Case {
             const char* action;
