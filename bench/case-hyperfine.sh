@@ -23,10 +23,17 @@ cd "$WORK"
 "$BIN/palmdoc_tool" book "$BYTES" book.txt
 echo "book: $(stat -c %s book.txt) bytes"
 
-hyperfine --warmup 1 --runs "$RUNS" \
+hyperfine --warmup 1 --runs "$RUNS" --export-json times.json \
   -n "copy (no command)" "$BATCH -q book.txt out.txt" \
   -n "To Uppercase" "$BATCH -q --run 'To Uppercase' book.txt out.txt" \
   -n "To Lowercase" "$BATCH -q --run 'To Lowercase' book.txt out.txt" \
   -n "To Sentence Case" "$BATCH -q --run 'To Sentence Case' book.txt out.txt" \
   -n "Invert Case" "$BATCH -q --run 'Invert Case' book.txt out.txt"
+python3 - times.json <<'PY'
+import json, sys
+results = {r["command"]: r["median"] for r in json.load(open(sys.argv[1]))["results"]}
+print(f"\n{'command':20} {'median s':>9}")
+for name, median in results.items():
+    print(f"{name:20} {median:9.3f}")
+PY
 /usr/bin/time -v "$BATCH" -q --run 'To Sentence Case' book.txt out.txt 2>&1 | grep -E "Maximum resident|Elapsed"
