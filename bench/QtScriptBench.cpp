@@ -43,9 +43,21 @@ void BM_CaseCommandInEditor(benchmark::State& state, const char* caption) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_CaseCommandInEditor, ToUppercase, "To Uppercase")->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_CaseCommandInEditor, ToLowercase, "To Lowercase")->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_CaseCommandInEditor, ToSentenceCase, "To Sentence Case")->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_CaseCommandInEditor, InvertCase, "Invert Case")->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_CaseCommandInEditor, ToUppercase, "To Uppercase")
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_CaseCommandInEditor, ToLowercase, "To Lowercase")
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_CaseCommandInEditor, ToSentenceCase, "To Sentence Case")
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_CaseCommandInEditor, InvertCase, "Invert Case")
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace varnel

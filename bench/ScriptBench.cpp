@@ -39,9 +39,18 @@ void BM_CaseCommand(benchmark::State& state, const char* caption) {
 
 }  // namespace
 
-BENCHMARK_CAPTURE(BM_CaseCommand, ToUppercase, "To Uppercase")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_CaseCommand, ToLowercase, "To Lowercase")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_CaseCommand, ToSentenceCase, "To Sentence Case")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CaseCommand, ToUppercase, "To Uppercase")
+    ->Arg(1)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CaseCommand, ToLowercase, "To Lowercase")
+    ->Arg(1)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CaseCommand, ToSentenceCase, "To Sentence Case")
+    ->Arg(1)
+    ->Arg(10)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_CaseCommand, InvertCase, "Invert Case")->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace varnel

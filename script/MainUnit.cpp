@@ -7,10 +7,9 @@
 // talks to the engine.
 #include "script/MainUnit.h"
 
-#include <lua.hpp>
-
 #include <cstdio>
 #include <cstring>
+#include <lua.hpp>
 #include <new>
 
 #include "core/TextRules.h"
@@ -18,9 +17,13 @@
 
 namespace varnel {
 
-TScriptHost& HostOf(lua_State* L) { return **static_cast<TScriptHost**>(lua_getextraspace(L)); }
+TScriptHost& HostOf(lua_State* L) {
+    return **static_cast<TScriptHost**>(lua_getextraspace(L));
+}
 
-void SetHostOf(lua_State* L, TScriptHost* host) { *static_cast<TScriptHost**>(lua_getextraspace(L)) = host; }
+void SetHostOf(lua_State* L, TScriptHost* host) {
+    *static_cast<TScriptHost**>(lua_getextraspace(L)) = host;
+}
 
 namespace {
 
@@ -140,9 +143,15 @@ int MapBytes(lua_State* L, unsigned char (*map)(unsigned char)) {
     return 1;
 }
 
-int UpperCase(lua_State* L) { return MapBytes(L, UpperAnsi); }
-int LowerCase(lua_State* L) { return MapBytes(L, LowerAnsi); }
-int SwapCase(lua_State* L) { return MapBytes(L, SwapAnsi); }
+int UpperCase(lua_State* L) {
+    return MapBytes(L, UpperAnsi);
+}
+int LowerCase(lua_State* L) {
+    return MapBytes(L, LowerAnsi);
+}
+int SwapCase(lua_State* L) {
+    return MapBytes(L, SwapAnsi);
+}
 
 // `load` for text chunks only: the mode is always "t", whatever is asked.
 int LoadTextOnly(lua_State* L) {
@@ -192,9 +201,10 @@ int OpenSandboxAndMainUnit(lua_State* L) {
     lua_pushcfunction(L, PrintToStderr);
     lua_setglobal(L, "print");
 
-    static const luaL_Reg kUnit[] = {{"StartOp", StartOp},     {"EndOp", EndOp},         {"ReplaceAll", ReplaceAllFn},
-                                     {"UpperCase", UpperCase}, {"LowerCase", LowerCase}, {"SwapCase", SwapCase},
-                                     {nullptr, nullptr}};
+    static const luaL_Reg kUnit[] = {
+        {"StartOp", StartOp},     {"EndOp", EndOp},         {"ReplaceAll", ReplaceAllFn},
+        {"UpperCase", UpperCase}, {"LowerCase", LowerCase}, {"SwapCase", SwapCase},
+        {nullptr, nullptr}};
     lua_pushglobaltable(L);
     luaL_setfuncs(L, kUnit, 0);
     const std::string& letter = LetterPattern();

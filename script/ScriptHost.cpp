@@ -2,11 +2,10 @@
 // SPDX-License-Identifier: MIT
 #include "script/ScriptHost.h"
 
-#include <lua.hpp>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <lua.hpp>
 #include <new>
 
 #include "core/Errors.h"
@@ -24,8 +23,8 @@ const std::string& LetterPattern() {
     static const std::string pattern = [] {
         auto isLetter = [](int c) {
             const auto b = static_cast<unsigned char>(c);
-            return UpperAnsi(b) != b || LowerAnsi(b) != b || c == 0x83 || c == 0xAA || c == 0xB5 || c == 0xBA ||
-                   c == 0xDF;
+            return UpperAnsi(b) != b || LowerAnsi(b) != b || c == 0x83 || c == 0xAA || c == 0xB5 ||
+                   c == 0xBA || c == 0xDF;
         };
         // Runs of three or more bytes as ranges; no byte of the set is one
         // of the pattern's magic characters.
@@ -131,7 +130,9 @@ TScriptHost::TScriptHost(std::size_t memoryLimit) {
     lua_sethook(L_, StopHook, LUA_MASKCOUNT, kHookInstructions);
 }
 
-TScriptHost::~TScriptHost() { lua_close(L_); }
+TScriptHost::~TScriptHost() {
+    lua_close(L_);
+}
 
 bool TScriptHost::Start(std::string_view source) {
     available_ = false;

@@ -13,7 +13,9 @@
 
 namespace varnel {
 
-ScriptStopper::~ScriptStopper() { delete dialog_; }
+ScriptStopper::~ScriptStopper() {
+    delete dialog_;
+}
 
 void ScriptStopper::Watch(TScriptHost& host) {
     host.askStop = [this](std::chrono::milliseconds elapsed) { return Ask(elapsed); };

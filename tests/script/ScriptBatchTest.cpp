@@ -28,7 +28,8 @@ struct Outcome {
 
 // Runs varnel-batch with `args`; `whenErr` is called with each piece of
 // standard error as it arrives, with the child's id.
-Outcome RunBatch(std::vector<std::string> args, const std::function<void(const std::string&, pid_t)>& whenErr = {}) {
+Outcome RunBatch(std::vector<std::string> args,
+                 const std::function<void(const std::string&, pid_t)>& whenErr = {}) {
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return {};
     args.insert(args.begin(), VARNEL_BATCH_EXE);
@@ -75,7 +76,8 @@ TEST(ScriptBatch, TheFourCommandsRunFuncsScpFromTheDataFolder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
-        Outcome o = RunBatch({"-q", "--data", dir.path(), "--run", c.caption, dir.File("in.txt"), dir.File("out.txt")});
+        Outcome o = RunBatch(
+            {"-q", "--data", dir.path(), "--run", c.caption, dir.File("in.txt"), dir.File("out.txt")});
         EXPECT_EQ(o.status, 0) << o.err;
         EXPECT_EQ(Escaped(ReadFileBytes(dir.File("out.txt"))), Escaped(c.expected));
     }
@@ -89,8 +91,10 @@ TEST(ScriptBatch, AFailingScriptWritesNothing) {
     };
     const Case cases[] = {
         {"no funcs.scp", nullptr, "To Uppercase: No script available: Cannot open file"},
-        {"does not compile", "function ToUpper(", "To Uppercase: No script available: funcs.scp:2: <name> or '...' expected near <eof>"},
-        {"runtime error", "function ToUpper() TextBox = 'x' error('broken') end", "To Uppercase: funcs.scp:1: broken"},
+        {"does not compile", "function ToUpper(",
+         "To Uppercase: No script available: funcs.scp:2: <name> or '...' expected near <eof>"},
+        {"runtime error", "function ToUpper() TextBox = 'x' error('broken') end",
+         "To Uppercase: funcs.scp:1: broken"},
         {"os.execute", "function ToUpper() os.execute('true') end",
          "To Uppercase: funcs.scp:1: attempt to index a nil value (global 'os')"},
     };
@@ -99,7 +103,8 @@ TEST(ScriptBatch, AFailingScriptWritesNothing) {
         TempDir dir;
         if (c.script) WriteFileAtomic(dir.File("funcs.scp"), c.script);
         WriteFileAtomic(dir.File("in.txt"), "text\r\n");
-        Outcome o = RunBatch({"-q", "--data", dir.path(), "--run", "To Uppercase", dir.File("in.txt"), dir.File("out.txt")});
+        Outcome o = RunBatch(
+            {"-q", "--data", dir.path(), "--run", "To Uppercase", dir.File("in.txt"), dir.File("out.txt")});
         EXPECT_EQ(o.status, 1);
         EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
         EXPECT_FALSE(FileExists(dir.File("out.txt")));
@@ -108,7 +113,8 @@ TEST(ScriptBatch, AFailingScriptWritesNothing) {
 
 TEST(ScriptBatch, CtrlCStopsARunawayScriptAndEndsTheRun) {
     TempDir dir;
-    WriteFileAtomic(dir.File("funcs.scp"), "function ToUpper() print('looping') TextBox = 'x' while true do end end");
+    WriteFileAtomic(dir.File("funcs.scp"),
+                    "function ToUpper() print('looping') TextBox = 'x' while true do end end");
     WriteFileAtomic(dir.File("a.txt"), "a\r\n");
     WriteFileAtomic(dir.File("b.txt"), "b\r\n");
     mkdir(dir.File("out").c_str(), 0700);

@@ -50,7 +50,9 @@ struct Rig {
     }
 };
 
-std::string ShippedScript() { return Relined(ReadFileBytes(std::string(VARNEL_TEST_DATA_DIR) + "/funcs.scp")); }
+std::string ShippedScript() {
+    return Relined(ReadFileBytes(std::string(VARNEL_TEST_DATA_DIR) + "/funcs.scp"));
+}
 
 TEST(ScriptUnit, TextBoxReadsAndWritesTheWorkingText) {
     struct Case {
@@ -69,8 +71,8 @@ TEST(ScriptUnit, TextBoxReadsAndWritesTheWorkingText) {
          "TextBox = '[' .. TextBox .. ']\\r\\n'", "[ab\r\n\r\n]cd\r\n"},
         {"an empty editor reads as an empty string", "", 0, 0, "TextBox = '[' .. TextBox .. ']' .. #TextBox",
          "[]0"},
-        {"a read follows the writes before it", "x", 0, 0, "TextBox = 'one\\r\\n'; TextBox = TextBox .. 'two\\r\\n'",
-         "one\r\ntwo\r\n"},
+        {"a read follows the writes before it", "x", 0, 0,
+         "TextBox = 'one\\r\\n'; TextBox = TextBox .. 'two\\r\\n'", "one\r\ntwo\r\n"},
         {"later reads and writes stay inside the selection", "a b c", 2, 1,
          "TextBox = 'X\\r\\n'; TextBox = TextBox .. 'Y\\r\\n'", "a X\r\nY c"},
         {"a selection emptied by a write reads as empty", "a b c", 2, 1,
@@ -129,10 +131,15 @@ TEST(ShippedScript, ChangesWindows1252LetterCase) {
         {"ReverseCase", "Caf\xC9 \x8A\x9C\x8E\xFF \xDF\xB5", "cAF\xE9 \x9A\x8C\x9E\x9F \xDF\xB5\r\n"},
         // The first letter of the text, then the first letter after a mark
         // and white space; nothing else changes.
-        {"ToSentence", "  \xE9t\xE9 fini. \xE0 bient\xF4t! oui? non", "  \xC9t\xE9 fini. \xC0 bient\xF4t! Oui? Non\r\n"},
+        {"ToSentence", "  \xE9t\xE9 fini. \xE0 bient\xF4t! oui? non",
+         "  \xC9t\xE9 fini. \xC0 bient\xF4t! Oui? Non\r\n"},
         {"ToSentence", "it ended.\r\nthen more", "It ended.\r\nThen more\r\n"},
         {"ToSentence", "said \"stop.\" (\xABwhy\xBB) so", "Said \"stop.\" (\xABWhy\xBB) so\r\n"},
-        {"ToSentence", "a.\"  \x93\x9A" "a\x94 b.) [c", "A.\"  \x93\x8A" "a\x94 b.) [C\r\n"},
+        {"ToSentence",
+         "a.\"  \x93\x9A"
+         "a\x94 b.) [c",
+         "A.\"  \x93\x8A"
+         "a\x94 b.) [C\r\n"},
         {"ToSentence", "no gap.here, 3. x. 1st", "No gap.here, 3. X. 1st\r\n"},
         {"ToSentence", "keeps CAPS and iPhone. eND", "Keeps CAPS and iPhone. END\r\n"},
         {"ToSentence", "123 ... \xDF", "123 ... \xDF\r\n"},
@@ -189,7 +196,8 @@ TEST(ScriptErrors, FailedCallLeavesTheDocumentAsItWas) {
         {"io", "io.open('/etc/passwd')", "funcs.scp:1: attempt to index a nil value (global 'io')"},
         {"require", "require('os')", "funcs.scp:1: attempt to call a nil value (global 'require')"},
         {"dofile", "dofile('/etc/passwd')", "funcs.scp:1: attempt to call a nil value (global 'dofile')"},
-        {"loadfile", "loadfile('/etc/passwd')", "funcs.scp:1: attempt to call a nil value (global 'loadfile')"},
+        {"loadfile", "loadfile('/etc/passwd')",
+         "funcs.scp:1: attempt to call a nil value (global 'loadfile')"},
         {"debug", "debug.sethook()", "funcs.scp:1: attempt to index a nil value (global 'debug')"},
         {"a binary chunk", "assert(load(string.dump(function() end)))",
          "funcs.scp:1: attempt to load a binary chunk (mode is 't')"},
@@ -229,7 +237,9 @@ TEST(ScriptErrors, NoProgramIsReportedByEveryCall) {
     const Case cases[] = {
         {"function F( end", "No script available: funcs.scp:1: <name> or '...' expected near 'end'"},
         {"error('at start')", "No script available: funcs.scp:1: at start"},
-        {"\xEF\xBB\xBF" "function G() end", "Function 'F' not found in funcs.scp"},
+        {"\xEF\xBB\xBF"
+         "function G() end",
+         "Function 'F' not found in funcs.scp"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
@@ -265,7 +275,8 @@ TEST(ScriptLimits, MemoryCapEndsTheCallAndTheHostGoesOn) {
     Rig rig(kLimit);
     rig.editor.SetText("book");
     const std::string source =
-        "function F() TextBox = 'x' local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 4096) .. i end end\n"
+        "function F() TextBox = 'x' local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 4096) .. i end "
+        "end\n"
         "function G() TextBox = string.rep('y', 1 << 30) end\n"
         "function H() TextBox = UpperCase(TextBox) end";
     EXPECT_EQ(rig.Run(source, "F"), "not enough memory");
@@ -315,14 +326,17 @@ TEST(ScriptCase, LetterPatternAndSwapFollowTheCaseTable) {
     std::string all;
     for (int c = 1; c < 256; ++c) all += static_cast<char>(c);
     rig.editor.SetText("");
-    ASSERT_TRUE(rig.host.Start("function F() local s = '' for i = 1, 255 do local c = string.char(i) "
-                               "if c:find(Letter) then s = s .. c end end TextBox = s end"));
+    ASSERT_TRUE(
+        rig.host.Start("function F() local s = '' for i = 1, 255 do local c = string.char(i) "
+                       "if c:find(Letter) then s = s .. c end end TextBox = s end"));
     EXPECT_EQ(rig.Run("", "F"), "");
-    EXPECT_EQ(Escaped(rig.editor.Text()),
-              Escaped("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz\x83\x8A\x8C\x8E\x9A\x9C\x9E\x9F\xAA\xB5\xBA"
-                      "\xC0\xC1\xC2\xC3\xC4\xC5\xC6\xC7\xC8\xC9\xCA\xCB\xCC\xCD\xCE\xCF\xD0\xD1\xD2\xD3\xD4\xD5\xD6"
-                      "\xD8\xD9\xDA\xDB\xDC\xDD\xDE\xDF\xE0\xE1\xE2\xE3\xE4\xE5\xE6\xE7\xE8\xE9\xEA\xEB\xEC\xED\xEE"
-                      "\xEF\xF0\xF1\xF2\xF3\xF4\xF5\xF6\xF8\xF9\xFA\xFB\xFC\xFD\xFE\xFF"));
+    EXPECT_EQ(
+        Escaped(rig.editor.Text()),
+        Escaped(
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz\x83\x8A\x8C\x8E\x9A\x9C\x9E\x9F\xAA\xB5\xBA"
+            "\xC0\xC1\xC2\xC3\xC4\xC5\xC6\xC7\xC8\xC9\xCA\xCB\xCC\xCD\xCE\xCF\xD0\xD1\xD2\xD3\xD4\xD5\xD6"
+            "\xD8\xD9\xDA\xDB\xDC\xDD\xDE\xDF\xE0\xE1\xE2\xE3\xE4\xE5\xE6\xE7\xE8\xE9\xEA\xEB\xEC\xED\xEE"
+            "\xEF\xF0\xF1\xF2\xF3\xF4\xF5\xF6\xF8\xF9\xFA\xFB\xFC\xFD\xFE\xFF"));
 }
 
 }  // namespace

@@ -37,7 +37,9 @@ struct ScriptWindow {
     void Run(const char* action) { form->Action(action)->trigger(); }
 };
 
-std::string Shipped() { return ReadFileBytes(std::string(VARNEL_TEST_DATA_DIR) + "/funcs.scp"); }
+std::string Shipped() {
+    return ReadFileBytes(std::string(VARNEL_TEST_DATA_DIR) + "/funcs.scp");
+}
 
 }  // namespace
 
@@ -47,31 +49,43 @@ private slots:
     void eachCaseCommandIsOneUndoStep() {
         // Invert Case of the shipped file replaced by one that writes TextBox
         // three times.
-        const std::string script = Shipped() +
-                                   "\nfunction ReverseCase() StartOp('Converting') TextBox = SwapCase(TextBox) "
-                                   "TextBox = TextBox .. '!' TextBox = ReplaceAll(TextBox, '!', '?\\r\\n') EndOp() end\n";
+        const std::string script =
+            Shipped() +
+            "\nfunction ReverseCase() StartOp('Converting') TextBox = SwapCase(TextBox) "
+            "TextBox = TextBox .. '!' TextBox = ReplaceAll(TextBox, '!', '?\\r\\n') EndOp() end\n";
         ScriptWindow w(script.c_str());
         QVERIFY(w.form->StartupError().isEmpty());
         // Shown, so the widget lays out and places its cursor after each write.
         w.form->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
-        const std::string book = "caf\xE9 cr\xE8me. \xE9t\xE9 \x9C\r\nbr\xFBl\xE9" "e";
+        const std::string book =
+            "caf\xE9 cr\xE8me. \xE9t\xE9 \x9C\r\nbr\xFBl\xE9"
+            "e";
         struct Case {
             const char* action;
             std::string expected;
         };
         const Case cases[] = {
-            {"Action21", "CAF\xC9 CR\xC8ME. \xC9T\xC9 \x8C\r\nBR\xDBL\xC9" "E\r\n"},
-            {"Action22", "caf\xE9 cr\xE8me. \xE9t\xE9 \x9C\r\nbr\xFBl\xE9" "e\r\n"},
-            {"Action23", "Caf\xE9 cr\xE8me. \xC9t\xE9 \x9C\r\nbr\xFBl\xE9" "e\r\n"},
-            {"Action36", "CAF\xC9 CR\xC8ME. \xC9T\xC9 \x8C\r\nBR\xDBL\xC9" "E\r\n?\r\n\r\n"},  // each read ends in CR LF
+            {"Action21",
+             "CAF\xC9 CR\xC8ME. \xC9T\xC9 \x8C\r\nBR\xDBL\xC9"
+             "E\r\n"},
+            {"Action22",
+             "caf\xE9 cr\xE8me. \xE9t\xE9 \x9C\r\nbr\xFBl\xE9"
+             "e\r\n"},
+            {"Action23",
+             "Caf\xE9 cr\xE8me. \xC9t\xE9 \x9C\r\nbr\xFBl\xE9"
+             "e\r\n"},
+            {"Action36",
+             "CAF\xC9 CR\xC8ME. \xC9T\xC9 \x8C\r\nBR\xDBL\xC9"
+             "E\r\n?\r\n\r\n"},  // each read ends in CR LF
         };
         for (const Case& c : cases) {
             w.SetText(book);
             w.form->document().Modified = false;
             w.Run(c.action);
             QVERIFY2(w.errors.isEmpty(), qPrintable(w.errors.join("\n")));
-            QVERIFY2(w.Text() == c.expected, qPrintable(QString::fromStdString(c.action + (": " + test::Escaped(w.Text())))));
+            QVERIFY2(w.Text() == c.expected,
+                     qPrintable(QString::fromStdString(c.action + (": " + test::Escaped(w.Text())))));
             QCOMPARE(w.form->Panel(1)->text(), QString("Idle"));
             QVERIFY(w.form->document().Modified);
             w.form->TextBox->undo();
@@ -81,7 +95,8 @@ private slots:
     }
 
     void aFailingScriptChangesNothingAndLeavesNoUndoStep() {
-        const std::string script = Shipped() + "\nfunction ToLower() StartOp('Converting') TextBox = 'gone' error('broken') end\n";
+        const std::string script =
+            Shipped() + "\nfunction ToLower() StartOp('Converting') TextBox = 'gone' error('broken') end\n";
         ScriptWindow w(script.c_str());
         w.SetText("abc. def");
         w.Run("Action21");
