@@ -187,9 +187,12 @@ void TextBoxAdapter::EndUndoStep(bool keep) {
     // Ctrl+Shift+Z must not bring back the parts of the step.
     doc->clearUndoRedoStacks(QTextDocument::RedoStack);
     if (keep) {
-        QTextCursor end(doc);
-        end.movePosition(QTextCursor::End);
-        Replace(0, end.position(), finalText);
+        // Writes that ended where they began leave no step at all.
+        if (Text() != finalText) {
+            QTextCursor end(doc);
+            end.movePosition(QTextCursor::End);
+            Replace(0, end.position(), finalText);
+        }
         Select(start, length);
     }
 }

@@ -116,6 +116,15 @@ private slots:
         QCOMPARE(w.Text(), std::string("abc. def"));
     }
 
+    void writesThatEndWhereTheyBeganLeaveNoUndoStep() {
+        ScriptWindow w("function ToUpper() local t = TextBox TextBox = 'x' TextBox = t end");
+        w.SetText("abc\r\n");
+        w.Run("Action21");
+        QVERIFY(w.errors.isEmpty());
+        QCOMPARE(w.Text(), std::string("abc\r\n"));
+        QVERIFY(!w.form->TextBox->document()->isUndoAvailable());
+    }
+
     void missingFuncsScpIsReportedOnceAndTheCommandsSayNoScript() {
         ScriptWindow w(nullptr);
         QVERIFY(w.form->StartupError().startsWith("Cannot open file \""));
