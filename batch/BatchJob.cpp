@@ -181,7 +181,7 @@ void RunSteps(Document& doc, const BatchPlan& plan) {
                               " lies outside the text (" + std::to_string(size) + " characters)");
         editor.Select(start, length);
     }
-    const CommandContext ctx{plan.settings, plan.dataDir, editor};
+    const CommandContext ctx{plan.settings, plan.dataDir, editor, plan.script};
     for (const BatchStep& step : plan.steps) {
         try {
             if (step.command)

@@ -81,6 +81,7 @@ struct BatchPlan {
     std::optional<std::pair<std::size_t, std::size_t>> select;
     TConfig settings;
     std::string dataDir;  // ends with '/'
+    ScriptRunner* script = nullptr;  // funcs.scp, for the letter-case commands
 };
 
 // Runs the steps on `doc`'s editor. The selection is set before the first

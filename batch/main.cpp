@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Varnel developers
 // SPDX-License-Identifier: MIT
 // varnel-batch: the editor's text commands on files, from the command line.
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -22,6 +24,7 @@
 #include "core/Memory.h"
 #include "core/FileIO.h"
 #include "core/MemoryEditor.h"
+#include "script/ScriptHost.h"
 
 namespace varnel {
 namespace {
@@ -50,13 +53,18 @@ constexpr const char* kUsage =
     "  --help, --version\n"
     "\n"
     "Extensions: .pdb PalmDoc, .htm and .html HTML, .rtf RTF, anything else plain text.\n"
-    "INPUT '-' reads standard input (plain text unless --from says otherwise); OUTPUT\n"
-    "'-' writes to standard output (plain text unless --to says otherwise). Exit\n"
-    "status: 0 success, 1 a file could not be read or written or a command failed,\n"
-    "2 usage error.\n";
+    "INPUT '-' reads standard input (plain text unless --from says otherwise); OUTPUT
+"
+    "'-' writes to standard output (plain text unless --to says otherwise). Exit
+"
+    "status: 0 success, 1 a file could not be read or written or a command failed,
+"
+    "2 usage error, 130 Ctrl+C stopped a script.
+";
 
 constexpr int kFailed = 1;
 constexpr int kUsageError = 2;
+constexpr int kInterrupted = 130;  // as a shell reports a program ended by Ctrl+C
 
 struct Options {
     std::optional<BookFormat> from, to;
@@ -304,6 +312,34 @@ void ConvertBook(const Options& o, const std::string& input, const std::string& 
         output, to, editor.Text(), o.plan.dataDir, [&doc](int percent) { doc.ShowProgress(percent); }, input);
 }
 
+// Ctrl+C while a letter-case command runs its script: the script stops at
+// its next instruction, the book is not written and the run ends. A second
+// Ctrl+C ends the program at once.
+volatile sig_atomic_t interrupted = 0;
+
+void OnInterrupt(int) {
+    if (interrupted) {
+        signal(SIGINT, SIG_DFL);
+        raise(SIGINT);
+    }
+    interrupted = 1;
+}
+
+// funcs.scp from the data folder, when a step needs it: its lines joined,
+// compiled and begun. A missing file or a script that does not compile is
+// reported by the step that calls it.
+std::unique_ptr<TScriptHost> LoadScript(const std::string& dataDir) {
+    auto host = std::make_unique<TScriptHost>();
+    try {
+        host->Start(Relined(ReadFileBytes(dataDir + "funcs.scp")));
+    } catch (const Error& e) {
+        host->SetUnavailable(e.what());
+    }
+    host->patience = std::chrono::milliseconds(0);
+    host->askStop = [](std::chrono::milliseconds) { return interrupted != 0; };
+    return host;
+}
+
 std::string ExecutableFolder() {
     char buf[4096];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -337,6 +373,15 @@ int Main(int argc, char** argv) {
     if (o.plan.dataDir.empty()) o.plan.dataDir = ExecutableFolder();
     if (o.plan.dataDir.back() != '/') o.plan.dataDir += '/';
     ReadSettings(o.plan.settings, o.plan.dataDir);
+    std::unique_ptr<TScriptHost> script;
+    if (std::any_of(o.plan.steps.begin(), o.plan.steps.end(),
+                    [](const BatchStep& s) { return s.command && s.command->scriptFunction; })) {
+        struct sigaction action {};
+        action.sa_handler = OnInterrupt;
+        sigaction(SIGINT, &action, nullptr);
+        script = LoadScript(o.plan.dataDir);
+        o.plan.script = script.get();
+    }
 
     struct Job {
         std::string input, output;
@@ -383,6 +428,7 @@ int Main(int argc, char** argv) {
             Report(job.input, MessageOf(e));
             status = std::max(status, kFailed);
         }
+        if (interrupted) return kInterrupted;
     }
     return status;
 }

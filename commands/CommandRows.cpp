@@ -22,7 +22,8 @@ namespace {
 constexpr const char* kNone = "";
 
 // Columns: name, category, caption, hint, shortcut, picture, checkable,
-// checked at start, radio group, state word, transformation, list builder.
+// checked at start, radio group, state word, transformation, list builder,
+// and for the letter-case commands the function of funcs.scp they call.
 const CommandDef kCommands[] = {
     {"Action5", "File", "&New", "Create a new document", "Ctrl+N", 1, false, false, 0, nullptr, nullptr, nullptr},
     {"FileOpen2", "File", "&Open...", "Open|Opens an existing file", "Ctrl+O", 0, false, false, 0, nullptr, nullptr, nullptr},
@@ -62,10 +63,10 @@ const CommandDef kCommands[] = {
     {"Action16", "Characters", "Conv Extended Ascii", "Convert Ascii Codes > 127 to their equivalents.", kNone, -1, false, false, 0, "Trimming", ConvExtendedAscii, nullptr},
     {"Action33", "Characters", "Delete Extended Ascii", "Remove Ascii Codes > 127.", kNone, -1, false, false, 0, "Removing", DeleteExtendedAscii, nullptr},
     {"Action20", "Characters", "Remove Extra Spaces", "Turn multiple spaces into single ones.", kNone, 26, false, false, 0, "Removing", RemoveExtraSpaces, nullptr},
-    {"Action21", "Characters", "To Uppercase", "Convert Text to Upper Case.", kNone, 24, false, false, 0, nullptr, nullptr, nullptr},
-    {"Action22", "Characters", "To Lowercase", "Convert Text To Lower Case", kNone, 25, false, false, 0, nullptr, nullptr, nullptr},
-    {"Action23", "Characters", "To Sentence Case", "Capitalise the first letter of each sentence.", kNone, -1, false, false, 0, nullptr, nullptr, nullptr},
-    {"Action36", "Characters", "Invert Case", "Convert uppercase to lower and lower to upper.", kNone, -1, false, false, 0, nullptr, nullptr, nullptr},
+    {"Action21", "Characters", "To Uppercase", "Convert Text to Upper Case.", kNone, 24, false, false, 0, nullptr, nullptr, nullptr, "ToUpper"},
+    {"Action22", "Characters", "To Lowercase", "Convert Text To Lower Case", kNone, 25, false, false, 0, nullptr, nullptr, nullptr, "ToLower"},
+    {"Action23", "Characters", "To Sentence Case", "Capitalise the first letter of each sentence.", kNone, -1, false, false, 0, nullptr, nullptr, nullptr, "ToSentence"},
+    {"Action36", "Characters", "Invert Case", "Convert uppercase to lower and lower to upper.", kNone, -1, false, false, 0, nullptr, nullptr, nullptr, "ReverseCase"},
     {"Action31", "Characters", "Single 2 Double Quotes", "Convert Single Quotes to Double Quotes.", kNone, 20, false, false, 0, "Formatting", SingleToDoubleQuotes, nullptr},
     {"Action6", "Format", "Word Wrap", "Turn on/off word wrapping", kNone, -1, true, true, 0, nullptr, nullptr, nullptr},
     {"Action7", "Format", "Font...", "Select the active font", kNone, -1, false, false, 0, nullptr, nullptr, nullptr},

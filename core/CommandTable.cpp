@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/CommandTable.h"
 
+#include "core/Errors.h"
 #include "core/TextRules.h"
 
 namespace varnel {
@@ -27,7 +28,10 @@ const CommandDef* FindCommandByCaption(std::string_view caption) {
 }
 
 void RunTextCommand(Document& doc, const CommandDef& command, const CommandContext& ctx) {
-    if (command.build) {
+    if (command.scriptFunction) {
+        if (!ctx.script) throw Error("No script available");
+        ctx.script->CallFunction(doc, command.scriptFunction);
+    } else if (command.build) {
         doc.RunOperationOwnList(command.stateWord,
                                 [&](const ProgressFn& progress) { return command.build(ctx, progress); });
     } else if (command.transform) {

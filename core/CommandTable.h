@@ -18,6 +18,19 @@
 
 namespace varnel {
 
+// The compiled user script that the letter-case commands call. The script
+// host implements it; the editor's window and varnel-batch own it.
+class ScriptRunner {
+public:
+    virtual ~ScriptRunner() = default;
+    // Calls the script function `name` without arguments on `doc`: all its
+    // writes to the working text make one undo step, and when it fails the
+    // text, the selection and Modified are put back as they were before the
+    // call. Throws Error with the script's message (also "No script
+    // available: ..." when there is no program).
+    virtual void CallFunction(Document& doc, const char* name) = 0;
+};
+
 // What a text command may read besides its lines.
 struct CommandContext {
     const TConfig& settings;
@@ -25,6 +38,8 @@ struct CommandContext {
     const std::string& dataDir;
     // The editor, for commands that read display lines.
     Editor& editor;
+    // The user script, for the script commands; nullptr when none was loaded.
+    ScriptRunner* script = nullptr;
 };
 
 // Transforms the working list in place, reporting progress after each step.
@@ -45,8 +60,13 @@ struct CommandDef {
     const char* stateWord;  // panel 1 while a text command runs
     ListTransform transform;
     ListBuilder build;
+    // The user script's function the command calls ("ToUpper"), or nullptr.
+    // A script command sets its own state words through the script.
+    const char* scriptFunction = nullptr;
 
-    bool IsTextCommand() const { return stateWord != nullptr && (transform || build); }
+    bool IsTextCommand() const {
+        return (stateWord != nullptr && (transform || build)) || scriptFunction != nullptr;
+    }
 };
 
 // Every row, in menu order (defined in commands/CommandRows.cpp).
@@ -62,7 +82,9 @@ const CommandDef* FindCommandByCaption(std::string_view caption);
 // The caption without its "&" marks.
 std::string PlainCaption(std::string_view caption);
 
-// Runs a text command in the operation frame of `doc`.
+// Runs a text command in the operation frame of `doc`; a script command
+// calls its function through ctx.script. Throws Error("No script
+// available") for a script command without a script.
 void RunTextCommand(Document& doc, const CommandDef& command, const CommandContext& ctx);
 
 }  // namespace varnel

@@ -45,6 +45,12 @@ public:
     // The busy cursor over the editor.
     virtual void SetBusy(bool busy) = 0;
 
+    // Every change between these two calls makes one undo step (they nest).
+    // With `keep` false the step is dropped from the undo history: the
+    // caller has already put the text back as it was.
+    virtual void BeginUndoStep() {}
+    virtual void EndUndoStep(bool keep) { (void)keep; }
+
     // Display lines: rows as shown, with word wrap applied. An empty row
     // after a final line end does not count; an empty text has none.
     virtual int DisplayLineCount() const = 0;

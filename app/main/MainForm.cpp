@@ -32,6 +32,9 @@
 #include "app/pictures/Pictures.h"
 #include "markup/AnsiCodec.h"
 #include "prefs/Prefs.h"
+#include "core/FileIO.h"
+#include "script/ScriptHost.h"
+#include "script/ScriptStopper.h"
 
 namespace varnel {
 
@@ -55,11 +58,27 @@ TMainForm::TMainForm(std::string dataDir, QWidget* parent) : QMainWindow(parent)
 
     InitFileDialogs();
     InitSearchDialogs();
+    ScriptProgram = std::make_unique<TScriptHost>();
+    scriptStopper_ = std::make_unique<ScriptStopper>(this);
+    scriptStopper_->Watch(*ScriptProgram);
     BuildWidgets();
     BuildActions();
     BuildMenus();
     BindHandlers();
-    Guarded([this] { FormCreate(); });
+    // An error here (above all a missing funcs.scp) skips the steps after
+    // it; ReportStartupError shows it once the window is up.
+    try {
+        FormCreate();
+    } catch (const std::exception& e) {
+        startupError_ = MessageText(e.what());
+    }
+}
+
+void TMainForm::ReportStartupError() {
+    if (startupError_.isEmpty()) return;
+    const QString message = startupError_;
+    startupError_.clear();
+    ShowError(message);
 }
 
 TMainForm::~TMainForm() { FormDestroy(); }
@@ -210,7 +229,7 @@ void TMainForm::BuildMenus() {
     }
 }
 
-CommandContext TMainForm::Context() { return CommandContext{Settings, dataDir_, *adapter_}; }
+CommandContext TMainForm::Context() { return CommandContext{Settings, dataDir_, *adapter_, ScriptProgram.get()}; }
 
 void TMainForm::BindHandlers() {
     handlers_["Action1"] = [this] { EditCutExecute(); };
@@ -277,6 +296,17 @@ void TMainForm::FormCreate() {
     Action("Action6")->setChecked(TextBox->lineWrapMode() != QPlainTextEdit::NoWrap);
     Settings = TConfig{};
     ReadSettings(Settings, dataDir_);
+    // The user script: its lines joined, compiled and begun. A script that
+    // does not compile is reported only when a letter-case command runs.
+    const std::string script = JoinPath(dataDir_, "funcs.scp");
+    std::string source;
+    try {
+        source = Relined(ReadFileBytes(script));
+    } catch (const Error& e) {
+        ScriptProgram->SetUnavailable(e.what());
+        throw;
+    }
+    ScriptProgram->Start(source);
 }
 
 void TMainForm::FormActivate() {
@@ -290,6 +320,7 @@ void TMainForm::FormActivate() {
 }
 
 void TMainForm::FormDestroy() {
+    ScriptProgram.reset();
     Settings.TagNames.clear();
     Settings.HtmlTags.clear();
     Settings.RtfTags.clear();

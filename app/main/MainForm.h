@@ -29,6 +29,8 @@ namespace varnel {
 class TextBoxAdapter;
 class TConvForm;
 class TFindDialog;
+class TScriptHost;
+class ScriptStopper;
 
 class TMainForm final : public QMainWindow, public StatusView {
     Q_OBJECT
@@ -42,6 +44,9 @@ public:
     Editor& editor();
     TConfig Settings;
     const std::string& dataDir() const { return dataDir_; }
+    // funcs.scp compiled and begun at FormCreate; it says why when it could
+    // not be, and the letter-case commands then report it.
+    std::unique_ptr<TScriptHost> ScriptProgram;
 
     Lines GetWorkingLines() const { return doc_->GetWorkingLines(); }
     void PutWorkingText(std::string_view text) { doc_->PutWorkingText(text); }
@@ -121,6 +126,10 @@ public:
     // Add Conversion dialog run modally (true for Ok).
     std::function<void(const QString& caption, const QString& text)> ShowMessage;
     std::function<bool(TConvForm& form)> RunConvForm;
+    // Shows the error that ended FormCreate, if any, once (the program
+    // calls it when the window is shown).
+    void ReportStartupError();
+    const QString& StartupError() const { return startupError_; }
 
     // Runs `handler`, showing any error's message in a message box.
     void Guarded(const std::function<void()>& handler);
@@ -158,6 +167,8 @@ private:
     std::map<std::string, std::function<void()>> handlers_;
     QActionGroup* docTypeGroup_ = nullptr;
     QWidget* helpWindow_ = nullptr;
+    std::unique_ptr<ScriptStopper> scriptStopper_;
+    QString startupError_;
 };
 
 // Text for a message box: UTF-8 when it is valid UTF-8 (file names), else

@@ -91,6 +91,7 @@ void TextBoxAdapter::Replace(int from, int to, std::string_view text) {
     cursor.insertText(ToEditorText(text));
     cursor.endEditBlock();
     edit_->setTextCursor(cursor);
+    ++stepWrites_;
 }
 
 void TextBoxAdapter::SetText(std::string_view text) {
@@ -170,6 +171,42 @@ void TextBoxAdapter::EndUpdate() {
     if (--updateDepth_ == 0) {
         edit_->setUpdatesEnabled(true);
         edit_->viewport()->update();
+    }
+}
+
+void TextBoxAdapter::BeginUndoStep() {
+    if (undoDepth_++ > 0) return;
+    undoStepsBefore_ = edit_->document()->availableUndoSteps();
+    stepWrites_ = 0;
+}
+
+// Each write is an edit block of its own while the step runs: an edit block
+// left open across writes would have the widget place its cursor on a
+// layout that is not updated until the block closes. So a step of several
+// writes is joined at its end: the writes are undone and the final text is
+// written back as one.
+void TextBoxAdapter::EndUndoStep(bool keep) {
+    if (undoDepth_ == 0 || --undoDepth_ > 0) return;
+    if (keep && stepWrites_ <= 1) return;
+    QTextDocument* doc = edit_->document();
+    std::string finalText;
+    std::size_t start = 0, length = 0;
+    if (keep) {
+        finalText = Text();
+        start = SelStart();
+        length = SelLength();
+    }
+    for (int i = 0; i < stepWrites_ && doc->availableUndoSteps() > undoStepsBefore_; ++i) doc->undo();
+    // Ctrl+Shift+Z must not bring back the parts of the step.
+    doc->clearUndoRedoStacks(QTextDocument::RedoStack);
+    if (keep) {
+        // Writes that ended where they began leave no step at all.
+        if (Text() != finalText) {
+            QTextCursor end(doc);
+            end.movePosition(QTextCursor::End);
+            Replace(0, end.position(), finalText);
+        }
+        Select(start, length);
     }
 }
 

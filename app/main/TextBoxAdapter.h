@@ -32,6 +32,8 @@ public:
     void BeginUpdate() override;
     void EndUpdate() override;
     void SetBusy(bool busy) override;
+    void BeginUndoStep() override;
+    void EndUndoStep(bool keep) override;
     int DisplayLineCount() const override;
     std::string DisplayLine(int index) const override;
     std::size_t DisplayLineStart(int index) const override;
@@ -65,6 +67,11 @@ private:
 
     QPlainTextEdit* edit_;
     int updateDepth_ = 0;
+    // The undo step of a script command: the history before it, and the
+    // writes (edit blocks) made since it began.
+    int undoDepth_ = 0;
+    int undoStepsBefore_ = 0;
+    int stepWrites_ = 0;
     // First display line of each block, filled on demand for Split Lines and
     // valid while the text, the width, the font and the wrap mode stay.
     struct RowKey {

@@ -1,0 +1,224 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+// The unit "Main" and the sandbox. Lua raises errors by longjmp, which skips
+// C++ destructors: every C function here does its C++ work inside Guard (no
+// exception leaves it, and every object with a destructor dies inside it),
+// keeps results and messages in the host's scratch string, and only then
+// talks to the engine.
+#include "script/MainUnit.h"
+
+#include <cstdio>
+#include <cstring>
+#include <lua.hpp>
+#include <new>
+
+#include "core/TextRules.h"
+#include "script/ScriptHost.h"
+
+namespace varnel {
+
+TScriptHost& HostOf(lua_State* L) {
+    return **static_cast<TScriptHost**>(lua_getextraspace(L));
+}
+
+void SetHostOf(lua_State* L, TScriptHost* host) {
+    *static_cast<TScriptHost**>(lua_getextraspace(L)) = host;
+}
+
+namespace {
+
+// Runs `work`, keeping the message of any C++ error in host.scratch; true
+// when it succeeded.
+template <class Work>
+bool Guard(TScriptHost& host, Work&& work) noexcept {
+    try {
+        work();
+        return true;
+    } catch (const std::bad_alloc&) {
+        host.scratch = "not enough memory";
+    } catch (const std::exception& e) {
+        try {
+            host.scratch = e.what();
+        } catch (...) {
+            host.scratch.clear();
+        }
+    }
+    return false;
+}
+
+// Raises host.scratch as the script's error.
+int RaiseScratch(lua_State* L) {
+    TScriptHost& host = HostOf(L);
+    lua_pushlstring(L, host.scratch.data(), host.scratch.size());
+    host.scratch.clear();
+    return lua_error(L);
+}
+
+// Pushes host.scratch as a string result and empties it.
+int ReturnScratch(lua_State* L) {
+    TScriptHost& host = HostOf(L);
+    lua_pushlstring(L, host.scratch.data(), host.scratch.size());
+    host.scratch.clear();
+    host.scratch.shrink_to_fit();
+    return 1;
+}
+
+int NeedCommand(lua_State* L, const char* name) {
+    if (HostOf(L).HasDocument()) return 0;
+    return luaL_error(L, "%s can be used only while a command runs", name);
+}
+
+bool IsTextBox(lua_State* L, int index) {
+    return lua_type(L, index) == LUA_TSTRING && std::strcmp(lua_tostring(L, index), "TextBox") == 0;
+}
+
+// __index of the global table: TextBox reads the working text; any other
+// missing global is nil.
+int GlobalIndex(lua_State* L) {
+    if (!IsTextBox(L, 2)) return 0;
+    NeedCommand(L, "TextBox");
+    TScriptHost& host = HostOf(L);
+    if (!Guard(host, [&] { host.scratch = host.ReadTextBox(); })) return RaiseScratch(L);
+    return ReturnScratch(L);
+}
+
+// __newindex of the global table: TextBox writes the working text; any
+// other new global is set as usual.
+int GlobalNewIndex(lua_State* L) {
+    if (!IsTextBox(L, 2)) {
+        lua_settop(L, 3);
+        lua_rawset(L, 1);
+        return 0;
+    }
+    NeedCommand(L, "TextBox");
+    const int type = lua_type(L, 3);
+    if (type != LUA_TSTRING && type != LUA_TNUMBER)
+        return luaL_error(L, "TextBox takes a string, not a %s value", lua_typename(L, type));
+    std::size_t n = 0;
+    const char* s = lua_tolstring(L, 3, &n);
+    TScriptHost& host = HostOf(L);
+    if (!Guard(host, [&] { host.WriteTextBox(std::string_view(s, n)); })) return RaiseScratch(L);
+    return 0;
+}
+
+int StartOp(lua_State* L) {
+    std::size_t n = 0;
+    const char* op = luaL_checklstring(L, 1, &n);
+    NeedCommand(L, "StartOp");
+    TScriptHost& host = HostOf(L);
+    if (!Guard(host, [&] { host.StartOp(std::string(op, n)); })) return RaiseScratch(L);
+    return 0;
+}
+
+int EndOp(lua_State* L) {
+    NeedCommand(L, "EndOp");
+    TScriptHost& host = HostOf(L);
+    if (!Guard(host, [&] { host.EndOp(); })) return RaiseScratch(L);
+    return 0;
+}
+
+int ReplaceAllFn(lua_State* L) {
+    std::size_t ns = 0, nf = 0, nr = 0;
+    const char* source = luaL_checklstring(L, 1, &ns);
+    const char* find = luaL_checklstring(L, 2, &nf);
+    const char* replace = luaL_checklstring(L, 3, &nr);
+    TScriptHost& host = HostOf(L);
+    if (!Guard(host, [&] {
+            host.scratch = ReplaceAll(std::string_view(source, ns), std::string_view(find, nf),
+                                      std::string_view(replace, nr), Match::IgnoreCase);
+        }))
+        return RaiseScratch(L);
+    return ReturnScratch(L);
+}
+
+// s with every byte mapped through `map`; pure C calls, so an engine error
+// (not enough memory) unwinds nothing.
+int MapBytes(lua_State* L, unsigned char (*map)(unsigned char)) {
+    std::size_t n = 0;
+    const char* s = luaL_checklstring(L, 1, &n);
+    luaL_Buffer b;
+    char* out = luaL_buffinitsize(L, &b, n);
+    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<char>(map(static_cast<unsigned char>(s[i])));
+    luaL_pushresultsize(&b, n);
+    return 1;
+}
+
+int UpperCase(lua_State* L) {
+    return MapBytes(L, UpperAnsi);
+}
+int LowerCase(lua_State* L) {
+    return MapBytes(L, LowerAnsi);
+}
+int SwapCase(lua_State* L) {
+    return MapBytes(L, SwapAnsi);
+}
+
+// `load` for text chunks only: the mode is always "t", whatever is asked.
+int LoadTextOnly(lua_State* L) {
+    const int n = lua_gettop(L) < 3 ? 3 : lua_gettop(L);
+    lua_settop(L, n);
+    lua_pushliteral(L, "t");
+    lua_replace(L, 3);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, n, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+// `print` writes to standard error, so varnel-batch's output stays the book.
+int PrintToStderr(lua_State* L) {
+    const int n = lua_gettop(L);
+    for (int i = 1; i <= n; ++i) {
+        std::size_t len = 0;
+        const char* s = luaL_tolstring(L, i, &len);
+        if (i > 1) std::fputc('\t', stderr);
+        std::fwrite(s, 1, len, stderr);
+        lua_pop(L, 1);
+    }
+    std::fputc('\n', stderr);
+    return 0;
+}
+
+}  // namespace
+
+int OpenSandboxAndMainUnit(lua_State* L) {
+    static const luaL_Reg kLibraries[] = {{LUA_GNAME, luaopen_base},
+                                          {LUA_STRLIBNAME, luaopen_string},
+                                          {LUA_TABLIBNAME, luaopen_table},
+                                          {LUA_MATHLIBNAME, luaopen_math},
+                                          {LUA_UTF8LIBNAME, luaopen_utf8}};
+    for (const luaL_Reg& lib : kLibraries) {
+        luaL_requiref(L, lib.name, lib.func, 1);
+        lua_pop(L, 1);
+    }
+    lua_pushnil(L);
+    lua_setglobal(L, "dofile");
+    lua_pushnil(L);
+    lua_setglobal(L, "loadfile");
+    lua_getglobal(L, "load");
+    lua_pushcclosure(L, LoadTextOnly, 1);
+    lua_setglobal(L, "load");
+    lua_pushcfunction(L, PrintToStderr);
+    lua_setglobal(L, "print");
+
+    static const luaL_Reg kUnit[] = {
+        {"StartOp", StartOp},     {"EndOp", EndOp},         {"ReplaceAll", ReplaceAllFn},
+        {"UpperCase", UpperCase}, {"LowerCase", LowerCase}, {"SwapCase", SwapCase},
+        {nullptr, nullptr}};
+    lua_pushglobaltable(L);
+    luaL_setfuncs(L, kUnit, 0);
+    const std::string& letter = LetterPattern();
+    lua_pushlstring(L, letter.data(), letter.size());
+    lua_setfield(L, -2, "Letter");
+    // TextBox lives in no table: the global table's metatable serves it.
+    lua_createtable(L, 0, 2);
+    lua_pushcfunction(L, GlobalIndex);
+    lua_setfield(L, -2, "__index");
+    lua_pushcfunction(L, GlobalNewIndex);
+    lua_setfield(L, -2, "__newindex");
+    lua_setmetatable(L, -2);
+    lua_pop(L, 1);
+    return 0;
+}
+
+}  // namespace varnel

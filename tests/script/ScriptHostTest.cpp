@@ -1,0 +1,343 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+// The script host through the engine: the unit "Main" as scripts use it, the
+// shipped funcs.scp, the sandbox, the memory cap, errors and the Stop hook.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "core/CommandTable.h"
+#include "core/Errors.h"
+#include "core/FileIO.h"
+#include "core/MemoryEditor.h"
+#include "script/ScriptHost.h"
+
+namespace varnel {
+namespace {
+
+using test::Escaped;
+
+// Remembers every word shown in panel 1.
+struct RecordingStatus : StatusView {
+    std::vector<std::string> states;
+    void SetPanel(int panel, const std::string& text) override {
+        if (panel == 1) states.push_back(text);
+    }
+    void SetDocTypeMark(DocType) override {}
+    void SetCaption(const std::string&) override {}
+};
+
+struct Rig {
+    MemoryEditor editor;
+    RecordingStatus status;
+    Document doc{editor, status};
+    TScriptHost host;
+
+    explicit Rig(std::size_t memoryLimit = TScriptHost::kMemoryLimit) : host(memoryLimit) {}
+    // Starts `source` and calls `function`; the error's message, or "".
+    std::string Run(const std::string& source, const char* function = "F") {
+        if (!host.Available()) {
+            EXPECT_TRUE(host.Start(source)) << host.Problem();
+        }
+        try {
+            host.CallFunction(doc, function);
+        } catch (const Error& e) {
+            return e.what();
+        }
+        return "";
+    }
+};
+
+std::string ShippedScript() {
+    return Relined(ReadFileBytes(std::string(VARNEL_TEST_DATA_DIR) + "/funcs.scp"));
+}
+
+TEST(ScriptUnit, TextBoxReadsAndWritesTheWorkingText) {
+    struct Case {
+        const char* name;
+        const char* text;
+        std::size_t selStart, selLength;
+        const char* body;  // of function F
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"no selection: a read is the whole text, every line ending in CR LF", "a\nb", 0, 0,
+         "TextBox = '[' .. TextBox .. ']'", "[a\r\nb\r\n]"},
+        {"a selection: a read gives the selected text, a write replaces only it", "one two three", 4, 3,
+         "TextBox = '<' .. TextBox .. '>\\r\\n'", "one <two\r\n> three"},
+        {"a selection ending in CR LF reads with an empty line after it", "ab\r\ncd\r\n", 0, 4,
+         "TextBox = '[' .. TextBox .. ']\\r\\n'", "[ab\r\n\r\n]cd\r\n"},
+        {"an empty editor reads as an empty string", "", 0, 0, "TextBox = '[' .. TextBox .. ']' .. #TextBox",
+         "[]0"},
+        {"a read follows the writes before it", "x", 0, 0,
+         "TextBox = 'one\\r\\n'; TextBox = TextBox .. 'two\\r\\n'", "one\r\ntwo\r\n"},
+        {"later reads and writes stay inside the selection", "a b c", 2, 1,
+         "TextBox = 'X\\r\\n'; TextBox = TextBox .. 'Y\\r\\n'", "a X\r\nY c"},
+        {"a selection emptied by a write reads as empty", "a b c", 2, 1,
+         "TextBox = ''; TextBox = '[' .. TextBox .. ']\\r\\n'", "a [] c"},
+        {"a number is written as its text", "", 0, 0, "TextBox = 42", "42"},
+        {"ReplaceAll returns the replaced string, letter case ignored", "x", 0, 0,
+         "TextBox = ReplaceAll('Caf\\233 CAF\\201 b', 'caf\\201', '[&]')", "[&] [&] b"},
+        {"bytes cross untouched", "\x81\x8D\xE9\xFF", 0, 0, "TextBox = TextBox .. '\\144'",
+         "\x81\x8D\xE9\xFF\r\n\x90"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.editor.SetText(c.text);
+        rig.editor.Select(c.selStart, c.selLength);
+        EXPECT_EQ(rig.Run(std::string("function F() ") + c.body + " end"), "");
+        EXPECT_EQ(Escaped(rig.editor.Text()), Escaped(c.expected));
+    }
+}
+
+TEST(ScriptUnit, StartOpAndEndOpDriveCursorAndPanel) {
+    Rig rig;
+    rig.editor.SetText("abc");
+    EXPECT_EQ(rig.Run("function F() StartOp('Converting') TextBox = 'x' EndOp() end\n"
+                      "function G() StartOp('Working') end"),
+              "");
+    EXPECT_EQ(rig.status.states, (std::vector<std::string>{"Converting", "Idle"}));
+    EXPECT_FALSE(rig.editor.Busy());
+    EXPECT_TRUE(rig.doc.Modified);
+
+    // A script that never calls EndOp leaves its word and the busy cursor.
+    rig.status.states.clear();
+    EXPECT_EQ(rig.Run("", "G"), "");
+    EXPECT_EQ(rig.status.states, (std::vector<std::string>{"Working"}));
+    EXPECT_TRUE(rig.editor.Busy());
+}
+
+TEST(ScriptUnit, FunctionsOutsideACommand) {
+    // The main chunk runs at start, without a document: TextBox is refused,
+    // the helpers work.
+    TScriptHost host;
+    EXPECT_TRUE(host.Start("X = UpperCase('\\233') .. ReplaceAll('aAa', 'a', 'b')"));
+    EXPECT_FALSE(host.Start("local t = TextBox"));
+    EXPECT_EQ(host.Problem(), "funcs.scp:1: TextBox can be used only while a command runs");
+}
+
+TEST(ShippedScript, ChangesWindows1252LetterCase) {
+    struct Case {
+        const char* function;
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"ToUpper", "caf\xE9 \x9A\x9C\x9E\xFF \xDF\xB5 x1!", "CAF\xC9 \x8A\x8C\x8E\x9F \xDF\xB5 X1!\r\n"},
+        {"ToLower", "CAF\xC9 \x8A\x8C\x8E\x9F \xDF\xB5 X1!", "caf\xE9 \x9A\x9C\x9E\xFF \xDF\xB5 x1!\r\n"},
+        {"ReverseCase", "Caf\xC9 \x8A\x9C\x8E\xFF \xDF\xB5", "cAF\xE9 \x9A\x8C\x9E\x9F \xDF\xB5\r\n"},
+        // The first letter of the text, then the first letter after a mark
+        // and white space; nothing else changes.
+        {"ToSentence", "  \xE9t\xE9 fini. \xE0 bient\xF4t! oui? non",
+         "  \xC9t\xE9 fini. \xC0 bient\xF4t! Oui? Non\r\n"},
+        {"ToSentence", "it ended.\r\nthen more", "It ended.\r\nThen more\r\n"},
+        {"ToSentence", "said \"stop.\" (\xABwhy\xBB) so", "Said \"stop.\" (\xABWhy\xBB) so\r\n"},
+        {"ToSentence",
+         "a.\"  \x93\x9A"
+         "a\x94 b.) [c",
+         "A.\"  \x93\x8A"
+         "a\x94 b.) [C\r\n"},
+        {"ToSentence", "no gap.here, 3. x. 1st", "No gap.here, 3. X. 1st\r\n"},
+        {"ToSentence", "keeps CAPS and iPhone. eND", "Keeps CAPS and iPhone. END\r\n"},
+        {"ToSentence", "123 ... \xDF", "123 ... \xDF\r\n"},
+        {"ToSentence", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.function) + " on " + Escaped(c.text));
+        Rig rig;
+        rig.editor.SetText(c.text);
+        EXPECT_EQ(rig.Run(ShippedScript(), c.function), "");
+        EXPECT_EQ(Escaped(rig.editor.Text()), Escaped(c.expected));
+    }
+}
+
+TEST(ShippedScript, RunsAsTheFourCommandsOfTheTable) {
+    Rig rig;
+    ASSERT_TRUE(rig.host.Start(ShippedScript()));
+    TConfig settings;
+    std::string dataDir;
+    rig.editor.SetText("one. two\r\n");
+    rig.editor.Select(5, 3);
+    CommandContext ctx{settings, dataDir, rig.editor, &rig.host};
+    RunTextCommand(rig.doc, *FindCommandByCaption("To Uppercase"), ctx);
+    EXPECT_EQ(rig.editor.Text(), "one. TWO\r\n");
+    EXPECT_EQ(rig.status.states, (std::vector<std::string>{"Converting", "Idle"}));
+    // Nothing is selected after a command: the next one takes the whole text.
+    RunTextCommand(rig.doc, *FindCommandByCaption("Invert Case"), ctx);
+    EXPECT_EQ(rig.editor.Text(), "ONE. two\r\n");
+    RunTextCommand(rig.doc, *FindCommandByCaption("To Lowercase"), ctx);
+    EXPECT_EQ(rig.editor.Text(), "one. two\r\n");
+    RunTextCommand(rig.doc, *FindCommandByCaption("To Sentence Case"), ctx);
+    EXPECT_EQ(rig.editor.Text(), "One. Two\r\n");
+
+    ctx.script = nullptr;
+    EXPECT_THROW(RunTextCommand(rig.doc, *FindCommandByCaption("To Lowercase"), ctx), Error);
+}
+
+// A failed call puts the text, the selection and Modified back, shows
+// "Idle" and the normal cursor, and reports the engine's message.
+TEST(ScriptErrors, FailedCallLeavesTheDocumentAsItWas) {
+    struct Case {
+        const char* name;
+        const char* body;
+        const char* message;  // the start of the error's message
+    };
+    const Case cases[] = {
+        {"runtime error after writes", "StartOp('Converting') TextBox = 'x' TextBox = 'y' error('boom')",
+         "funcs.scp:1: boom"},
+        {"a call of a missing function", "TextBox = 'x' Missing()",
+         "funcs.scp:1: attempt to call a nil value (global 'Missing')"},
+        {"TextBox given a table", "TextBox = {}", "funcs.scp:1: TextBox takes a string, not a table value"},
+        {"os.execute", "TextBox = 'x' os.execute('touch /tmp/varnel-pwned')",
+         "funcs.scp:1: attempt to index a nil value (global 'os')"},
+        {"io", "io.open('/etc/passwd')", "funcs.scp:1: attempt to index a nil value (global 'io')"},
+        {"require", "require('os')", "funcs.scp:1: attempt to call a nil value (global 'require')"},
+        {"dofile", "dofile('/etc/passwd')", "funcs.scp:1: attempt to call a nil value (global 'dofile')"},
+        {"loadfile", "loadfile('/etc/passwd')",
+         "funcs.scp:1: attempt to call a nil value (global 'loadfile')"},
+        {"debug", "debug.sethook()", "funcs.scp:1: attempt to index a nil value (global 'debug')"},
+        {"a binary chunk", "assert(load(string.dump(function() end)))",
+         "funcs.scp:1: attempt to load a binary chunk (mode is 't')"},
+        {"a binary chunk asked for by mode", "assert(load(string.dump(function() end), 'x', 'b'))",
+         "funcs.scp:1: attempt to load a binary chunk (mode is 't')"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.editor.SetText("keep me\r\nand me\r\n");
+        rig.editor.Select(5, 7);
+        rig.doc.Modified = false;
+        const std::string message = rig.Run(std::string("function F() ") + c.body + " end");
+        EXPECT_EQ(message.substr(0, std::string(c.message).size()), c.message) << message;
+        EXPECT_EQ(rig.editor.Text(), "keep me\r\nand me\r\n");
+        EXPECT_EQ(rig.editor.SelStart(), 5u);
+        EXPECT_EQ(rig.editor.SelLength(), 7u);
+        EXPECT_FALSE(rig.doc.Modified);
+        EXPECT_FALSE(rig.editor.Busy());
+        ASSERT_FALSE(rig.status.states.empty());
+        EXPECT_EQ(rig.status.states.back(), "Idle");
+    }
+    EXPECT_FALSE(FileExists("/tmp/varnel-pwned"));
+}
+
+TEST(ScriptErrors, LoadStillTakesText) {
+    Rig rig;
+    EXPECT_EQ(rig.Run("function F() TextBox = load('return 6 * 7')() end"), "");
+    EXPECT_EQ(rig.editor.Text(), "42");
+}
+
+TEST(ScriptErrors, NoProgramIsReportedByEveryCall) {
+    struct Case {
+        const char* source;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"function F( end", "No script available: funcs.scp:1: <name> or '...' expected near 'end'"},
+        {"error('at start')", "No script available: funcs.scp:1: at start"},
+        {"\xEF\xBB\xBF"
+         "function G() end",
+         "Function 'F' not found in funcs.scp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        MemoryEditor editor("text");
+        test::NullStatus status;
+        Document doc(editor, status);
+        TScriptHost host;
+        host.Start(c.source);
+        try {
+            host.CallFunction(doc, "F");
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+        EXPECT_EQ(editor.Text(), "text");
+    }
+    TScriptHost missing;
+    missing.SetUnavailable("Cannot open file \"/x/funcs.scp\". No such file or directory");
+    MemoryEditor editor;
+    test::NullStatus status;
+    Document doc(editor, status);
+    EXPECT_THROW(
+        try { missing.CallFunction(doc, "ToUpper"); } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "No script available: Cannot open file \"/x/funcs.scp\". No such file or directory");
+            throw;
+        },
+        Error);
+}
+
+TEST(ScriptLimits, MemoryCapEndsTheCallAndTheHostGoesOn) {
+    constexpr std::size_t kLimit = 64u << 20;
+    Rig rig(kLimit);
+    rig.editor.SetText("book");
+    const std::string source =
+        "function F() TextBox = 'x' local t = {} for i = 1, 1e9 do t[i] = string.rep('x', 4096) .. i end "
+        "end\n"
+        "function G() TextBox = string.rep('y', 1 << 30) end\n"
+        "function H() TextBox = UpperCase(TextBox) end";
+    EXPECT_EQ(rig.Run(source, "F"), "not enough memory");
+    EXPECT_EQ(rig.editor.Text(), "book");
+    EXPECT_EQ(rig.Run(source, "G"), "not enough memory");
+    EXPECT_LE(rig.host.MemoryInUse(), kLimit);
+    EXPECT_EQ(rig.Run(source, "H"), "");
+    EXPECT_EQ(rig.editor.Text(), "BOOK\r\n");
+}
+
+TEST(ScriptLimits, StopFromTheHookEndsARunawayScript) {
+    Rig rig;
+    rig.editor.SetText("book");
+    rig.host.patience = std::chrono::milliseconds(50);
+    int asked = 0, ended = 0;
+    rig.host.askStop = [&](std::chrono::milliseconds elapsed) {
+        EXPECT_GE(elapsed.count(), 50);
+        return ++asked == 3;  // the user answers at the third question
+    };
+    rig.host.callEnded = [&] { ++ended; };
+    EXPECT_EQ(rig.Run("function F() TextBox = 'x' while true do end end"), "Script stopped by the user");
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(rig.editor.Text(), "book");
+
+    // The main chunk at start is watched too.
+    TScriptHost host;
+    host.patience = std::chrono::milliseconds(0);
+    host.askStop = [](std::chrono::milliseconds) { return true; };
+    EXPECT_FALSE(host.Start("while true do end"));
+    EXPECT_EQ(host.Problem(), "Script stopped by the user");
+}
+
+TEST(ScriptCase, LetterPatternAndSwapFollowTheCaseTable) {
+    for (int c = 0; c < 256; ++c) {
+        const auto b = static_cast<unsigned char>(c);
+        if (UpperAnsi(b) != b) {
+            EXPECT_EQ(SwapAnsi(b), UpperAnsi(b)) << c;
+        } else if (LowerAnsi(b) != b) {
+            EXPECT_EQ(SwapAnsi(b), LowerAnsi(b)) << c;
+        } else {
+            EXPECT_EQ(SwapAnsi(b), b) << c;
+        }
+    }
+    // The Letter pattern through the engine: which bytes count as letters.
+    Rig rig;
+    std::string all;
+    for (int c = 1; c < 256; ++c) all += static_cast<char>(c);
+    rig.editor.SetText("");
+    ASSERT_TRUE(
+        rig.host.Start("function F() local s = '' for i = 1, 255 do local c = string.char(i) "
+                       "if c:find(Letter) then s = s .. c end end TextBox = s end"));
+    EXPECT_EQ(rig.Run("", "F"), "");
+    EXPECT_EQ(
+        Escaped(rig.editor.Text()),
+        Escaped(
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz\x83\x8A\x8C\x8E\x9A\x9C\x9E\x9F\xAA\xB5\xBA"
+            "\xC0\xC1\xC2\xC3\xC4\xC5\xC6\xC7\xC8\xC9\xCA\xCB\xCC\xCD\xCE\xCF\xD0\xD1\xD2\xD3\xD4\xD5\xD6"
+            "\xD8\xD9\xDA\xDB\xDC\xDD\xDE\xDF\xE0\xE1\xE2\xE3\xE4\xE5\xE6\xE7\xE8\xE9\xEA\xEB\xEC\xED\xEE"
+            "\xEF\xF0\xF1\xF2\xF3\xF4\xF5\xF6\xF8\xF9\xFA\xFB\xFC\xFD\xFE\xFF"));
+}
+
+}  // namespace
+}  // namespace varnel
