@@ -53,14 +53,10 @@ constexpr const char* kUsage =
     "  --help, --version\n"
     "\n"
     "Extensions: .pdb PalmDoc, .htm and .html HTML, .rtf RTF, anything else plain text.\n"
-    "INPUT '-' reads standard input (plain text unless --from says otherwise); OUTPUT
-"
-    "'-' writes to standard output (plain text unless --to says otherwise). Exit
-"
-    "status: 0 success, 1 a file could not be read or written or a command failed,
-"
-    "2 usage error, 130 Ctrl+C stopped a script.
-";
+    "INPUT '-' reads standard input (plain text unless --from says otherwise); OUTPUT\n"
+    "'-' writes to standard output (plain text unless --to says otherwise). Exit\n"
+    "status: 0 success, 1 a file could not be read or written or a command failed,\n"
+    "2 usage error, 130 Ctrl+C stopped a script.\n";
 
 constexpr int kFailed = 1;
 constexpr int kUsageError = 2;
