@@ -27,6 +27,7 @@ class QToolBar;
 namespace varnel {
 
 class TextBoxAdapter;
+class TkivSpeller;
 
 class TMainForm final : public QMainWindow, public StatusView {
     Q_OBJECT
@@ -75,6 +76,7 @@ public:
     void FormatSetFontExecute();
     void Action26Execute();  // Help
     void Action27Execute();  // About
+    void Action8Execute();   // Spell Check (SpellCheck.cpp)
 
     // ---- New, Open, Save As (FileCommands.cpp) and the Preview page ----
     void FileNew1Execute();
@@ -136,6 +138,8 @@ private:
     std::map<std::string, std::function<void()>> handlers_;
     QActionGroup* docTypeGroup_ = nullptr;
     QWidget* helpWindow_ = nullptr;
+    // The spell checker; its word lists persist from one check to the next.
+    std::shared_ptr<TkivSpeller> kivSpeller1;
 };
 
 // Text for a message box: UTF-8 when it is valid UTF-8 (file names), else
