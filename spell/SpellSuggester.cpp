@@ -64,7 +64,9 @@ std::vector<std::string> SpellSuggester::Suggest(std::string_view word, std::siz
         if (!word.empty() && Load() && ConvertEncoding(word, kAnsi, encoding_.c_str(), converted)) {
             for (const std::string& s : hunspell_->suggest(converted)) {
                 std::string back;
-                if (ConvertEncoding(s, encoding_.c_str(), kAnsi, back) && !back.empty()) found.push_back(back);
+                // A word Hunspell knows may come back as its own correction.
+                if (ConvertEncoding(s, encoding_.c_str(), kAnsi, back) && !back.empty() && back != word)
+                    found.push_back(back);
             }
         }
         cached = cache_.emplace(key, std::move(found)).first;
