@@ -24,13 +24,14 @@ constexpr std::size_t kLookAhead = 75;
 
 void WordSet::Build(std::string_view list) {
     words_.clear();
-    storage_.assign(list);
-    for (char& c : storage_) c = FoldAscii(c);
+    auto folded = std::make_shared<std::string>(list);
+    for (char& c : *folded) c = FoldAscii(c);
+    storage_ = folded;
     // Entries end at CR LF, a lone CR or a lone LF; empty lines are no entry.
-    std::size_t lines = static_cast<std::size_t>(std::count(storage_.begin(), storage_.end(), '\n'));
+    std::size_t lines = static_cast<std::size_t>(std::count(folded->begin(), folded->end(), '\n'));
     words_.reserve(lines + 1);
-    const char* p = storage_.data();
-    const char* end = p + storage_.size();
+    const char* p = folded->data();
+    const char* end = p + folded->size();
     while (p < end) {
         const char* start = p;
         while (p < end && *p != '\r' && *p != '\n') ++p;

@@ -64,7 +64,9 @@ public:
     std::size_t size() const { return words_.size(); }
 
 private:
-    std::string storage_;  // the folded list; the set's views point into it
+    // The folded list, which the set's views point into. Shared and never
+    // changed once built, so a copied or moved set keeps valid views.
+    std::shared_ptr<const std::string> storage_;
     std::unordered_set<std::string_view> words_;
 };
 

@@ -56,6 +56,22 @@ TEST(kivSpeller, Lookups) {
     }
 }
 
+TEST(kivSpeller, CopiedAndMovedCheckersStillLookUp) {
+    // A short list lives inside its string; the sets' views must not point
+    // into the checker that was copied or moved from, which goes on to load
+    // another list.
+    TempDir dir;
+    TkivSpeller original = SpellerWith(dir, "cat\r\n");
+    TkivSpeller copy = original;
+    TkivSpeller moved = std::move(original);
+    WriteFileAtomic(dir.File("english.dic"), "dog\r\n");
+    original.LoadMainDictionary(dir.File("english.dic"));
+    EXPECT_TRUE(copy.IsKnown("cat"));
+    EXPECT_TRUE(moved.IsKnown("cat"));
+    EXPECT_TRUE(original.IsKnown("dog"));
+    EXPECT_FALSE(original.IsKnown("cat"));
+}
+
 TEST(kivSpeller, WordsAreRunsOfAsciiLettersWithLinesAndColumns) {
     TempDir dir;
     TkivSpeller s = SpellerWith(dir, "don\r\ncaf\r\ns\r\nok\r\n");
