@@ -54,7 +54,8 @@ void BM_UnlistedWords(benchmark::State& state) {
     std::size_t found = 0;
     for (auto _ : state) found = s.UnlistedWords(book).size();
     state.counters["unlisted"] = static_cast<double>(found);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(book.size()));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(book.size()));
 }
 BENCHMARK(BM_UnlistedWords)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 
@@ -75,7 +76,8 @@ void BM_StepToNextUnlistedWord(benchmark::State& state) {
     TkivSpeller s;
     s.LoadMainDictionary(kMainList);
     std::string book;
-    while (book.size() < (static_cast<std::size_t>(state.range(0)) << 20)) book += "The cat sat on the mat.\r\n";
+    while (book.size() < (static_cast<std::size_t>(state.range(0)) << 20))
+        book += "The cat sat on the mat.\r\n";
     book += "wrod\r\n";
     CountingView view;
     s.Dialog = &view;

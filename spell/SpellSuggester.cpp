@@ -2,10 +2,10 @@
 // SPDX-License-Identifier: MIT
 #include "spell/SpellSuggester.h"
 
-#include <hunspell.hxx>
 #include <iconv.h>
 
 #include <cerrno>
+#include <hunspell.hxx>
 
 #include "core/FileIO.h"
 
@@ -38,7 +38,9 @@ bool ConvertEncoding(std::string_view bytes, const char* from, const char* to, s
 SpellSuggester::SpellSuggester(std::string base) : base_(std::move(base)) {}
 SpellSuggester::~SpellSuggester() = default;
 
-std::string SpellSuggester::DefaultDictionary() { return "/usr/share/hunspell/en_US"; }
+std::string SpellSuggester::DefaultDictionary() {
+    return "/usr/share/hunspell/en_US";
+}
 
 bool SpellSuggester::Load() {
     if (tried_) return hunspell_ != nullptr;
@@ -53,7 +55,9 @@ bool SpellSuggester::Load() {
     return true;
 }
 
-bool SpellSuggester::Available() { return Load(); }
+bool SpellSuggester::Available() {
+    return Load();
+}
 
 std::vector<std::string> SpellSuggester::Suggest(std::string_view word, std::size_t limit) {
     const std::string key(word);

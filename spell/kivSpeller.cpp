@@ -13,8 +13,12 @@ namespace varnel {
 
 namespace {
 
-inline bool IsLetter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-inline char FoldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+inline bool IsLetter(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+inline char FoldAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 constexpr std::size_t kLookAhead = 75;
 
@@ -46,8 +50,8 @@ std::array<std::int32_t, 26> BuildIndex(std::string_view list) {
     index[0] = 1;
     for (int letter = 1; letter < 26; ++letter) {
         const char key[3] = {'\r', '\n', static_cast<char>('a' + letter)};
-        const std::size_t found =
-            SearchForward(list, std::string_view(key, 3), static_cast<std::size_t>(index[letter - 1]), Match::Exact);
+        const std::size_t found = SearchForward(list, std::string_view(key, 3),
+                                                static_cast<std::size_t>(index[letter - 1]), Match::Exact);
         index[letter] = found != 0 ? static_cast<std::int32_t>(found) : index[letter - 1];
     }
     return index;
@@ -111,7 +115,9 @@ std::string_view TkivSpeller::GetNextWord() {
     return std::string_view(CheckText).substr(WordStart, WordEnd - WordStart);
 }
 
-std::string TkivSpeller::LookAhead() const { return CheckText.substr(std::min(WordStart, CheckText.size()), kLookAhead); }
+std::string TkivSpeller::LookAhead() const {
+    return CheckText.substr(std::min(WordStart, CheckText.size()), kLookAhead);
+}
 
 void TkivSpeller::FindNextUnknown() {
     for (;;) {

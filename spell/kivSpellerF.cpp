@@ -14,12 +14,13 @@ namespace {
 // The client area: the described 371 x 153, with room under the edit box for
 // eight suggestions.
 constexpr int kWidth = 371;
-constexpr int kTop = 33;        // Panel1
+constexpr int kTop = 33;  // Panel1
 constexpr int kListHeight = 120;
-constexpr int kContext = 86;    // lblcontext
-constexpr int kBottom = 34;     // Panel2
+constexpr int kContext = 86;  // lblcontext
+constexpr int kBottom = 34;   // Panel2
 
-QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, const char* hint, int x, int w) {
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* caption, const char* hint, int x,
+                        int w) {
     auto* b = new QPushButton(QString::fromLatin1(caption), parent);
     b->setObjectName(name);
     b->setToolTip(QString::fromLatin1(hint));
@@ -93,7 +94,9 @@ void TkivSpellerF::Run(void (TkivSpeller::*handler)()) {
     }
 }
 
-void TkivSpellerF::SetAddVisible(bool visible) { btnAdd->setVisible(visible); }
+void TkivSpellerF::SetAddVisible(bool visible) {
+    btnAdd->setVisible(visible);
+}
 
 void TkivSpellerF::ShowWord(const std::string& word, const std::string& context) {
     lstsuggest->blockSignals(true);
@@ -106,11 +109,17 @@ void TkivSpellerF::ShowWord(const std::string& word, const std::string& context)
     txtspell->selectAll();
 }
 
-std::string TkivSpellerF::EditText() const { return codec_.encode(txtspell->text()); }
+std::string TkivSpellerF::EditText() const {
+    return codec_.encode(txtspell->text());
+}
 
-void TkivSpellerF::SetEditText(const std::string& text) { txtspell->setText(codec_.decode(text)); }
+void TkivSpellerF::SetEditText(const std::string& text) {
+    txtspell->setText(codec_.decode(text));
+}
 
-void TkivSpellerF::CloseOk() { accept(); }
+void TkivSpellerF::CloseOk() {
+    accept();
+}
 
 bool TkivSpellerF::Execute() {
     const bool ok = exec() == QDialog::Accepted;

@@ -54,16 +54,36 @@ TEST(SpellBatch, Report) {
         std::string out, errHas;
     } rows[] = {
         {"one line per unlisted word, LINE:COLUMN: WORD as written, in text order",
-         "cat\r\ndon\r\nmat\r\non\r\nsat\r\n", "", kBook, "", {}, 0,
-         "1:1: Teh\n3:6: teh\n3:19: t\n4:1: wrod\n", ""},
-        {"the user list counts", "cat\r\ndon\r\nmat\r\non\r\nsat\r\n", "teh\r\nt\r\n", kBook, "", {}, 0,
-         "4:1: wrod\n", ""},
+         "cat\r\ndon\r\nmat\r\non\r\nsat\r\n",
+         "",
+         kBook,
+         "",
+         {},
+         0,
+         "1:1: Teh\n3:6: teh\n3:19: t\n4:1: wrod\n",
+         ""},
+        {"the user list counts",
+         "cat\r\ndon\r\nmat\r\non\r\nsat\r\n",
+         "teh\r\nt\r\n",
+         kBook,
+         "",
+         {},
+         0,
+         "4:1: wrod\n",
+         ""},
         {"a Doc file is read as a book", "cat\r\n", "", "pdb", "", {}, 0, "1:5: wrod\n", ""},
         {"no unlisted word: nothing printed", "cat\r\n", "", "cat\r\n", "", {}, 0, "", ""},
         {"english.dic of 0 bytes", "", "", kBook, "", {}, 1, "", "varnel-batch: no dictionary loaded\n"},
         {"english.dic missing", "-", "", kBook, "", {}, 1, "", "varnel-batch: no dictionary loaded\n"},
         {"a second INPUT is a usage error", "cat\r\n", "", kBook, "", {"@book"}, 2, "", "one INPUT"},
-        {"an OUTPUT format with --check-spelling is a usage error", "cat\r\n", "", kBook, "", {"--suggest", "--to", "txt"}, 2, "",
+        {"an OUTPUT format with --check-spelling is a usage error",
+         "cat\r\n",
+         "",
+         kBook,
+         "",
+         {"--suggest", "--to", "txt"},
+         2,
+         "",
          "only --from"},
     };
     for (const Row& r : rows) {
@@ -96,7 +116,8 @@ TEST(SpellBatch, SuggestAppendsCorrections) {
     std::filesystem::create_directories(dir.File("data"));
     WriteFileAtomic(dir.File("data/english.dic"), "cat\r\n");
     WriteFileAtomic(dir.File("book.txt"), "cat wrod\r\n");
-    const Outcome o = RunBatch(dir, {"--data", dir.File("data"), "--check-spelling", dir.File("book.txt"), "--suggest"});
+    const Outcome o =
+        RunBatch(dir, {"--data", dir.File("data"), "--check-spelling", dir.File("book.txt"), "--suggest"});
     EXPECT_EQ(o.status, 0) << o.err;
     if (!FileExists("/usr/share/hunspell/en_US.dic")) {
         EXPECT_EQ(o.out, "1:5: wrod -> \n");

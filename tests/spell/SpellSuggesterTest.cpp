@@ -2,14 +2,13 @@
 // SPDX-License-Identifier: MIT
 // Corrections from the system's Hunspell dictionary, and the code page
 // conversions they travel through.
-#include "spell/SpellSuggester.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "TestSupport.h"
 #include "core/FileIO.h"
+#include "spell/SpellSuggester.h"
 
 namespace varnel {
 namespace {

@@ -2,17 +2,16 @@
 // SPDX-License-Identifier: MIT
 // The spell checker without its window: lookups, words, and the walk from one
 // unlisted word to the next driven by a scripted dialog.
-#include "spell/kivSpeller.h"
-
 #include <gtest/gtest.h>
-#include <cstdio>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "TestSupport.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"
+#include "spell/kivSpeller.h"
 
 namespace varnel {
 namespace {
@@ -20,7 +19,8 @@ namespace {
 using test::Escaped;
 using test::TempDir;
 
-TkivSpeller SpellerWith(const TempDir& dir, const std::string& mainList, const std::string* userList = nullptr) {
+TkivSpeller SpellerWith(const TempDir& dir, const std::string& mainList,
+                        const std::string* userList = nullptr) {
     WriteFileAtomic(dir.File("english.dic"), mainList);
     if (userList) WriteFileAtomic(dir.File("user.dic"), *userList);
     TkivSpeller s;
@@ -80,7 +80,8 @@ TEST(kivSpeller, WordsAreRunsOfAsciiLettersWithLinesAndColumns) {
     // written.
     const auto found = s.UnlistedWords("Don't caf\xE9s\r\nok-Xy9z\rok\nQ");
     std::vector<std::string> got;
-    for (const auto& u : found) got.push_back(std::to_string(u.line) + ":" + std::to_string(u.column) + " " + u.word);
+    for (const auto& u : found)
+        got.push_back(std::to_string(u.line) + ":" + std::to_string(u.column) + " " + u.word);
     EXPECT_EQ(got, (std::vector<std::string>{"1:5 t", "2:4 Xy", "2:7 z", "4:1 Q"}));
 }
 
@@ -161,7 +162,12 @@ TEST(kivSpeller, Walk) {
          {"teh|teh cat\r\n"},
          "the cat\r\n",
          nullptr},
-        {"Skip drops what was typed", "teh cat\r\n", {"type:the", "skip"}, {"teh|teh cat\r\n"}, "teh cat\r\n", nullptr},
+        {"Skip drops what was typed",
+         "teh cat\r\n",
+         {"type:the", "skip"},
+         {"teh|teh cat\r\n"},
+         "teh cat\r\n",
+         nullptr},
         {"Skip All after two changes keeps both and saves the added word",
          "aa bb cc dd\r\n",
          {"change:cat", "add:Bb", "change:cat", "skipall"},
@@ -183,7 +189,8 @@ TEST(kivSpeller, Walk) {
         {"the look-ahead is 75 characters, fewer at the end of the text",
          "xq " + std::string(80, 'a') + "\r\nzzzzzz\r\n",
          {"skip", "skip", "skip"},
-         {"xq|xq " + std::string(72, 'a'), std::string(80, 'a') + "|" + std::string(75, 'a'), "zzzzzz|zzzzzz\r\n"},
+         {"xq|xq " + std::string(72, 'a'), std::string(80, 'a') + "|" + std::string(75, 'a'),
+          "zzzzzz|zzzzzz\r\n"},
          "xq " + std::string(80, 'a') + "\r\nzzzzzz\r\n",
          nullptr},
     };

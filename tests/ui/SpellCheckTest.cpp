@@ -24,7 +24,9 @@ namespace {
 
 using Rig = test::WindowRig;
 
-QString Shown(const std::string& bytes) { return QString::fromStdString(test::Escaped(bytes)); }
+QString Shown(const std::string& bytes) {
+    return QString::fromStdString(test::Escaped(bytes));
+}
 
 const std::string kList = "cat\r\nmat\r\non\r\nsat\r\nthe\r\n";
 const std::string kText = "Teh cat sat on teh mat.\r\nwrod\r\n";
