@@ -25,6 +25,8 @@
 #include "core/FileIO.h"
 #include "core/MemoryEditor.h"
 #include "script/ScriptHost.h"
+#include "spell/SpellSuggester.h"
+#include "spell/kivSpeller.h"
 
 namespace varnel {
 namespace {
@@ -32,6 +34,7 @@ namespace {
 constexpr const char* kUsage =
     "Usage: varnel-batch [OPTIONS] INPUT OUTPUT\n"
     "       varnel-batch [OPTIONS] --out-dir DIR --to FORMAT INPUT...\n"
+    "       varnel-batch [--from FORMAT] [--data DIR] --check-spelling INPUT [--suggest]\n"
     "       varnel-batch --list\n"
     "\n"
     "Runs Varnel's text commands on books, as the editor does.\n"
@@ -48,6 +51,9 @@ constexpr const char* kUsage =
     "                         this program)\n"
     "  --out-dir DIR          write each INPUT into DIR under its own name with the\n"
     "                         extension of --to\n"
+    "  --check-spelling       list INPUT's words that are in neither english.dic nor\n"
+    "                         user.dic of the data folder, one \"LINE:COLUMN: WORD\" each\n"
+    "  --suggest              with --check-spelling: add \" -> \" and the suggested corrections\n"
     "  --list                 list the runnable commands\n"
     "  -q                     no progress display\n"
     "  --help, --version\n"
@@ -67,6 +73,7 @@ struct Options {
     BatchPlan plan;
     std::string outDir;
     bool quiet = false;
+    bool checkSpelling = false, suggest = false;
     std::vector<std::string> files;
 };
 
@@ -129,6 +136,8 @@ std::string NearCaptions(std::string_view asked) {
 const CommandDef& RunnableCommand(const std::string& caption) {
     const CommandDef* c = FindCommandByCaption(caption);
     if (c && c->IsTextCommand()) return *c;
+    if (c && std::string_view(c->name) == "Action8")
+        throw EBatchUsage("'" + caption + "' needs its dialog; --check-spelling INPUT lists the unlisted words");
     if (c && std::string_view(c->name) == "Action25")
         throw EBatchUsage("'" + caption +
                           "' needs its dialog; its Replace All runs as --replace-all FIND REPLACE");
@@ -224,11 +233,22 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
         } else if (a == "--out-dir") {
             o.outDir = need(i, "a folder");
             if (!IsFolder(o.outDir)) throw EBatchUsage("--out-dir " + o.outDir + ": no such folder");
+        } else if (a == "--check-spelling") {
+            o.checkSpelling = true;
+        } else if (a == "--suggest") {
+            o.suggest = true;
         } else if (a == "-q") {
             o.quiet = true;
         } else {
             throw EBatchUsage("unknown option '" + a + "'");
         }
+    }
+    if (o.suggest && !o.checkSpelling) throw EBatchUsage("--suggest goes with --check-spelling");
+    if (o.checkSpelling) {
+        if (!o.plan.steps.empty() || o.plan.select || o.to || !o.outDir.empty())
+            throw EBatchUsage("--check-spelling takes only --from, --data, -q and --suggest");
+        if (o.files.size() != 1) throw EBatchUsage("--check-spelling takes one INPUT");
+        return o;
     }
     if (o.outDir.empty()) {
         if (o.files.size() != 2)
@@ -336,6 +356,38 @@ std::unique_ptr<TScriptHost> LoadScript(const std::string& dataDir) {
     return host;
 }
 
+// --check-spelling: one "LINE:COLUMN: WORD" line per unlisted word of the
+// book, in text order, with " -> " and the corrections after --suggest.
+// Throws Error(kNoDictionary) when english.dic is missing or empty.
+void CheckSpelling(const Options& o, const std::string& input, BookFormat from) {
+    TkivSpeller speller;
+    speller.LoadMainDictionary(o.plan.dataDir + "english.dic");
+    if (speller.MainDictionary.empty()) throw Error(kNoDictionary);
+    speller.LoadUserDictionary(o.plan.dataDir + "user.dic");
+    SpellSuggester suggester;
+
+    MemoryEditor editor;
+    ConsoleStatus status(!o.quiet && isatty(STDERR_FILENO), input);
+    Document doc(editor, status);
+    {
+        StateScope state(doc, "Loading", false);
+        editor.SetText(LoadBook(input, from));
+    }
+    StateScope state(doc, "Checking", false);
+    std::string out;
+    for (const TkivSpeller::Unlisted& u : speller.UnlistedWords(editor.Text())) {
+        out += std::to_string(u.line) + ':' + std::to_string(u.column) + ": " + u.word;
+        if (o.suggest) {
+            std::string list;
+            for (const std::string& s : suggester.Suggest(u.word)) list += (list.empty() ? "" : ", ") + s;
+            out += " -> " + list;
+        }
+        out += '\n';
+    }
+    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)
+        throw EWriteError("Unable to write to standard output");
+}
+
 std::string ExecutableFolder() {
     char buf[4096];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -377,6 +429,19 @@ int Main(int argc, char** argv) {
         sigaction(SIGINT, &action, nullptr);
         script = LoadScript(o.plan.dataDir);
         o.plan.script = script.get();
+    }
+
+    if (o.checkSpelling) {
+        const std::string& input = o.files[0];
+        try {
+            CheckSpelling(o, input, o.from.value_or(BookFormatOfName(input)));
+            return 0;
+        } catch (const std::bad_alloc&) {
+            Report(input, "Out of memory");
+        } catch (const std::exception& e) {
+            Report(e.what() == std::string(kNoDictionary) ? std::string() : input, e.what());
+        }
+        return kFailed;
     }
 
     struct Job {

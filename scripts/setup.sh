@@ -14,6 +14,7 @@ VARNEL_PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
   liblua5.4-dev
+  wamerican libhunspell-dev hunspell-en-us
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dancingscript
 )

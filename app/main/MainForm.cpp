@@ -241,6 +241,7 @@ void TMainForm::BindHandlers() {
     handlers_["Action26"] = [this] { Action26Execute(); };
     handlers_["Action27"] = [this] { Action27Execute(); };
     handlers_["Action30"] = [this] { Action30Execute(); };
+    handlers_["Action8"] = [this] { Action8Execute(); };
     handlers_["FileExit2"] = [this] {
         if (helpWindow_) helpWindow_->close();
         close();

@@ -31,6 +31,7 @@ class TConvForm;
 class TFindDialog;
 class TScriptHost;
 class ScriptStopper;
+class TkivSpeller;
 
 class TMainForm final : public QMainWindow, public StatusView {
     Q_OBJECT
@@ -83,6 +84,7 @@ public:
     void Action26Execute();  // Help
     void Action27Execute();  // About
     void Action30Execute();  // Preferences
+    void Action8Execute();   // Spell Check (SpellCheck.cpp)
 
     // ---- New, Open, Save As (FileCommands.cpp) and the Preview page ----
     void FileNew1Execute();
@@ -169,6 +171,8 @@ private:
     QWidget* helpWindow_ = nullptr;
     std::unique_ptr<ScriptStopper> scriptStopper_;
     QString startupError_;
+    // The spell checker; its word lists persist from one check to the next.
+    std::shared_ptr<TkivSpeller> kivSpeller1;
 };
 
 // Text for a message box: UTF-8 when it is valid UTF-8 (file names), else
