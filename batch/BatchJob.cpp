@@ -44,23 +44,26 @@ const char* BookExtension(BookFormat format) {
     return ".txt";
 }
 
-std::string LoadBook(const std::string& name, BookFormat format) {
+std::string LoadBook(const std::string& name, BookFormat format, ReadEncoding how, FileEncoding* found) {
+    if (found) *found = {};
     switch (format) {
         case BookFormat::Pdb:
             return TDocFile::CreateFromFile(name).GetText();
         case BookFormat::Htm:
-            return HtmlToEditorText(LoadAnyFile(name));
+            return HtmlToEditorText(LoadAnyFile(name, found, how));
         case BookFormat::Rtf:
-            return RtfToEditorText(LoadAnyFile(name));
+            return RtfToEditorText(LoadAnyFile(name, nullptr, ReadEncoding::Windows1252));
         case BookFormat::Txt:
             break;
     }
-    return LoadAnyFile(name);
+    return LoadAnyFile(name, found, how);
 }
 
 void SaveBook(const std::string& name, BookFormat format, std::string_view text, const std::string& dataDir,
-              const PercentFn& progress) {
+              const PercentFn& progress, const FileEncoding& encoding) {
     if (name == "-") {
+        std::string utf8;
+        if (encoding.encoding == Encoding::Utf8) text = utf8 = EncodeUtf8(text, encoding.byteOrderMark);
         if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0)
             throw EWriteError(Format("Unable to write to %s", {"standard output"}));
         return;
@@ -78,7 +81,7 @@ void SaveBook(const std::string& name, BookFormat format, std::string_view text,
         case BookFormat::Txt:
             break;
     }
-    if (std::string reason; !SaveAsAnyFile(name, text, &reason)) throw EWriteError(reason);
+    if (std::string reason; !SaveAsAnyFile(name, text, &reason, encoding)) throw EWriteError(reason);
 }
 
 std::string BatchStep::Describe() const {

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/CommandTable.h"
 #include "core/Document.h"
@@ -18,7 +19,11 @@
 
 class QAction;
 class QActionGroup;
+class QDragEnterEvent;
+class QDropEvent;
+class QMimeData;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QTabWidget;
 class QTextBrowser;
@@ -49,6 +54,7 @@ public:
     // ---- StatusView ----
     void SetPanel(int panel, const std::string& text) override;
     void SetDocTypeMark(DocType type) override;
+    void SetEncodingMark(Encoding encoding) override;
     void SetCaption(const std::string& caption) override;
     void LetMessagesThrough() override;
 
@@ -103,6 +109,19 @@ public:
     std::function<bool(const FileDialogSetup&, FileChoice&)> AskOpenFile;
     std::function<bool(const FileDialogSetup&, FileChoice&)> AskSaveFile;
 
+    // ---- recent files, dropped files, the window's place (Session.cpp) ----
+    // Opens `path` as the Open dialog would with the filter of its extension
+    // (OpenFilterPositionOf), after the changed-document question.
+    void OpenFileByName(const std::string& path);
+    // The File menu's recent file: opened, or, when it no longer exists,
+    // reported and dropped from the list.
+    void OpenRecentFile(const std::string& path);
+    // Puts `path` first in the recent list, in varnel.ini and the File menu.
+    void RememberRecentFile(const std::string& path);
+    const std::vector<std::string>& RecentFiles() const { return recent_; }
+    // The File menu's recent-file items, newest first.
+    std::vector<QAction*> RecentFileActions() const { return recentActions_; }
+
     // Runs `handler`, showing any error's message in a message box.
     void Guarded(const std::function<void()>& handler);
     // The changed-document question; true to go on. Asks only when Modified.
@@ -118,6 +137,9 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildWidgets();
@@ -125,6 +147,12 @@ private:
     void BuildMenus();
     void BindHandlers();
     void InitFileDialogs();
+    // The recent list and menu, the window's place, dropped files.
+    void RestoreSession();
+    void SaveWindowPlace();
+    void ShowRecentFiles();
+    // True when the drag carries a local file; `open` then opens the first.
+    bool TakeDroppedFile(const QMimeData* data, bool open);
     CommandContext Context();
     TextBoxAdapter& adapter() { return *adapter_; }
 
@@ -136,6 +164,9 @@ private:
     std::map<std::string, std::function<void()>> handlers_;
     QActionGroup* docTypeGroup_ = nullptr;
     QWidget* helpWindow_ = nullptr;
+    std::vector<std::string> recent_;
+    std::vector<QAction*> recentActions_;
+    QAction* recentSeparator_ = nullptr;
 };
 
 // Text for a message box: UTF-8 when it is valid UTF-8 (file names), else

@@ -5,5 +5,6 @@ target_sources(varnel_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/FileCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MainForm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/MenuLayout.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Session.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextBoxAdapter.cpp
 )
