@@ -18,16 +18,19 @@ struct Books {
     test::TempDir dir;
     std::string ascii;  // the book before its accents, quotes and Cyrillic
     std::string ansi;   // the editor's text
-    std::string utf8;  // the same as a UTF-8 file
+    std::string utf8;   // the same as a UTF-8 file
     Books() {
         ascii = ansi = test::MakeBook(std::size_t{10} << 20);
         for (char& c : ascii) c = static_cast<char>(c & 0x7F);
         for (std::size_t i = 0; i < ansi.size(); ++i) {
             unsigned char c = static_cast<unsigned char>(ansi[i]);
             if (c < 'a' || c > 'z') continue;
-            if (i % 53 == 0) ansi[i] = '\xE9';
-            else if (i % 89 == 0) ansi[i] = '\x93';
-            else if (i % 131 == 0) ansi[i] = '\x94';
+            if (i % 53 == 0)
+                ansi[i] = '\xE9';
+            else if (i % 89 == 0)
+                ansi[i] = '\x93';
+            else if (i % 131 == 0)
+                ansi[i] = '\x94';
         }
         ansi = ReplaceAll(ansi, " and ", " &#1080; ", Match::Exact);  // a Cyrillic word
         utf8 = EncodeUtf8(ansi, false);

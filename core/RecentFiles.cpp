@@ -15,7 +15,9 @@ constexpr const char* kRecentSection = "Recent Files";
 constexpr const char* kWindowSection = "Window";
 constexpr std::size_t kMaxValue = 2047;
 
-std::string FileKey(std::size_t n) { return "File" + std::to_string(n); }
+std::string FileKey(std::size_t n) {
+    return "File" + std::to_string(n);
+}
 
 bool Keepable(const std::string& path) {
     return !path.empty() && path.size() + 2 <= kMaxValue && path.find_first_of("\r\n") == std::string::npos;

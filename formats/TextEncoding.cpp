@@ -37,7 +37,9 @@ const Byte* AsciiRunEnd(const Byte* p, const Byte* end) {
     return p;
 }
 
-bool Continuation(Byte b) { return (b & 0xC0) == 0x80; }
+bool Continuation(Byte b) {
+    return (b & 0xC0) == 0x80;
+}
 
 // The length (2 to 4) of the valid UTF-8 sequence at p, with its character in
 // `c`; 0 when no valid sequence starts there.
@@ -69,8 +71,10 @@ int Utf8Sequence(const Byte* p, const Byte* end, char32_t& c) {
 
 void AppendCharacter(std::string& out, char32_t c) {
     int b = Cp1252ByteOf(c);
-    if (b >= 0) out += static_cast<char>(b);
-    else out += CharacterReference(c);
+    if (b >= 0)
+        out += static_cast<char>(b);
+    else
+        out += CharacterReference(c);
 }
 
 // UTF-8 after any byte-order mark; a byte that starts no valid sequence is
@@ -119,7 +123,9 @@ std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
     return out;
 }
 
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool StartsWith(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
@@ -149,7 +155,8 @@ char32_t ReferenceAt(const char* p, const char* end, std::size_t& length) {
     const char* q = p + 2;
     if (end - p < 6 || p[1] != '#' || *q < '1' || *q > '9') return 0;
     char32_t value = 0;
-    while (q < end && *q >= '0' && *q <= '9' && q - p < 9) value = value * 10 + static_cast<char32_t>(*q++ - '0');
+    while (q < end && *q >= '0' && *q <= '9' && q - p < 9)
+        value = value * 10 + static_cast<char32_t>(*q++ - '0');
     if (q == end || *q != ';' || value <= 255 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
         return 0;
     length = static_cast<std::size_t>(q + 1 - p);
@@ -165,7 +172,9 @@ int Cp1252ByteOf(char32_t c) {
     return -1;
 }
 
-std::string CharacterReference(char32_t c) { return "&#" + std::to_string(static_cast<std::uint32_t>(c)) + ";"; }
+std::string CharacterReference(char32_t c) {
+    return "&#" + std::to_string(static_cast<std::uint32_t>(c)) + ";";
+}
 
 bool IsUtf8WithMultiByte(std::string_view bytes) {
     const Byte* p = reinterpret_cast<const Byte*>(bytes.data());
@@ -192,7 +201,8 @@ DecodedText DetectAndDecode(std::string bytes, ReadEncoding how) {
     if (StartsWith(view, kUtf8Bom)) {
         out.found = {Encoding::Utf8, true};
         out.text = DecodeUtf8(view.substr(kUtf8Bom.size()));
-    } else if (how == ReadEncoding::Detect && (StartsWith(view, "\xFF\xFE") || StartsWith(view, "\xFE\xFF"))) {
+    } else if (how == ReadEncoding::Detect &&
+               (StartsWith(view, "\xFF\xFE") || StartsWith(view, "\xFE\xFF"))) {
         // Saved again as UTF-8 with a byte-order mark, which marks the file
         // as Unicode to the programs that wrote UTF-16.
         out.found = {Encoding::Utf8, true};

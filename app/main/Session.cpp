@@ -37,7 +37,9 @@ std::string DroppedFile(const QMimeData* data) {
 
 }  // namespace
 
-void TMainForm::SetEncodingMark(Encoding encoding) { Action("DocUTF8")->setChecked(encoding == Encoding::Utf8); }
+void TMainForm::SetEncodingMark(Encoding encoding) {
+    Action("DocUTF8")->setChecked(encoding == Encoding::Utf8);
+}
 
 void TMainForm::RestoreSession() {
     // Files dropped anywhere on the window open; the editor and the preview
@@ -95,7 +97,8 @@ void TMainForm::ShowRecentFiles() {
         a->setObjectName(QString("RecentFile%1").arg(i + 1));
         a->setStatusTip(shown);
         a->setToolTip(shown);
-        connect(a, &QAction::triggered, this, [this, path] { Guarded([this, path] { OpenRecentFile(path); }); });
+        connect(a, &QAction::triggered, this,
+                [this, path] { Guarded([this, path] { OpenRecentFile(path); }); });
         menu->insertAction(recentSeparator_, a);
         recentActions_.push_back(a);
     }
@@ -108,7 +111,9 @@ void TMainForm::RememberRecentFile(const std::string& path) {
     WriteRecentFiles(recent_, dataDir_);
 }
 
-void TMainForm::OpenFileByName(const std::string& path) { FileOpen1Accept(path, OpenFilterPositionOf(path)); }
+void TMainForm::OpenFileByName(const std::string& path) {
+    FileOpen1Accept(path, OpenFilterPositionOf(path));
+}
 
 void TMainForm::OpenRecentFile(const std::string& path) {
     if (!FileExists(path)) {
@@ -116,8 +121,8 @@ void TMainForm::OpenRecentFile(const std::string& path) {
         RemoveRecentFile(recent_, path);
         ShowRecentFiles();
         WriteRecentFiles(recent_, dataDir_);
-        throw EFOpenError(
-            Format("Cannot open file \"%s\". It no longer exists and is removed from the recent files.", {path}));
+        throw EFOpenError(Format(
+            "Cannot open file \"%s\". It no longer exists and is removed from the recent files.", {path}));
     }
     OpenFileByName(path);
 }

@@ -43,10 +43,13 @@ Outcome RunBatchIn(const TempDir& dir, const std::vector<std::string>& args) {
 
 // "“Café” — Привет, 中文" as UTF-8, with CR LF line ends.
 const std::string kUtf8Book =
-    "\xE2\x80\x9C" "Caf\xC3\xA9\xE2\x80\x9D \xE2\x80\x94 \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, "
+    "\xE2\x80\x9C"
+    "Caf\xC3\xA9\xE2\x80\x9D \xE2\x80\x94 \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, "
     "\xE4\xB8\xAD\xE6\x96\x87\r\nsecond line\r\n";
-const std::string kAnsiBook = "\x93" "Caf\xE9\x94 \x97 &#1055;&#1088;&#1080;&#1074;&#1077;&#1090;, "
-                              "&#20013;&#25991;\r\nsecond line\r\n";
+const std::string kAnsiBook =
+    "\x93"
+    "Caf\xE9\x94 \x97 &#1055;&#1088;&#1080;&#1074;&#1077;&#1090;, "
+    "&#20013;&#25991;\r\nsecond line\r\n";
 
 TEST(BatchEncoding, FromAndToEncoding) {
     TempDir dir;
@@ -60,17 +63,21 @@ TEST(BatchEncoding, FromAndToEncoding) {
     } cases[] = {
         {"UTF-8 round-trips byte for byte", {"book.txt", "out.txt"}, kUtf8Book},
         {"with its byte-order mark", {"bom.txt", "out.txt"}, "\xEF\xBB\xBF" + kUtf8Book},
-        {"through a command that changes nothing", {"--run", "Trim Spaces", "bom.txt", "out.txt"},
+        {"through a command that changes nothing",
+         {"--run", "Trim Spaces", "bom.txt", "out.txt"},
          "\xEF\xBB\xBF" + kUtf8Book},
-        {"to Windows-1252: references for what it lacks", {"--to-encoding", "cp1252", "bom.txt", "out.txt"},
+        {"to Windows-1252: references for what it lacks",
+         {"--to-encoding", "cp1252", "bom.txt", "out.txt"},
          kAnsiBook},
         {"read as Windows-1252 and kept so", {"--from-encoding", "cp1252", "book.txt", "out.txt"}, kUtf8Book},
         {"read as Windows-1252, written as UTF-8",
          {"--from-encoding", "cp1252", "--to-encoding", "utf-8", "ansi.txt", "out.txt"},
          "caf\xC3\xA9\r\n"},
-        {"Windows-1252 detected, written as UTF-8", {"--to-encoding", "UTF-8", "ansi.txt", "out.txt"},
+        {"Windows-1252 detected, written as UTF-8",
+         {"--to-encoding", "UTF-8", "ansi.txt", "out.txt"},
          "caf\xC3\xA9\r\n"},
-        {"forced UTF-8 on a Windows-1252 file keeps its bytes", {"--from-encoding", "utf-8", "ansi.txt", "out.txt"},
+        {"forced UTF-8 on a Windows-1252 file keeps its bytes",
+         {"--from-encoding", "utf-8", "ansi.txt", "out.txt"},
          "caf\xC3\xA9\r\n"},
         {"standard output in the input's encoding", {"bom.txt", "-"}, "\xEF\xBB\xBF" + kUtf8Book},
         {"standard output as Windows-1252", {"--to-encoding", "cp1252", "book.txt", "-"}, kAnsiBook},

@@ -16,14 +16,15 @@ using Files = std::vector<std::string>;
 TEST(RecentFiles, NewestFirstNoTwiceAtMostEight) {
     Files files;
     for (int i = 1; i <= 10; ++i) AddRecentFile(files, "/b/" + std::to_string(i) + ".txt");
-    EXPECT_EQ(files, (Files{"/b/10.txt", "/b/9.txt", "/b/8.txt", "/b/7.txt", "/b/6.txt", "/b/5.txt", "/b/4.txt",
-                            "/b/3.txt"}));
+    EXPECT_EQ(files, (Files{"/b/10.txt", "/b/9.txt", "/b/8.txt", "/b/7.txt", "/b/6.txt", "/b/5.txt",
+                            "/b/4.txt", "/b/3.txt"}));
     AddRecentFile(files, "/b/5.txt");
     EXPECT_EQ(files.front(), "/b/5.txt");
     EXPECT_EQ(files.size(), 8u) << "opened again: moved to the top, not added";
     EXPECT_EQ(std::count(files.begin(), files.end(), "/b/5.txt"), 1);
     RemoveRecentFile(files, "/b/9.txt");
-    EXPECT_EQ(files, (Files{"/b/5.txt", "/b/10.txt", "/b/8.txt", "/b/7.txt", "/b/6.txt", "/b/4.txt", "/b/3.txt"}));
+    EXPECT_EQ(files,
+              (Files{"/b/5.txt", "/b/10.txt", "/b/8.txt", "/b/7.txt", "/b/6.txt", "/b/4.txt", "/b/3.txt"}));
 }
 
 TEST(RecentFiles, KeptInASectionOfTheirOwn) {
@@ -48,8 +49,9 @@ TEST(RecentFiles, KeptInASectionOfTheirOwn) {
     // What cannot be a value is left out; a hand-edited list is cleaned.
     WriteRecentFiles({"/a\nb.txt", "", std::string(3000, 'x'), "/ok.txt"}, dir.path());
     EXPECT_EQ(ReadRecentFiles(dir.path()), Files{"/ok.txt"});
-    WriteFileAtomic(dir.File("varnel.ini"), "[Recent Files]\r\nFile1=/a.txt\r\nFile2=/a.txt\r\nFile4=/c.txt\r\n"
-                                            "File9=/z.txt\r\n");
+    WriteFileAtomic(dir.File("varnel.ini"),
+                    "[Recent Files]\r\nFile1=/a.txt\r\nFile2=/a.txt\r\nFile4=/c.txt\r\n"
+                    "File9=/z.txt\r\n");
     EXPECT_EQ(ReadRecentFiles(dir.path()), (Files{"/a.txt", "/c.txt"}));
 }
 
@@ -78,7 +80,8 @@ TEST(WindowPlace, WrittenReadAndFittedToTheScreen) {
         EXPECT_EQ(FitWindowPlace(c.in, screen, 300, 200), c.out);
     }
     const WindowPlace second{1024, 0, 1280, 1024, false};  // a screen on the right
-    EXPECT_EQ(FitWindowPlace({2500, 100, 800, 600, false}, second, 300, 200), (WindowPlace{1504, 100, 800, 600}));
+    EXPECT_EQ(FitWindowPlace({2500, 100, 800, 600, false}, second, 300, 200),
+              (WindowPlace{1504, 100, 800, 600}));
 }
 
 }  // namespace

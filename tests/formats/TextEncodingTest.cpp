@@ -30,16 +30,21 @@ TEST(TextEncoding, DetectsAndDecodes) {
         {"Windows-1252 with e acute is taken as it is", "caf\xE9\r\n", "caf\xE9\r\n", kAnsi},
         {"UTF-8 with e acute", "caf\xC3\xA9\r\n", "caf\xE9\r\n", kUtf8},
         {"typographic quotes, dashes, ellipsis, euro get their bytes",
-         "\xE2\x80\x9CHi\xE2\x80\x9D \xE2\x80\x93 \xE2\x80\x94 \xE2\x80\xA6 \xE2\x82\xAC", "\x93Hi\x94 \x96 \x97 \x85 \x80",
-         kUtf8},
-        {"the byte-order mark is dropped and remembered, even on ASCII", "\xEF\xBB\xBFplain", "plain", kUtf8Bom},
-        {"UTF-16 LE with its mark", std::string("\xFF\xFE" "c\0a\0f\0\xE9\0\x3A\x04", 12), "caf\xE9&#1082;",
+         "\xE2\x80\x9CHi\xE2\x80\x9D \xE2\x80\x93 \xE2\x80\x94 \xE2\x80\xA6 \xE2\x82\xAC",
+         "\x93Hi\x94 \x96 \x97 \x85 \x80", kUtf8},
+        {"the byte-order mark is dropped and remembered, even on ASCII", "\xEF\xBB\xBFplain", "plain",
          kUtf8Bom},
-        {"UTF-16 BE with its mark, a surrogate pair", std::string("\xFE\xFF\0A\xD8\x3D\xDE\x00", 8), "A&#128512;",
-         kUtf8Bom},
-        {"UTF-16: unpaired surrogate and odd last byte", std::string("\xFF\xFE\x00\xDCx", 5), "&#65533;&#65533;",
-         kUtf8Bom},
-        {"invalid UTF-8 (a lone continuation byte) is Windows-1252", "caf\xC3\xA9 \xA9", "caf\xC3\xA9 \xA9", kAnsi},
+        {"UTF-16 LE with its mark",
+         std::string("\xFF\xFE"
+                     "c\0a\0f\0\xE9\0\x3A\x04",
+                     12),
+         "caf\xE9&#1082;", kUtf8Bom},
+        {"UTF-16 BE with its mark, a surrogate pair", std::string("\xFE\xFF\0A\xD8\x3D\xDE\x00", 8),
+         "A&#128512;", kUtf8Bom},
+        {"UTF-16: unpaired surrogate and odd last byte", std::string("\xFF\xFE\x00\xDCx", 5),
+         "&#65533;&#65533;", kUtf8Bom},
+        {"invalid UTF-8 (a lone continuation byte) is Windows-1252", "caf\xC3\xA9 \xA9", "caf\xC3\xA9 \xA9",
+         kAnsi},
         {"overlong form is no UTF-8", "\xC0\xAF\xC3\xA9", "\xC0\xAF\xC3\xA9", kAnsi},
         {"encoded surrogate is no UTF-8", "\xED\xA0\x80\xC3\xA9", "\xED\xA0\x80\xC3\xA9", kAnsi},
         {"truncated sequence at the end is no UTF-8", "\xC3\xA9\xE2\x80", "\xC3\xA9\xE2\x80", kAnsi},
@@ -82,8 +87,8 @@ TEST(TextEncoding, EncodesUtf8) {
          "\xCE\xA9\xF0\x9F\x98\x80\xE4\xB8\xAD"},
         {"references up to 255 stay (HTML's &#150; is no character here)", "&#150;&#233;&#255;", false,
          "&#150;&#233;&#255;"},
-        {"leading zeros, hex, surrogates, beyond Unicode, unclosed stay", "&#0937; &#x3A9; &#55296; &#1114112; &#937",
-         false, "&#0937; &#x3A9; &#55296; &#1114112; &#937"},
+        {"leading zeros, hex, surrogates, beyond Unicode, unclosed stay",
+         "&#0937; &#x3A9; &#55296; &#1114112; &#937", false, "&#0937; &#x3A9; &#55296; &#1114112; &#937"},
         {"a reference across the eight-byte copy", "abcdefg&#8364;hijklmnop&&#9731;", false,
          "abcdefg\xE2\x82\xAChijklmnop&\xE2\x98\x83"},
     };
@@ -98,7 +103,9 @@ TEST(TextEncoding, UnchangedUtf8RoundTripsByteForByte) {
     std::string every;  // every character of Windows-1252 but NUL and the C1 gaps
     for (int b = 1; b < 256; ++b) every += static_cast<char>(b);
     const std::string books[] = {
-        "\xE2\x80\x9C" "Caf\xC3\xA9," "\xE2\x80\x9D she said \xE2\x80\x94 \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5"
+        "\xE2\x80\x9C"
+        "Caf\xC3\xA9,"
+        "\xE2\x80\x9D she said \xE2\x80\x94 \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5"
         "\xD1\x82, \xE4\xB8\xAD\xE6\x96\x87, \xF0\x9F\x98\x80\r\n",
         EncodeUtf8(every, false) + "&#150; as written\r\n",
     };
@@ -117,14 +124,16 @@ TEST(TextEncoding, UnchangedUtf8RoundTripsByteForByte) {
 }
 
 TEST(TextEncoding, SameTableAsTheEditor) {
-    for (char32_t c = 0; c < 0x2200; ++c) ASSERT_EQ(Cp1252ByteOf(c), UnicodeToCp1252(c)) << static_cast<unsigned>(c);
+    for (char32_t c = 0; c < 0x2200; ++c)
+        ASSERT_EQ(Cp1252ByteOf(c), UnicodeToCp1252(c)) << static_cast<unsigned>(c);
     for (int b = 0; b < 256; ++b) EXPECT_EQ(Cp1252ByteOf(Cp1252ToUnicode(static_cast<unsigned char>(b))), b);
 }
 
 // The loaders and savers of Open and Save As, through files.
 TEST(TextEncoding, OpenAndSaveAsKeepAUtf8Book) {
     TempDir dir;
-    const std::string book = "\xEF\xBB\xBF\xE2\x80\x9CWell,\xE2\x80\x9D \xD0\xB4\xD0\xB0 \xE2\x80\x94 \xE6\x9D\xB1\r\n";
+    const std::string book =
+        "\xEF\xBB\xBF\xE2\x80\x9CWell,\xE2\x80\x9D \xD0\xB4\xD0\xB0 \xE2\x80\x94 \xE6\x9D\xB1\r\n";
     WriteFileAtomic(dir.File("in.txt"), book);
     FileEncoding found;
     const std::string text = LoadTextFile(dir.File("in.txt"), &found);
@@ -150,7 +159,7 @@ TEST(TextEncoding, DropAndRecentFormatByExtension) {
         const char* name;
         int position;
     } cases[] = {
-        {"/b/book.txt", 1}, {"/b/BOOK.PDB", 2}, {"/b/a.htm", 3}, {"/b/a.Html", 3},
+        {"/b/book.txt", 1}, {"/b/BOOK.PDB", 2}, {"/b/a.htm", 3},   {"/b/a.Html", 3},
         {"/b/a.rtf", 4},    {"/b/README", 5},   {"/b.d/notes", 5}, {"/b/a.md", 5},
     };
     for (const Case& c : cases) EXPECT_EQ(OpenFilterPositionOf(c.name), c.position) << c.name;

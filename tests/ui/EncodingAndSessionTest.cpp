@@ -26,11 +26,15 @@ namespace {
 
 using Rig = test::WindowRig;
 
-QString Shown(const std::string& bytes) { return QString::fromStdString(test::Escaped(bytes)); }
+QString Shown(const std::string& bytes) {
+    return QString::fromStdString(test::Escaped(bytes));
+}
 
 // "“Café” — Привет" as UTF-8 with a byte-order mark, CR LF line ends.
-const std::string kBook = "\xEF\xBB\xBF\xE2\x80\x9C" "Caf\xC3\xA9\xE2\x80\x9D \xE2\x80\x94 "
-                          "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\r\n";
+const std::string kBook =
+    "\xEF\xBB\xBF\xE2\x80\x9C"
+    "Caf\xC3\xA9\xE2\x80\x9D \xE2\x80\x94 "
+    "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\r\n";
 
 QStringList RecentCaptions(TMainForm& form) {
     QStringList out;
@@ -59,10 +63,12 @@ private slots:
         Rig r;
         WriteFileAtomic(r.dir.File("book.txt"), kBook);
         r.Open(r.dir.File("book.txt"), 1);
-        QCOMPARE(Shown(r.Text()), Shown("\x93" "Caf\xE9\x94 \x97 &#1055;&#1088;&#1080;&#1074;&#1077;&#1090;\r\n"));
+        QCOMPARE(Shown(r.Text()), Shown("\x93"
+                                        "Caf\xE9\x94 \x97 &#1055;&#1088;&#1080;&#1074;&#1077;&#1090;\r\n"));
         QCOMPARE(r.form.Panel(3)->text(), QString("UTF-8"));
         QVERIFY(r.form.Action("DocUTF8")->isChecked());
-        QCOMPARE(r.form.TextBox->toPlainText().left(6), QString::fromUtf8("\xE2\x80\x9C" "Caf\xC3\xA9\xE2\x80\x9D"));
+        QCOMPARE(r.form.TextBox->toPlainText().left(6), QString::fromUtf8("\xE2\x80\x9C"
+                                                                          "Caf\xC3\xA9\xE2\x80\x9D"));
 
         r.SaveAs(r.dir.File("copy"), 1);
         QCOMPARE(Shown(ReadFileBytes(r.dir.File("copy.txt"))), Shown(kBook));
@@ -95,7 +101,8 @@ private slots:
         Rig r;
         r.form.editor().SetText("ab\r\n");
         r.form.editor().Select(1, 0);
-        QApplication::clipboard()->setText(QString::fromUtf8("\xCE\xA9 \xE2\x80\x9C\xF0\x9F\x98\x80\xE2\x80\x9D\nz"));
+        QApplication::clipboard()->setText(
+            QString::fromUtf8("\xCE\xA9 \xE2\x80\x9C\xF0\x9F\x98\x80\xE2\x80\x9D\nz"));
         r.form.Action("Action3")->trigger();  // Paste
         QCOMPARE(Shown(r.Text()), Shown("a&#937; \x93&#128512;\x94\r\nzb\r\n"));
         // The caret after the pasted text; one undo step with the paste.
@@ -108,8 +115,8 @@ private slots:
         r.form.editor().SetText("");
         r.form.TextBox->setFocus();
         // Typed keys as the window system sends them (QTest knows only ASCII).
-        for (const QString& typed : {QString("x"), QString::fromUtf8("\xE4\xB8\xAD"), QString("y"),
-                                     QString::fromUtf8("\xC3\xA9")}) {
+        for (const QString& typed :
+             {QString("x"), QString::fromUtf8("\xE4\xB8\xAD"), QString("y"), QString::fromUtf8("\xC3\xA9")}) {
             QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, typed);
             QApplication::sendEvent(r.form.TextBox, &press);
         }
