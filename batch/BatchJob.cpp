@@ -85,7 +85,8 @@ void WriteToStandardOutput(std::string_view bytes) {
 
 }  // namespace
 
-std::string LoadBook(const std::string& name, BookFormat format) {
+std::string LoadBook(const std::string& name, BookFormat format, ReadEncoding how, FileEncoding* found) {
+    if (found) *found = {};
     if (name == "-") {
         std::string bytes = ReadAllFrom(STDIN_FILENO, 0, "standard input");
         switch (format) {
@@ -94,30 +95,32 @@ std::string LoadBook(const std::string& name, BookFormat format) {
                 WriteFileAtomic(scratch.File("input.pdb"), bytes);
                 return TDocFile::CreateFromFile(scratch.File("input.pdb")).GetText();
             }
-            case BookFormat::Htm:
-                return HtmlToEditorText(Relined(bytes));
             case BookFormat::Rtf:
                 return RtfToEditorText(Relined(bytes));
+            case BookFormat::Htm:
             case BookFormat::Txt:
                 break;
         }
-        return Relined(bytes);
+        DecodedText decoded = DetectAndDecode(std::move(bytes), how);
+        if (found) *found = decoded.found;
+        std::string text = Relined(decoded.text);
+        return format == BookFormat::Htm ? HtmlToEditorText(std::move(text)) : text;
     }
     switch (format) {
         case BookFormat::Pdb:
             return TDocFile::CreateFromFile(name).GetText();
         case BookFormat::Htm:
-            return HtmlToEditorText(LoadAnyFile(name));
+            return HtmlToEditorText(LoadAnyFile(name, found, how));
         case BookFormat::Rtf:
-            return RtfToEditorText(LoadAnyFile(name));
+            return RtfToEditorText(LoadAnyFile(name, nullptr, ReadEncoding::Windows1252));
         case BookFormat::Txt:
             break;
     }
-    return LoadAnyFile(name);
+    return LoadAnyFile(name, found, how);
 }
 
 void SaveBook(const std::string& name, BookFormat format, std::string_view text, const std::string& dataDir,
-              const PercentFn& progress, const std::string& titleName) {
+              const PercentFn& progress, const FileEncoding& encoding, const std::string& titleName) {
     if (name == "-") {
         switch (format) {
             case BookFormat::Pdb: {
@@ -134,7 +137,8 @@ void SaveBook(const std::string& name, BookFormat format, std::string_view text,
             case BookFormat::Txt:
                 break;
         }
-        // Plain text: the editor's bytes as they are.
+        // Plain text: the editor's bytes as they are, in `encoding`.
+        if (encoding.encoding == Encoding::Utf8) return WriteToStandardOutput(EncodeUtf8(text, encoding.byteOrderMark));
         return WriteToStandardOutput(text);
     }
     switch (format) {
@@ -150,7 +154,7 @@ void SaveBook(const std::string& name, BookFormat format, std::string_view text,
         case BookFormat::Txt:
             break;
     }
-    WriteFileAtomic(name, Relined(text));
+    WriteFileAtomic(name, EncodeForFile(Relined(text), encoding));
 }
 
 std::string ShortForMessage(std::string_view text) {

@@ -18,6 +18,7 @@
 #include "core/CommandTable.h"
 #include "core/Errors.h"
 #include "formats/DocFile.h"
+#include "formats/TextEncoding.h"
 
 namespace varnel {
 
@@ -43,20 +44,26 @@ const char* BookExtension(BookFormat format);
 
 // The editor's text of the file `name` read as `format`: plain text as
 // LoadAnyFile, HTML and RTF through HtmlToEditorText and RtfToEditorText,
-// PalmDoc through TDocFile. "-" reads standard input. Throws what those
-// throw (EFOpenError, EInvalidPalmDatabase, EInvalidDocFile).
-std::string LoadBook(const std::string& name, BookFormat format);
+// PalmDoc through TDocFile. "-" reads standard input. Plain text and HTML
+// are decoded as `how` says (--from-encoding), RTF and PalmDoc are
+// Windows-1252; `found`, when given, receives what the file was read as.
+// Throws what those throw (EFOpenError, EInvalidPalmDatabase,
+// EInvalidDocFile).
+std::string LoadBook(const std::string& name, BookFormat format, ReadEncoding how = ReadEncoding::Detect,
+                     FileEncoding* found = nullptr);
 
 // Writes `text` (the editor's text) as `format` to the file `name`, or, when
 // `name` is "-", to standard output: plain text as the editor's bytes are,
 // the other formats as their files' bytes (a PalmDoc book titled after
-// `titleName`). Files are written whole or not at all (WriteFileAtomic,
-// TDocFile::SaveText), so a failure leaves any previous file as it was.
-// `progress` follows the PalmDoc save. Throws EWriteError("Unable to write
-// to %s") with the system's reason, EFOpenError for a header template that
-// cannot be read, ERangeError for a text too long for a Doc file.
+// `titleName`). Plain text and standard output's plain text are written in
+// `encoding` (EncodeForFile). Files are written whole or not at all
+// (WriteFileAtomic, TDocFile::SaveText), so a failure leaves any previous
+// file as it was. `progress` follows the PalmDoc save. Throws
+// EWriteError("Unable to write to %s") with the system's reason,
+// EFOpenError for a header template that cannot be read, ERangeError for a
+// text too long for a Doc file.
 void SaveBook(const std::string& name, BookFormat format, std::string_view text, const std::string& dataDir,
-              const PercentFn& progress, const std::string& titleName = {});
+              const PercentFn& progress, const FileEncoding& encoding = {}, const std::string& titleName = {});
 
 // `text` cut to 40 characters followed by "..." when longer, for messages.
 std::string ShortForMessage(std::string_view text);

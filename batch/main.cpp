@@ -41,6 +41,14 @@ constexpr const char* kUsage =
     "\n"
     "  --from FORMAT          read INPUT as txt, pdb, htm or rtf (default: by extension)\n"
     "  --to FORMAT            write OUTPUT as txt, pdb, htm or rtf (default: by extension)\n"
+    "  --from-encoding auto|utf-8|cp1252\n"
+    "                         read plain text and HTML INPUT as detected (default: UTF-8\n"
+    "                         when it has a byte-order mark or is valid UTF-8, else\n"
+    "                         Windows-1252), or as UTF-8 or Windows-1252\n"
+    "  --to-encoding same|utf-8|cp1252\n"
+    "                         write plain text OUTPUT (and '-') in INPUT's encoding\n"
+    "                         (default) or in UTF-8 or Windows-1252; HTML, RTF and\n"
+    "                         PalmDoc are always Windows-1252\n"
     "  --run COMMAND          run a text command by its caption (repeatable, in order)\n"
     "  --replace-all FIND REPLACE [--match-case]\n"
     "                         Replace All, with ^p for a line end and ^t for a tab;\n"
@@ -70,6 +78,8 @@ constexpr int kInterrupted = 130;  // as a shell reports a program ended by Ctrl
 
 struct Options {
     std::optional<BookFormat> from, to;
+    ReadEncoding fromEncoding = ReadEncoding::Detect;
+    std::optional<Encoding> toEncoding;  // none: the input's
     BatchPlan plan;
     std::string outDir;
     bool quiet = false;
@@ -210,6 +220,18 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
             auto format = ParseBookFormat(f);
             if (!format) throw EBatchUsage(a + " takes txt, pdb, htm or rtf, not '" + f + "'");
             (a == "--from" ? o.from : o.to) = format;
+        } else if (a == "--from-encoding") {
+            const std::string e = need(i, "an encoding: auto, utf-8 or cp1252");
+            if (SameTextAnsi(e, "auto")) o.fromEncoding = ReadEncoding::Detect;
+            else if (SameTextAnsi(e, "utf-8")) o.fromEncoding = ReadEncoding::Utf8;
+            else if (SameTextAnsi(e, "cp1252")) o.fromEncoding = ReadEncoding::Windows1252;
+            else throw EBatchUsage("--from-encoding takes auto, utf-8 or cp1252, not '" + e + "'");
+        } else if (a == "--to-encoding") {
+            const std::string e = need(i, "an encoding: same, utf-8 or cp1252");
+            if (SameTextAnsi(e, "same")) o.toEncoding.reset();
+            else if (SameTextAnsi(e, "utf-8")) o.toEncoding = Encoding::Utf8;
+            else if (SameTextAnsi(e, "cp1252")) o.toEncoding = Encoding::Windows1252;
+            else throw EBatchUsage("--to-encoding takes same, utf-8 or cp1252, not '" + e + "'");
         } else if (a == "--run") {
             o.plan.steps.push_back({&RunnableCommand(need(i, "a command's caption")), {}, {}, false});
         } else if (a == "--replace-all") {
@@ -318,14 +340,19 @@ void ConvertBook(const Options& o, const std::string& input, const std::string& 
     MemoryEditor editor;
     ConsoleStatus status(!o.quiet && isatty(STDERR_FILENO), input);
     Document doc(editor, status);
+    FileEncoding encoding;
     {
         StateScope state(doc, "Loading", false);
-        editor.SetText(LoadBook(input, from));
+        editor.SetText(LoadBook(input, from, o.fromEncoding, &encoding));
     }
+    // --to-encoding other than "same": a UTF-8 input's byte-order mark stays
+    // only in UTF-8.
+    if (o.toEncoding) encoding = {*o.toEncoding, encoding.byteOrderMark && *o.toEncoding == Encoding::Utf8};
     RunSteps(doc, o.plan);
     StateScope state(doc, "Saving", false);
     SaveBook(
-        output, to, editor.Text(), o.plan.dataDir, [&doc](int percent) { doc.ShowProgress(percent); }, input);
+        output, to, editor.Text(), o.plan.dataDir, [&doc](int percent) { doc.ShowProgress(percent); }, encoding,
+        input);
 }
 
 // Ctrl+C while a letter-case command runs its script: the script stops at

@@ -39,6 +39,7 @@ const CommandDef kCommands[] = {
     {"DocTypeText", "Document", "Text", kNone, kNone, -1, true, true, 1, nullptr, nullptr, nullptr},
     {"DocTypeHTM", "Document", "Html", kNone, kNone, -1, true, false, 1, nullptr, nullptr, nullptr},
     {"DocTypeRTF", "Document", "Rich Text", kNone, kNone, -1, true, false, 1, nullptr, nullptr, nullptr},
+    {"DocUTF8", "Document", "UTF-8", "UTF-8|Save plain text in UTF-8 instead of Windows-1252", kNone, -1, true, false, 0, nullptr, nullptr, nullptr},
     {"Action10", "Paragraphs", "&Join Lines", "Join Split Lines", "Ctrl+J", 3, false, false, 0, "Joining", JoinWrappedLines, nullptr},
     {"Action28", "Paragraphs", "Join Quotes", "Join Lines so that opening and closing quotes are on the same line.", kNone, 19, false, false, 0, "Joining", JoinQuotedLines, nullptr},
     {"Action34", "Paragraphs", "Split Lines", "Split Word wrapped lines at the margin.", kNone, 29, false, false, 0, "Splitting", nullptr, SplitAtDisplayLines},

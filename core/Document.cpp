@@ -21,6 +21,10 @@ const char* DocTypeWord(DocType type) {
     return "TXT";
 }
 
+const char* EncodingName(Encoding encoding) {
+    return encoding == Encoding::Utf8 ? "UTF-8" : "Windows-1252";
+}
+
 int PercentOf(std::int64_t a, std::int64_t b) {
     if (b <= 0) return 0;
     // 64-bit arithmetic: a is a count of lines or bytes of a text the editor
@@ -85,6 +89,12 @@ void Document::SetDocType(DocType type) {
     docType_ = type;
     status_.SetPanel(0, DocTypeWord(type));
     status_.SetDocTypeMark(type);
+}
+
+void Document::SetEncoding(Encoding encoding) {
+    encoding_ = encoding;
+    status_.SetPanel(3, encoding == Encoding::Utf8 ? "UTF-8" : "");
+    status_.SetEncodingMark(encoding);
 }
 
 void Document::ShowProgress(int n) { status_.SetPanel(2, std::to_string(n) + "%"); }

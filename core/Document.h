@@ -21,6 +21,13 @@ enum class DocType { TXT = 0, HTM = 1, RTF = 2 };
 // "TXT", "HTM" or "RTF".
 const char* DocTypeWord(DocType type);
 
+// The encoding plain text is saved in. The text itself is always
+// Windows-1252 bytes; formats/TextEncoding.h converts at the file boundary.
+enum class Encoding { Windows1252, Utf8 };
+
+// "Windows-1252" or "UTF-8".
+const char* EncodingName(Encoding encoding);
+
 // What the window shows of the document. The editor's window implements it;
 // varnel-batch and the tests use their own.
 class StatusView {
@@ -30,6 +37,8 @@ public:
     virtual void SetPanel(int panel, const std::string& text) = 0;
     // Puts the check mark on the Document menu's item for `type`.
     virtual void SetDocTypeMark(DocType type) = 0;
+    // The check mark of the Document menu's "UTF-8" item.
+    virtual void SetEncodingMark(Encoding) {}
     virtual void SetCaption(const std::string& caption) = 0;
     // Lets pending window messages through (repaints, never input that could
     // move the selection). Called only when the progress figure changes.
@@ -76,6 +85,10 @@ public:
     bool Modified = false;
     std::string CurrentFile;
     DocType docType() const { return docType_; }
+    Encoding encoding() const { return encoding_; }
+    // The UTF-8 byte-order mark the opened file started with, written back
+    // by a UTF-8 save.
+    bool ByteOrderMark = false;
 
     // The selected text split into lines, or the whole text when nothing is
     // selected. A selection ending with CR LF gets one empty line at the end.
@@ -91,6 +104,9 @@ public:
 
     // DocType, panel 0 and the Document menu's mark.
     void SetDocType(DocType type);
+    // The encoding, panel 3 ("UTF-8", or empty for Windows-1252) and the
+    // Document menu's "UTF-8" mark. Not a change of the text: Modified stays.
+    void SetEncoding(Encoding encoding);
     // Panel 2 := n followed by "%".
     void ShowProgress(int n);
     // Panel 1.
@@ -127,6 +143,7 @@ private:
     Editor& editor_;
     StatusView& status_;
     DocType docType_ = DocType::TXT;
+    Encoding encoding_ = Encoding::Windows1252;
 };
 
 }  // namespace varnel

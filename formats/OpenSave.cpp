@@ -33,8 +33,10 @@ bool EndsWithIgnoreCase(std::string_view s, std::string_view end) {
     return s.size() >= end.size() && SameTextAnsi(s.substr(s.size() - end.size()), end);
 }
 
-std::string ReadLines(const std::string& path) {
-    return Relined(ReadFileBytes(path));
+std::string ReadLines(const std::string& path, FileEncoding* found, ReadEncoding how) {
+    DecodedText decoded = DetectAndDecode(ReadFileBytes(path), how);
+    if (found) *found = decoded.found;
+    return Relined(decoded.text);
 }
 
 // Writes `bytes` to `path`, turning any error into false and a reason.
@@ -73,6 +75,19 @@ FileFormat SaveFilterFormat(int position) {
     return kSaveFilters[static_cast<std::size_t>(position - 1)].format;
 }
 
+int OpenFilterPositionOf(std::string_view name) {
+    const std::size_t slash = name.rfind('/');
+    const std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
+    const std::size_t dot = file.rfind('.');
+    if (dot == std::string_view::npos) return 5;
+    const std::string_view ext = file.substr(dot);
+    if (SameTextAnsi(ext, ".txt")) return 1;
+    if (SameTextAnsi(ext, ".pdb")) return 2;
+    if (SameTextAnsi(ext, ".htm") || SameTextAnsi(ext, ".html")) return 3;
+    if (SameTextAnsi(ext, ".rtf")) return 4;
+    return 5;
+}
+
 int SaveFilterPositionFor(DocType type) {
     return static_cast<int>(type) + 1;
 }
@@ -108,20 +123,26 @@ std::string SaveFileName(FileFormat format, std::string_view name) {
     return out;
 }
 
-std::string LoadTextFile(const std::string& name) {
-    return ReadLines(LoadFileName(FileFormat::Text, name));
+std::string LoadTextFile(const std::string& name) { return LoadTextFile(name, nullptr); }
+
+std::string LoadTextFile(const std::string& name, FileEncoding* found) {
+    return ReadLines(LoadFileName(FileFormat::Text, name), found, ReadEncoding::Detect);
 }
 
-std::string LoadAnyFile(const std::string& name) {
-    return ReadLines(name);
+std::string LoadAnyFile(const std::string& name) { return LoadAnyFile(name, nullptr); }
+
+std::string LoadAnyFile(const std::string& name, FileEncoding* found, ReadEncoding how) {
+    return ReadLines(name, found, how);
 }
 
-std::string LoadHtmlFile(const std::string& name) {
-    return HtmlToEditorText(ReadLines(LoadFileName(FileFormat::Html, name)));
+std::string LoadHtmlFile(const std::string& name) { return LoadHtmlFile(name, nullptr); }
+
+std::string LoadHtmlFile(const std::string& name, FileEncoding* found) {
+    return HtmlToEditorText(ReadLines(LoadFileName(FileFormat::Html, name), found, ReadEncoding::Detect));
 }
 
 std::string LoadRtfFile(const std::string& name) {
-    return RtfToEditorText(ReadLines(LoadFileName(FileFormat::Rtf, name)));
+    return RtfToEditorText(ReadLines(LoadFileName(FileFormat::Rtf, name), nullptr, ReadEncoding::Windows1252));
 }
 
 std::string HtmlToEditorText(std::string s) {
@@ -170,13 +191,15 @@ std::string RtfToEditorText(std::string s) {
     return ReplaceAll(s, "\\par\r\n", "\r\n");
 }
 
-bool SaveAsText(const std::string& name, std::string_view text, std::string* reason) {
-    return SaveAsAnyFile(SaveFileName(FileFormat::Text, name), text, reason);
+bool SaveAsText(const std::string& name, std::string_view text, std::string* reason,
+                const FileEncoding& encoding) {
+    return SaveAsAnyFile(SaveFileName(FileFormat::Text, name), text, reason, encoding);
 }
 
-bool SaveAsAnyFile(const std::string& name, std::string_view text, std::string* reason) {
+bool SaveAsAnyFile(const std::string& name, std::string_view text, std::string* reason,
+                   const FileEncoding& encoding) {
     return WriteDocument(
-        name, [&] { return Relined(text); }, reason);
+        name, [&] { return EncodeForFile(Relined(text), encoding); }, reason);
 }
 
 // The renderers' results already end every line in CR LF, so they are

@@ -7,8 +7,9 @@
 // Save As dialog proposes. The format always comes from the filter the user
 // picked, never from the file's extension. PalmDoc files are DocFile's.
 //
-// Loaders read bytes as they are (Windows-1252, nothing converted) and give
-// the editor's text: lines as SplitLines makes them, joined with CR LF. A
+// Loaders give the editor's text: lines as SplitLines makes them, joined with
+// CR LF. Plain text and HTML are read as UTF-8 or UTF-16 when the bytes say
+// so, else as Windows-1252 (formats/TextEncoding.h); RTF as Windows-1252. A
 // file that cannot be read is an error (EFOpenError), never an empty text,
 // so the caller can keep the editor, caption and settings as they were.
 // Savers write through WriteFileAtomic: a failed save leaves the previous
@@ -20,6 +21,7 @@
 #include <string_view>
 
 #include "core/Document.h"
+#include "formats/TextEncoding.h"
 
 namespace varnel {
 
@@ -57,6 +59,12 @@ std::string FilterString(const std::array<FileFilter, 5>& filters);
 FileFormat OpenFilterFormat(int position);
 FileFormat SaveFilterFormat(int position);
 
+// The Open filter position for a file chosen without the dialog (a dropped
+// file, a recent file) by its name's extension, letter case ignored: ".txt"
+// 1, ".pdb" 2, ".htm" and ".html" 3, ".rtf" 4, anything else 5 (All Files:
+// plain text under the name exactly as given).
+int OpenFilterPositionOf(std::string_view name);
+
 // The Save As dialog starts on the document type's format: TXT 1, HTM 2,
 // RTF 3 (never on Palm Documents).
 int SaveFilterPositionFor(DocType type);
@@ -78,14 +86,19 @@ std::string LoadFileName(FileFormat format, std::string_view name);
 std::string SaveFileName(FileFormat format, std::string_view name);
 
 // ---- loaders: each throws EFOpenError("Cannot open file "%s". %s") with
-// the name it tried to read and the reason ----
+// the name it tried to read and the reason. `found`, when given, receives
+// what the file was read as ----
 
 // The file's lines. A NUL byte ends the text.
 std::string LoadTextFile(const std::string& name);
-// "All Files (*.*)": the file read as plain text under the name as given.
+std::string LoadTextFile(const std::string& name, FileEncoding* found);
+// "All Files (*.*)": the file read as plain text under the name as given,
+// by detection or as `how` says.
 std::string LoadAnyFile(const std::string& name);
+std::string LoadAnyFile(const std::string& name, FileEncoding* found, ReadEncoding how = ReadEncoding::Detect);
 // HtmlToEditorText of the file's lines.
 std::string LoadHtmlFile(const std::string& name);
+std::string LoadHtmlFile(const std::string& name, FileEncoding* found);
 // RtfToEditorText of the file's lines.
 std::string LoadRtfFile(const std::string& name);
 
@@ -111,10 +124,13 @@ std::string RtfToEditorText(std::string s);
 // failure it returns false, puts the error's message into `reason` when
 // given, and leaves any previous file as it was ----
 
-// The text's lines, each ending in CR LF, under SaveFileName(Text, name).
-bool SaveAsText(const std::string& name, std::string_view text, std::string* reason = nullptr);
+// The text's lines, each ending in CR LF, under SaveFileName(Text, name), in
+// `encoding` (EncodeForFile). HTML, RTF and PalmDoc are always Windows-1252.
+bool SaveAsText(const std::string& name, std::string_view text, std::string* reason = nullptr,
+                const FileEncoding& encoding = {});
 // "All Files (*.*)": the same under the name exactly as given.
-bool SaveAsAnyFile(const std::string& name, std::string_view text, std::string* reason = nullptr);
+bool SaveAsAnyFile(const std::string& name, std::string_view text, std::string* reason = nullptr,
+                   const FileEncoding& encoding = {});
 // TextToHtml of the text, with header.htm from `dataDir`, under
 // SaveFileName(Html, name).
 bool SaveAsHtml(const std::string& name, std::string_view text, const std::string& dataDir,

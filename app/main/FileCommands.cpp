@@ -74,20 +74,24 @@ void TMainForm::FileOpen1Accept(const std::string& name, int filterPosition) {
     // The file is read whole before anything changes: a file that cannot be
     // read leaves the editor, the caption and the settings as they were.
     std::string text;
+    FileEncoding found;
     switch (format) {
-        case FileFormat::Text: text = LoadTextFile(name); break;
+        case FileFormat::Text: text = LoadTextFile(name, &found); break;
         case FileFormat::PalmDoc: text = LoadPalmDocFile(name); break;
-        case FileFormat::Html: text = LoadHtmlFile(name); break;
+        case FileFormat::Html: text = LoadHtmlFile(name, &found); break;
         case FileFormat::Rtf: text = LoadRtfFile(name); break;
-        case FileFormat::AllFiles: text = LoadAnyFile(name); break;
+        case FileFormat::AllFiles: text = LoadAnyFile(name, &found); break;
     }
     adapter().LoadText(text);
     doc_->CurrentFile = name;
     SetDocType(DocTypeFor(format));
+    doc_->SetEncoding(found.encoding);
+    doc_->ByteOrderMark = found.byteOrderMark;
     doc_->Modified = false;
     Settings.CurrentPath = FolderOf(name);
     SetCaption(CaptionFor(name));
     WriteSettings(Settings, dataDir_);
+    RememberRecentFile(LoadFileName(format, name));
 }
 
 TMainForm::FileDialogSetup TMainForm::FileSaveAs1BeforeExecute() const {
@@ -108,11 +112,12 @@ void TMainForm::FileSaveAs1Accept(const std::string& name, int filterPosition) {
     const std::string text = adapter().Text();
     bool saved = false;
     std::string written = SaveFileName(format, name);
+    const FileEncoding encoding{doc_->encoding(), doc_->ByteOrderMark};
     switch (format) {
-        case FileFormat::Text: saved = SaveAsText(name, text); break;
+        case FileFormat::Text: saved = SaveAsText(name, text, nullptr, encoding); break;
         case FileFormat::Html: saved = SaveAsHtml(name, text, dataDir_); break;
         case FileFormat::Rtf: saved = SaveAsRtf(name, text, dataDir_); break;
-        case FileFormat::AllFiles: saved = SaveAsAnyFile(name, text); break;
+        case FileFormat::AllFiles: saved = SaveAsAnyFile(name, text, nullptr, encoding); break;
         case FileFormat::PalmDoc:
             saved = SaveAsPalmDoc(name, text, [this](int percent) {
                 ShowProgress(percent);
@@ -128,6 +133,7 @@ void TMainForm::FileSaveAs1Accept(const std::string& name, int filterPosition) {
     if (saved) doc_->Modified = false;
     Settings.CurrentPath = FolderOf(name);
     WriteSettings(Settings, dataDir_);
+    if (saved) RememberRecentFile(written);
 }
 
 void TMainForm::PageControl1Change() {

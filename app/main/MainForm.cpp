@@ -72,6 +72,7 @@ TMainForm::TMainForm(std::string dataDir, QWidget* parent) : QMainWindow(parent)
     } catch (const std::exception& e) {
         startupError_ = MessageText(e.what());
     }
+    Guarded([this] { RestoreSession(); });
 }
 
 void TMainForm::ReportStartupError() {
@@ -256,6 +257,9 @@ void TMainForm::BindHandlers() {
     handlers_["DocTypeText"] = [this] { SetDocType(DocType::TXT); };
     handlers_["DocTypeHTM"] = [this] { SetDocType(DocType::HTM); };
     handlers_["DocTypeRTF"] = [this] { SetDocType(DocType::RTF); };
+    handlers_["DocUTF8"] = [this] {
+        doc_->SetEncoding(Action("DocUTF8")->isChecked() ? Encoding::Utf8 : Encoding::Windows1252);
+    };
     // Every text command of the table runs through the operation frame.
     for (const CommandDef& c : CommandTable()) {
         if (!c.IsTextCommand()) continue;
@@ -344,6 +348,7 @@ void TMainForm::closeEvent(QCloseEvent* e) {
         return;
     }
     if (helpWindow_) helpWindow_->close();
+    SaveWindowPlace();
     e->accept();
 }
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/CommandTable.h"
 #include "core/Document.h"
@@ -18,7 +19,11 @@
 
 class QAction;
 class QActionGroup;
+class QDragEnterEvent;
+class QDropEvent;
+class QMimeData;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QTabWidget;
 class QTextBrowser;
@@ -57,6 +62,7 @@ public:
     // ---- StatusView ----
     void SetPanel(int panel, const std::string& text) override;
     void SetDocTypeMark(DocType type) override;
+    void SetEncodingMark(Encoding encoding) override;
     void SetCaption(const std::string& caption) override;
     void LetMessagesThrough() override;
 
@@ -132,6 +138,18 @@ public:
     // calls it when the window is shown).
     void ReportStartupError();
     const QString& StartupError() const { return startupError_; }
+    // ---- recent files, dropped files, the window's place (Session.cpp) ----
+    // Opens `path` as the Open dialog would with the filter of its extension
+    // (OpenFilterPositionOf), after the changed-document question.
+    void OpenFileByName(const std::string& path);
+    // The File menu's recent file: opened, or, when it no longer exists,
+    // reported and dropped from the list.
+    void OpenRecentFile(const std::string& path);
+    // Puts `path` first in the recent list, in varnel.ini and the File menu.
+    void RememberRecentFile(const std::string& path);
+    const std::vector<std::string>& RecentFiles() const { return recent_; }
+    // The File menu's recent-file items, newest first.
+    std::vector<QAction*> RecentFileActions() const { return recentActions_; }
 
     // Runs `handler`, showing any error's message in a message box.
     void Guarded(const std::function<void()>& handler);
@@ -148,6 +166,9 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildWidgets();
@@ -158,6 +179,12 @@ private:
     void InitSearchDialogs();
     // Find Next of either dialog, with its texts and options.
     void FindNextWith(const TFindDialog& dialog);
+    // The recent list and menu, the window's place, dropped files.
+    void RestoreSession();
+    void SaveWindowPlace();
+    void ShowRecentFiles();
+    // True when the drag carries a local file; `open` then opens the first.
+    bool TakeDroppedFile(const QMimeData* data, bool open);
     CommandContext Context();
     TextBoxAdapter& adapter() { return *adapter_; }
 
@@ -173,6 +200,9 @@ private:
     QString startupError_;
     // The spell checker; its word lists persist from one check to the next.
     std::shared_ptr<TkivSpeller> kivSpeller1;
+    std::vector<std::string> recent_;
+    std::vector<QAction*> recentActions_;
+    QAction* recentSeparator_ = nullptr;
 };
 
 // Text for a message box: UTF-8 when it is valid UTF-8 (file names), else

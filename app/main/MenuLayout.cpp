@@ -18,7 +18,7 @@ constexpr MenuItem kEdit[] = {
     {"Action8", "Spell Check"}, kSep,
 };
 constexpr MenuItem kDocument[] = {
-    {"DocTypeText", "&Text"}, {"DocTypeHTM", "&Html"}, {"DocTypeRTF", "&Rich Text"},
+    {"DocTypeText", "&Text"}, {"DocTypeHTM", "&Html"}, {"DocTypeRTF", "&Rich Text"}, kSep, {"DocUTF8", "&UTF-8"},
 };
 constexpr MenuItem kParagraphs[] = {
     {"Action10", "&Join Lines"},

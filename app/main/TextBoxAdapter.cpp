@@ -3,12 +3,16 @@
 #include "app/main/TextBoxAdapter.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <algorithm>
+#include <utility>
 
 #include "core/Errors.h"
 #include "markup/AnsiCodec.h"
@@ -60,15 +64,102 @@ std::string FromEditorText(const QString& text) {
     return out;
 }
 
+bool IsForeign(char16_t u) {
+    return u != u'?' && u != kBlockSeparator && u != u'\n' && UnicodeToAnsi(u) == '?';
+}
+
+bool HasForeign(const QString& text) {
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return IsForeign(c.unicode()); });
+}
+
+// The length (1, or 2 for a surrogate pair) of the character at `i`.
+int CharLength(const QString& text, qsizetype i) {
+    return text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
+}
+
+QString Reference(const QString& text, qsizetype i) {
+    char32_t c = CharLength(text, i) == 2 ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
+    return QString("&#%1;").arg(static_cast<unsigned>(c));
+}
+
+// `text` with every character Windows-1252 lacks written as "&#N;".
+QString WithReferences(const QString& text) {
+    QString out;
+    for (qsizetype i = 0; i < text.size();) {
+        const int n = CharLength(text, i);
+        out += IsForeign(text[i].unicode()) ? Reference(text, i) : text.mid(i, n);
+        i += n;
+    }
+    return out;
+}
+
 }  // namespace
 
 TextBoxAdapter::TextBoxAdapter(QPlainTextEdit* edit) : QObject(edit), edit_(edit) {
+    connect(edit_->document(), &QTextDocument::contentsChange, this, [this](int from, int, int added) {
+        if (ownEdit_ || added <= 0) return;
+        changeFrom_ = from;
+        changeEnd_ = from + added;
+    });
     // Every change of the text, typed or written back, reports once.
     connect(edit_, &QPlainTextEdit::textChanged, this, [this] {
+        KeepForeignCharacters();
         rowsValid_ = false;
         textValid_ = false;
         NotifyChange();
     });
+    edit_->installEventFilter(this);
+}
+
+bool TextBoxAdapter::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edit_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!edit_->isReadOnly() && HasForeign(key->text()) && !(key->modifiers() & Qt::ControlModifier)) {
+            // Inserted as the editor inserts typed text, one undo step.
+            QTextCursor cursor = edit_->textCursor();
+            cursor.insertText(WithReferences(key->text()));
+            edit_->setTextCursor(cursor);
+            edit_->ensureCursorVisible();
+            return true;
+        }
+    } else if (watched == edit_ && event->type() == QEvent::InputMethod) {
+        auto* im = static_cast<QInputMethodEvent*>(event);
+        if (HasForeign(im->commitString())) {
+            QInputMethodEvent converted(im->preeditString(), im->attributes());
+            converted.setCommitString(WithReferences(im->commitString()), im->replacementStart(),
+                                      im->replacementLength());
+            QCoreApplication::sendEvent(edit_, &converted);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void TextBoxAdapter::KeepForeignCharacters() {
+    if (changeFrom_ < 0) return;
+    QTextDocument* doc = edit_->document();
+    const int from = std::min(changeFrom_, doc->characterCount() - 1);
+    const int end = std::min(changeEnd_, doc->characterCount() - 1);
+    changeFrom_ = changeEnd_ = -1;
+    QTextCursor cursor(doc);
+    cursor.setPosition(from);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    // One character per position: a block separator shows as U+2029.
+    const QString added = cursor.selectedText();
+    if (!HasForeign(added)) return;
+    ownEdit_ = true;
+    cursor.joinPreviousEditBlock();
+    for (qsizetype i = added.size(); i-- > 0;) {
+        if (!IsForeign(added[i].unicode())) continue;
+        qsizetype start = i;
+        if (added[i].isLowSurrogate() && i > 0 && added[i - 1].isHighSurrogate()) start = i - 1;
+        cursor.setPosition(from + static_cast<int>(start));
+        cursor.setPosition(from + static_cast<int>(i) + 1, QTextCursor::KeepAnchor);
+        cursor.insertText(Reference(added, start));
+        i = start;
+    }
+    cursor.endEditBlock();
+    ownEdit_ = false;
 }
 
 std::string TextBoxAdapter::Text() const {
@@ -85,11 +176,13 @@ std::string TextBoxAdapter::Text() const {
 
 void TextBoxAdapter::Replace(int from, int to, std::string_view text) {
     QTextCursor cursor(edit_->document());
+    const bool wasOwn = std::exchange(ownEdit_, true);
     cursor.beginEditBlock();
     cursor.setPosition(from);
     cursor.setPosition(to, QTextCursor::KeepAnchor);
     cursor.insertText(ToEditorText(text));
     cursor.endEditBlock();
+    ownEdit_ = wasOwn;
     edit_->setTextCursor(cursor);
     ++stepWrites_;
 }

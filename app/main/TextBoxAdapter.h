@@ -6,6 +6,12 @@
 // (Windows-1252 bytes, CR LF line ends counting two positions) and Qt terms
 // (QString, one block separator per line end), and writes every whole-text
 // set or selection replacement as one undo step.
+//
+// A character Windows-1252 lacks (Ω, a CJK character, an emoji), typed,
+// pasted or dropped into the editor, enters it as its reference "&#N;" (N
+// its code point), in the same undo step as the typing or the paste: the
+// document holds only Windows-1252 bytes, and a UTF-8 save turns the
+// reference back into the character.
 
 #include <QObject>
 #include <QString>
@@ -53,7 +59,15 @@ public:
     std::size_t ToDocPos(int qtPos) const;
     int ToQtPos(std::size_t docPos) const;
 
+protected:
+    // Typed characters and input-method text, converted before they enter.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Turns the characters Windows-1252 lacks in the range the last change
+    // brought in (a paste, a drop) into references, joined to that change's
+    // undo step.
+    void KeepForeignCharacters();
     // Display line k as (block number, line number in the block).
     struct RowRef {
         int block = -1;
@@ -72,6 +86,8 @@ private:
     int undoDepth_ = 0;
     int undoStepsBefore_ = 0;
     int stepWrites_ = 0;
+    bool ownEdit_ = false;  // the adapter's own writes hold only Windows-1252
+    int changeFrom_ = -1, changeEnd_ = -1;  // Qt range of the last change
     // First display line of each block, filled on demand for Split Lines and
     // valid while the text, the width, the font and the wrap mode stay.
     struct RowKey {

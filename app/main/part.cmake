@@ -7,5 +7,6 @@ target_sources(varnel_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/MenuLayout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SearchCommands.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SpellCheck.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Session.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextBoxAdapter.cpp
 )

@@ -33,12 +33,13 @@ TEST(OtherPrograms, HtmlOpensToItsParagraphs) {
           "", "A last short line.", "", ""}},
         // LibreOffice wraps source lines; a wrapped line end joins its two
         // parts without a space, as for any HTML whose source breaks lines.
+        // The file is UTF-8: its "é" comes in as the one byte E9.
         {"sample-libreoffice.htm",
          {"<h1 class=\"western\">Chapter One</h1><p class=\"first-paragraph\">The lamps were lit early in "
           "the "
           "old town,and the <i>river</i> ran <b>high</b> under the bridge.",
           "",
-          "Mary Ann walked home to the caf\xC3\xA9 by the long road. She did nothurry: the evening was mild "
+          "Mary Ann walked home to the caf\xE9 by the long road. She did nothurry: the evening was mild "
           "&amp; still.",
           "", "A last short line.", "", ""}},
     };

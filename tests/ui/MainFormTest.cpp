@@ -22,6 +22,7 @@ private:
     static QStringList Items(QMenu* menu) {
         QStringList out;
         for (QAction* a : menu->actions()) {
+            if (!a->isVisible()) continue;  // not shown
             if (a->isSeparator()) out << "-";
             else if (a->menu()) out << a->text() + " >";
             else out << a->text();
@@ -40,6 +41,9 @@ private slots:
         QCOMPARE(form.Panel(0)->text(), QString());
         QCOMPARE(form.Panel(1)->text(), QString("Idle"));
         QCOMPARE(form.Panel(2)->text(), QString());
+        QCOMPARE(form.Panel(3)->text(), QString());
+        QVERIFY(!form.Action("DocUTF8")->isChecked());
+        QCOMPARE(form.document().encoding(), Encoding::Windows1252);
         QVERIFY(form.Action("Action6")->isChecked());
         QVERIFY(form.Action("DocTypeText")->isChecked());
         QVERIFY(!form.Action("DocTypeHTM")->isChecked());
@@ -62,7 +66,7 @@ private slots:
         QCOMPARE(Items(menu(0)), QStringList({"&New", "&Open...", "-", "Save &As...", "-", "E&xit"}));
         QCOMPARE(Items(menu(1)), QStringList({"&Cut", "C&opy", "&Paste", "-", "&Find", "&Replace", "&Select All",
                                               "-", "Spell Check", "-"}));
-        QCOMPARE(Items(menu(2)), QStringList({"&Text", "&Html", "&Rich Text"}));
+        QCOMPARE(Items(menu(2)), QStringList({"&Text", "&Html", "&Rich Text", "-", "&UTF-8"}));
         QCOMPARE(Items(menu(3)),
                  QStringList({"&Join Lines", "J&oin Quotes", "-", "&Split Lines", "-", "&Remove Blank Lines",
                               "R&emove Extra Blank Lines", "-", "&Indent", "&UnIndent", "-",

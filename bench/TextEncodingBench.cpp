@@ -1,0 +1,100 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+// What reading and writing UTF-8 costs: a generated 10 MB book with accented
+// letters, typographic quotes and Cyrillic words, opened and saved through
+// the functions Open and Save As call, beside the same book in Windows-1252;
+// and the conversions alone.
+#include <benchmark/benchmark.h>
+
+#include "TestSupport.h"
+#include "core/FileIO.h"
+#include "formats/OpenSave.h"
+#include "formats/TextEncoding.h"
+
+namespace varnel {
+namespace {
+
+struct Books {
+    test::TempDir dir;
+    std::string ascii;  // the book before its accents, quotes and Cyrillic
+    std::string ansi;   // the editor's text
+    std::string utf8;   // the same as a UTF-8 file
+    Books() {
+        ascii = ansi = test::MakeBook(std::size_t{10} << 20);
+        for (char& c : ascii) c = static_cast<char>(c & 0x7F);
+        for (std::size_t i = 0; i < ansi.size(); ++i) {
+            unsigned char c = static_cast<unsigned char>(ansi[i]);
+            if (c < 'a' || c > 'z') continue;
+            if (i % 53 == 0)
+                ansi[i] = '\xE9';
+            else if (i % 89 == 0)
+                ansi[i] = '\x93';
+            else if (i % 131 == 0)
+                ansi[i] = '\x94';
+        }
+        ansi = ReplaceAll(ansi, " and ", " &#1080; ", Match::Exact);  // a Cyrillic word
+        utf8 = EncodeUtf8(ansi, false);
+        WriteFileAtomic(dir.File("ansi.txt"), ansi);
+        WriteFileAtomic(dir.File("utf8.txt"), utf8);
+    }
+};
+
+Books& Shared() {
+    static Books books;
+    return books;
+}
+
+void BM_OpenText(benchmark::State& state) {
+    Books& b = Shared();
+    const std::string name = b.dir.File(state.range(0) ? "utf8.txt" : "ansi.txt");
+    for (auto _ : state) {
+        FileEncoding found;
+        benchmark::DoNotOptimize(LoadTextFile(name, &found));
+    }
+    state.SetLabel(state.range(0) ? "UTF-8 file" : "Windows-1252 file");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * b.ansi.size()));
+}
+BENCHMARK(BM_OpenText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_SaveText(benchmark::State& state) {
+    Books& b = Shared();
+    const FileEncoding encoding{state.range(0) ? Encoding::Utf8 : Encoding::Windows1252, false};
+    for (auto _ : state) benchmark::DoNotOptimize(SaveAsText(b.dir.File("out"), b.ansi, nullptr, encoding));
+    state.SetLabel(state.range(0) ? "as UTF-8" : "as Windows-1252");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * b.ansi.size()));
+}
+BENCHMARK(BM_SaveText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The conversions alone: detection on a Windows-1252 book (what every open
+// of such a book now pays: the whole book when it is ASCII only, up to the
+// first accented letter otherwise), decoding and encoding a UTF-8 book.
+void BM_DetectWindows1252(benchmark::State& state) {
+    Books& b = Shared();
+    const std::string& book = state.range(0) ? b.ansi : b.ascii;
+    for (auto _ : state) benchmark::DoNotOptimize(IsUtf8WithMultiByte(book));
+    state.SetLabel(state.range(0) ? "accented" : "ASCII only");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * book.size()));
+}
+BENCHMARK(BM_DetectWindows1252)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeUtf8(benchmark::State& state) {
+    Books& b = Shared();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string bytes = b.utf8;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(DetectAndDecode(std::move(bytes)));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * b.utf8.size()));
+}
+BENCHMARK(BM_DecodeUtf8)->Unit(benchmark::kMillisecond);
+
+void BM_EncodeUtf8(benchmark::State& state) {
+    Books& b = Shared();
+    for (auto _ : state) benchmark::DoNotOptimize(EncodeUtf8(b.ansi, false));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * b.ansi.size()));
+}
+BENCHMARK(BM_EncodeUtf8)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace varnel

@@ -1,0 +1,121 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+// varnel-batch's --from-encoding and --to-encoding, on the real executable.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "core/FileIO.h"
+
+namespace varnel {
+namespace {
+
+using test::Escaped;
+using test::TempDir;
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string Quoted(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// Runs varnel-batch in `dir` with `args`; standard output and error caught.
+Outcome RunBatchIn(const TempDir& dir, const std::vector<std::string>& args) {
+    std::string command = "cd " + Quoted(dir.path()) + " && " + Quoted(VARNEL_BATCH_EXE) + " -q";
+    for (const auto& a : args) command += " " + Quoted(a);
+    command += " >.out 2>.err </dev/null";
+    Outcome o;
+    const int status = std::system(command.c_str());
+    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    o.out = ReadFileBytes(dir.File(".out"));
+    o.err = ReadFileBytes(dir.File(".err"));
+    return o;
+}
+
+// "“Café” — Привет, 中文" as UTF-8, with CR LF line ends.
+const std::string kUtf8Book =
+    "\xE2\x80\x9C"
+    "Caf\xC3\xA9\xE2\x80\x9D \xE2\x80\x94 \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, "
+    "\xE4\xB8\xAD\xE6\x96\x87\r\nsecond line\r\n";
+const std::string kAnsiBook =
+    "\x93"
+    "Caf\xE9\x94 \x97 &#1055;&#1088;&#1080;&#1074;&#1077;&#1090;, "
+    "&#20013;&#25991;\r\nsecond line\r\n";
+
+TEST(BatchEncoding, FromAndToEncoding) {
+    TempDir dir;
+    WriteFileAtomic(dir.File("book.txt"), kUtf8Book);
+    WriteFileAtomic(dir.File("bom.txt"), "\xEF\xBB\xBF" + kUtf8Book);
+    WriteFileAtomic(dir.File("ansi.txt"), "caf\xE9\r\n");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string output;  // the bytes of out.txt, or of standard output for "-"
+    } cases[] = {
+        {"UTF-8 round-trips byte for byte", {"book.txt", "out.txt"}, kUtf8Book},
+        {"with its byte-order mark", {"bom.txt", "out.txt"}, "\xEF\xBB\xBF" + kUtf8Book},
+        {"through a command that changes nothing",
+         {"--run", "Trim Spaces", "bom.txt", "out.txt"},
+         "\xEF\xBB\xBF" + kUtf8Book},
+        {"to Windows-1252: references for what it lacks",
+         {"--to-encoding", "cp1252", "bom.txt", "out.txt"},
+         kAnsiBook},
+        {"read as Windows-1252 and kept so", {"--from-encoding", "cp1252", "book.txt", "out.txt"}, kUtf8Book},
+        {"read as Windows-1252, written as UTF-8",
+         {"--from-encoding", "cp1252", "--to-encoding", "utf-8", "ansi.txt", "out.txt"},
+         "caf\xC3\xA9\r\n"},
+        {"Windows-1252 detected, written as UTF-8",
+         {"--to-encoding", "UTF-8", "ansi.txt", "out.txt"},
+         "caf\xC3\xA9\r\n"},
+        {"forced UTF-8 on a Windows-1252 file keeps its bytes",
+         {"--from-encoding", "utf-8", "ansi.txt", "out.txt"},
+         "caf\xC3\xA9\r\n"},
+        {"standard output in the input's encoding", {"bom.txt", "-"}, "\xEF\xBB\xBF" + kUtf8Book},
+        {"standard output as Windows-1252", {"--to-encoding", "cp1252", "book.txt", "-"}, kAnsiBook},
+        {"HTML input is detected too", {"book.htm", "out.txt"}, "Caf\xC3\xA9\r\n\r\n\r\n"},
+    };
+    WriteFileAtomic(dir.File("book.htm"), "<html><body><p>Caf\xC3\xA9</p></body></html>\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(dir.File("out.txt").c_str());
+        Outcome o = RunBatchIn(dir, c.args);
+        EXPECT_EQ(o.status, 0) << o.err;
+        const std::string got = c.args.back() == "-" ? o.out : ReadFileBytes(dir.File("out.txt"));
+        EXPECT_EQ(Escaped(got), Escaped(c.output));
+    }
+}
+
+TEST(BatchEncoding, HtmlRtfAndPalmDocOutputsStayWindows1252) {
+    TempDir dir;
+    WriteFileAtomic(dir.File("book.txt"), kUtf8Book);
+    Outcome o = RunBatchIn(dir, {"--to-encoding", "utf-8", "book.txt", "book.pdb"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    o = RunBatchIn(dir, {"book.pdb", "-"});
+    EXPECT_EQ(Escaped(o.out), Escaped(kAnsiBook));
+}
+
+TEST(BatchEncoding, UnknownValuesAreUsageErrors) {
+    TempDir dir;
+    WriteFileAtomic(dir.File("book.txt"), "x\r\n");
+    for (auto args : std::vector<std::vector<std::string>>{{"--from-encoding", "latin1", "book.txt", "-"},
+                                                           {"--to-encoding", "utf-16", "book.txt", "-"},
+                                                           {"book.txt", "-", "--to-encoding"}}) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        Outcome o = RunBatchIn(dir, args);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_NE(o.err.find("encoding"), std::string::npos) << o.err;
+        EXPECT_EQ(o.out, "");
+    }
+}
+
+}  // namespace
+}  // namespace varnel

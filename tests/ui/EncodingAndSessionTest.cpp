@@ -1,0 +1,198 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+// UTF-8 books in the window (panel 3, the "UTF-8" item, Save As), characters
+// Windows-1252 lacks typed and pasted into the real editor, the recent files
+// of the File menu and files dropped on the window.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QUrl>
+
+#include "TestSupport.h"
+#include "WindowRig.h"
+#include "app/main/MainForm.h"
+#include "app/main/TextBoxAdapter.h"
+#include "core/FileIO.h"
+#include "core/RecentFiles.h"
+
+using namespace varnel;
+
+namespace {
+
+using Rig = test::WindowRig;
+
+QString Shown(const std::string& bytes) {
+    return QString::fromStdString(test::Escaped(bytes));
+}
+
+// "“Café” — Привет" as UTF-8 with a byte-order mark, CR LF line ends.
+const std::string kBook =
+    "\xEF\xBB\xBF\xE2\x80\x9C"
+    "Caf\xC3\xA9\xE2\x80\x9D \xE2\x80\x94 "
+    "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\r\n";
+
+QStringList RecentCaptions(TMainForm& form) {
+    QStringList out;
+    for (QAction* a : form.RecentFileActions()) out << a->text();
+    return out;
+}
+
+// Drags `data` onto the editor and drops it there, as a window system would.
+void DropOnEditor(TMainForm& form, QMimeData* data) {
+    QWidget* target = form.TextBox->viewport();
+    const QPoint at(10, 10);
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+}
+
+}  // namespace
+
+class EncodingAndSessionTest : public QObject {
+    Q_OBJECT
+private slots:
+    void utf8BookOpensEditsAndSavesBack() {
+        Rig r;
+        WriteFileAtomic(r.dir.File("book.txt"), kBook);
+        r.Open(r.dir.File("book.txt"), 1);
+        QCOMPARE(Shown(r.Text()), Shown("\x93"
+                                        "Caf\xE9\x94 \x97 &#1055;&#1088;&#1080;&#1074;&#1077;&#1090;\r\n"));
+        QCOMPARE(r.form.Panel(3)->text(), QString("UTF-8"));
+        QVERIFY(r.form.Action("DocUTF8")->isChecked());
+        QCOMPARE(r.form.TextBox->toPlainText().left(6), QString::fromUtf8("\xE2\x80\x9C"
+                                                                          "Caf\xC3\xA9\xE2\x80\x9D"));
+
+        r.SaveAs(r.dir.File("copy"), 1);
+        QCOMPARE(Shown(ReadFileBytes(r.dir.File("copy.txt"))), Shown(kBook));
+        QVERIFY(r.errors.isEmpty());
+
+        // The item changes the encoding, not the text; New keeps it.
+        r.form.Action("DocUTF8")->trigger();
+        QCOMPARE(r.form.document().encoding(), Encoding::Windows1252);
+        QCOMPARE(r.form.Panel(3)->text(), QString());
+        QVERIFY(!r.form.document().Modified);
+        r.SaveAs(r.dir.File("ansi"), 1);
+        QCOMPARE(Shown(ReadFileBytes(r.dir.File("ansi.txt"))), Shown(r.Text()));
+        r.form.Action("DocUTF8")->trigger();
+        r.form.Action("Action5")->trigger();  // New
+        QCOMPARE(r.form.document().encoding(), Encoding::Utf8);
+        QCOMPARE(r.form.Panel(3)->text(), QString("UTF-8"));
+
+        // HTML is written as Windows-1252; a Windows-1252 file sets it back.
+        r.form.editor().SetText("caf\xE9 &#937;\r\n");
+        r.SaveAs(r.dir.File("page"), 2);
+        QVERIFY(ReadFileBytes(r.dir.File("page.htm")).find("caf\xE9 &#937;") != std::string::npos);
+        WriteFileAtomic(r.dir.File("old.txt"), "caf\xE9\r\n");
+        r.Open(r.dir.File("old.txt"), 1);
+        QCOMPARE(r.form.document().encoding(), Encoding::Windows1252);
+        QVERIFY(!r.form.Action("DocUTF8")->isChecked());
+        QCOMPARE(r.form.Panel(3)->text(), QString());
+    }
+
+    void foreignCharactersTypedOrPastedBecomeReferences() {
+        Rig r;
+        r.form.editor().SetText("ab\r\n");
+        r.form.editor().Select(1, 0);
+        QApplication::clipboard()->setText(
+            QString::fromUtf8("\xCE\xA9 \xE2\x80\x9C\xF0\x9F\x98\x80\xE2\x80\x9D\nz"));
+        r.form.Action("Action3")->trigger();  // Paste
+        QCOMPARE(Shown(r.Text()), Shown("a&#937; \x93&#128512;\x94\r\nzb\r\n"));
+        // The caret after the pasted text; one undo step with the paste.
+        QCOMPARE(r.form.editor().SelStart(), std::size_t{22});
+        r.form.TextBox->undo();
+        QCOMPARE(Shown(r.Text()), Shown("ab\r\n"));
+        r.form.TextBox->redo();
+        QCOMPARE(Shown(r.Text()), Shown("a&#937; \x93&#128512;\x94\r\nzb\r\n"));
+
+        r.form.editor().SetText("");
+        r.form.TextBox->setFocus();
+        // Typed keys as the window system sends them (QTest knows only ASCII).
+        for (const QString& typed :
+             {QString("x"), QString::fromUtf8("\xE4\xB8\xAD"), QString("y"), QString::fromUtf8("\xC3\xA9")}) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, typed);
+            QApplication::sendEvent(r.form.TextBox, &press);
+        }
+        QCOMPARE(Shown(r.Text()), Shown("x&#20013;y\xE9"));
+        // Saved as UTF-8 the character comes back.
+        r.form.document().SetEncoding(Encoding::Utf8);
+        r.SaveAs(r.dir.File("typed"), 1);
+        QCOMPARE(Shown(ReadFileBytes(r.dir.File("typed.txt"))), Shown("x\xE4\xB8\xADy\xC3\xA9\r\n"));
+    }
+
+    void recentFiles() {
+        Rig r;
+        QVERIFY(r.form.RecentFileActions().empty());
+        for (const char* name : {"a.txt", "b.htm", "c.txt"}) WriteFileAtomic(r.dir.File(name), "text\r\n");
+        r.Open(r.dir.File("a"), 1);  // read as a.txt: listed so
+        r.Open(r.dir.File("b.htm"), 3);
+        r.form.editor().SetText("saved\r\n");
+        r.SaveAs(r.dir.File("d"), 1);
+        QCOMPARE(RecentCaptions(r.form).size(), 3);
+        QVERIFY(RecentCaptions(r.form)[0].startsWith("&1 ") && RecentCaptions(r.form)[0].endsWith("d.txt"));
+        QCOMPARE(r.form.RecentFiles(),
+                 (std::vector<std::string>{r.dir.File("d.txt"), r.dir.File("b.htm"), r.dir.File("a.txt")}));
+        QCOMPARE(ReadRecentFiles(r.dir.path()), r.form.RecentFiles());
+
+        // Chosen: the changed-document question, then opened by its extension.
+        r.form.editor().SetText("changed\r\n");
+        r.answer = false;
+        r.form.RecentFileActions()[1]->trigger();
+        QCOMPARE(r.questions, 1);
+        QCOMPARE(Shown(r.Text()), Shown("changed\r\n"));
+        r.answer = true;
+        r.form.RecentFileActions()[1]->trigger();
+        QCOMPARE(r.form.document().CurrentFile, r.dir.File("b.htm"));
+        QCOMPARE(r.form.document().docType(), DocType::HTM);
+        QCOMPARE(r.form.RecentFiles().front(), r.dir.File("b.htm"));
+
+        // A file that is gone is reported and dropped from the list.
+        std::remove(r.dir.File("a.txt").c_str());
+        r.form.RecentFileActions()[2]->trigger();
+        QCOMPARE(r.errors.size(), 1);
+        QVERIFY(r.errors[0].contains("no longer exists"));
+        QCOMPARE(r.form.RecentFiles(), (std::vector<std::string>{r.dir.File("b.htm"), r.dir.File("d.txt")}));
+        QCOMPARE(ReadRecentFiles(r.dir.path()), r.form.RecentFiles());
+
+        // A new window starts with the list.
+        TMainForm again(r.dir.path());
+        QCOMPARE(again.RecentFiles(), r.form.RecentFiles());
+        QCOMPARE(again.RecentFileActions().size(), std::size_t{2});
+    }
+
+    void droppedFileOpens() {
+        Rig r;
+        WriteFileAtomic(r.dir.File("dropped.htm"), "<html><body><p>Dropped</p></body></html>\r\n");
+        r.form.editor().SetText("changed\r\n");
+        auto* data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(QString::fromStdString(r.dir.File("dropped.htm")))});
+        r.answer = false;
+        DropOnEditor(r.form, data);
+        QTRY_COMPARE(r.questions, 1);
+        QCOMPARE(Shown(r.Text()), Shown("changed\r\n"));  // not opened, no address inserted
+        r.answer = true;
+        DropOnEditor(r.form, data);
+        QTRY_COMPARE(r.form.document().CurrentFile, r.dir.File("dropped.htm"));
+        QCOMPARE(Shown(r.Text()), Shown("Dropped\r\n\r\n\r\n"));
+        QCOMPARE(r.form.document().docType(), DocType::HTM);
+        QCOMPARE(r.form.windowTitle(), QString("Varnel (dropped.htm)"));
+        QCOMPARE(r.form.RecentFiles().front(), r.dir.File("dropped.htm"));
+
+        // Text that is no file goes in as the editor puts it.
+        data->clear();
+        data->setText(QString::fromUtf8("x\xCE\xA9"));
+        DropOnEditor(r.form, data);
+        QVERIFY(r.Text().find("x&#937;") != std::string::npos);
+        delete data;
+    }
+};
+
+QTEST_MAIN(EncodingAndSessionTest)
+#include "EncodingAndSessionTest.moc"
