@@ -43,7 +43,7 @@ void WriteRecentFiles(const std::vector<std::string>& files, const std::string& 
     for (const auto& path : files) {
         if (!Keepable(path)) continue;
         if (++n > kMaxRecentFiles) break;
-        ini.WriteString(kRecentSection, FileKey(n), "\"" + path + "\"");
+        ini.WriteString(kRecentSection, FileKey(n), path);
     }
     ini.Save();
 }
