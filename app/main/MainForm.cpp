@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QStringDecoder>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -134,7 +135,11 @@ void TMainForm::BuildWidgets() {
         panels_[i]->setAlignment((i < 2 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
         barLayout->addWidget(panels_[i]);
     }
-    barLayout->addStretch(1);
+    // Hints of menu items and tool-bar buttons go beside the panels, never
+    // over them: the panels are the progress display of a running command.
+    hintArea_ = new QLabel;
+    hintArea_->setObjectName("HintArea");
+    barLayout->addWidget(hintArea_, 1);
     statusBar()->addWidget(bar, 1);
     statusBar()->setSizeGripEnabled(true);
     statusBar()->setFixedHeight(19);
@@ -210,6 +215,8 @@ void TMainForm::BuildMenus() {
 CommandContext TMainForm::Context() { return CommandContext{Settings, dataDir_, *adapter_}; }
 
 void TMainForm::BindHandlers() {
+    handlers_["EditUndo"] = [this] { adapter().Undo(); };
+    handlers_["EditRedo"] = [this] { adapter().Redo(); };
     handlers_["Action1"] = [this] { EditCutExecute(); };
     handlers_["Action2"] = [this] { EditCopyExecute(); };
     handlers_["Action3"] = [this] { EditPasteExecute(); };
@@ -291,6 +298,11 @@ void TMainForm::FormDestroy() {
 
 bool TMainForm::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate) Guarded([this] { FormActivate(); });
+    if (e->type() == QEvent::StatusTip) {
+        // Not QMainWindow's temporary message, which hides the panels.
+        hintArea_->setText(static_cast<QStatusTipEvent*>(e)->tip());
+        return true;
+    }
     return QMainWindow::event(e);
 }
 

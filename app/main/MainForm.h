@@ -61,6 +61,8 @@ public:
     QTextBrowser* HTMPreview = nullptr;
     QToolBar* ActionToolBar1 = nullptr;
     QLabel* Panel(int index) const { return panels_[index]; }
+    // Where the hint of the menu item or button under the pointer shows.
+    QLabel* HintArea() const { return hintArea_; }
     QAction* Action(const char* name) const;
 
     // ---- handlers ----
@@ -132,6 +134,7 @@ private:
     std::unique_ptr<TextBoxAdapter> adapter_;
     std::unique_ptr<Document> doc_;
     QLabel* panels_[4] = {};
+    QLabel* hintArea_ = nullptr;
     std::map<std::string, QAction*> actions_;
     std::map<std::string, std::function<void()>> handlers_;
     QActionGroup* docTypeGroup_ = nullptr;

@@ -3,6 +3,8 @@
 #include "app/main/TextBoxAdapter.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
+#include <QScrollBar>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -61,6 +63,7 @@ std::string FromEditorText(const QString& text) {
 }  // namespace
 
 TextBoxAdapter::TextBoxAdapter(QPlainTextEdit* edit) : QObject(edit), edit_(edit) {
+    edit_->installEventFilter(this);
     // Every change of the text, typed or written back, reports once.
     connect(edit_, &QPlainTextEdit::textChanged, this, [this] {
         rowsValid_ = false;
@@ -87,11 +90,63 @@ void TextBoxAdapter::SetText(std::string_view text) {
     const QTextDocument* doc = edit_->document();
     std::size_t length = static_cast<std::size_t>(doc->characterCount() - 1 + doc->blockCount() - 1);
     if (normal.size() == length && normal == Text()) return;
+    const Place place = SavePlace();
     QTextCursor end(edit_->document());
     end.movePosition(QTextCursor::End);
     Replace(0, end.position(), normal);
-    QTextCursor start(edit_->document());
-    edit_->setTextCursor(start);
+    RestorePlace(place);
+}
+
+TextBoxAdapter::Place TextBoxAdapter::SavePlace() const {
+    const QTextDocument* doc = edit_->document();
+    // The vertical scroll bar of a QPlainTextEdit counts rows from the top.
+    const int topLine = edit_->verticalScrollBar()->value();
+    QTextBlock top = doc->findBlockByLineNumber(topLine);
+    if (!top.isValid()) top = doc->lastBlock();
+    const QTextCursor caret = edit_->textCursor();
+    return {top.blockNumber(), std::max(0, topLine - top.firstLineNumber()), caret.blockNumber(),
+            caret.positionInBlock()};
+}
+
+void TextBoxAdapter::RestorePlace(const Place& place) {
+    const QTextDocument* doc = edit_->document();
+    const int last = doc->blockCount() - 1;
+    QTextBlock caretBlock = doc->findBlockByNumber(std::min(place.caretBlock, last));
+    QTextCursor caret(caretBlock);
+    caret.setPosition(caretBlock.position() + std::min(place.caretColumn, caretBlock.length() - 1));
+    edit_->setTextCursor(caret);
+    QTextBlock top = doc->findBlockByNumber(std::min(place.topBlock, last));
+    edit_->verticalScrollBar()->setValue(top.firstLineNumber() +
+                                         std::min(place.topRow, std::max(0, top.lineCount() - 1)));
+}
+
+void TextBoxAdapter::Undo() {
+    if (!edit_->document()->isUndoAvailable()) return;
+    const Place place = SavePlace();
+    edit_->undo();
+    RestorePlace(place);
+}
+
+void TextBoxAdapter::Redo() {
+    if (!edit_->document()->isRedoAvailable()) return;
+    const Place place = SavePlace();
+    edit_->redo();
+    RestorePlace(place);
+}
+
+bool TextBoxAdapter::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edit_ && event->type() == QEvent::KeyPress && !edit_->isReadOnly()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key == QKeySequence::Undo) {
+            Undo();
+            return true;
+        }
+        if (key == QKeySequence::Redo) {
+            Redo();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void TextBoxAdapter::LoadText(std::string_view text) {
@@ -104,6 +159,9 @@ void TextBoxAdapter::LoadText(std::string_view text) {
         throw;
     }
     doc->setUndoRedoEnabled(true);
+    // A new document opens at its start.
+    edit_->setTextCursor(QTextCursor(doc));
+    edit_->verticalScrollBar()->setValue(0);
 }
 
 std::size_t TextBoxAdapter::ToDocPos(int qtPos) const {

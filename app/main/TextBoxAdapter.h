@@ -43,6 +43,13 @@ public:
     // brings back another book.
     void LoadText(std::string_view text);
 
+    // The editor's history, one step per command or typed change. The first
+    // visible line and the caret stay on the same line of the text (or the
+    // nearest that still exists), as after every whole-text set. Ctrl+Z and
+    // the redo keys in the editor come here too.
+    void Undo();
+    void Redo();
+
     // Largest text, in bytes, the editor takes.
     static constexpr std::size_t kCapacity = std::size_t{1} << 30;
 
@@ -51,7 +58,18 @@ public:
     std::size_t ToDocPos(int qtPos) const;
     int ToQtPos(std::size_t docPos) const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The reader's place: the line of the text at the top of the view (and
+    // the row within it) and the caret's line and column.
+    struct Place {
+        int topBlock = 0, topRow = 0, caretBlock = 0, caretColumn = 0;
+    };
+    Place SavePlace() const;
+    void RestorePlace(const Place& place);
+
     // Display line k as (block number, line number in the block).
     struct RowRef {
         int block = -1;

@@ -228,7 +228,7 @@ TEST(MemoryEditor, DisplayLinesWrapAtBlanks) {
 
 TEST(CommandTable, RowsAreCompleteAndUnique) {
     auto table = CommandTable();
-    EXPECT_EQ(table.size(), 49u);
+    EXPECT_EQ(table.size(), 51u);
     std::set<std::string> names, captions;
     for (const auto& c : table) {
         SCOPED_TRACE(c.name);
