@@ -42,9 +42,15 @@ QString MessageText(const std::string& bytes) {
 
 TMainForm::TMainForm(std::string dataDir, QWidget* parent) : QMainWindow(parent), dataDir_(std::move(dataDir)) {
     AskYesNo = [this](const QString& title, const QString& text) {
-        return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        // No is the default: Enter never throws the book away.
+        return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+               QMessageBox::Yes;
     };
-    ShowError = [this](const QString& text) { QMessageBox::critical(this, "Varnel", text); };
+    ShowError = [this](const QString& text) {
+        QMessageBox box(QMessageBox::Critical, "Varnel", text, QMessageBox::Ok, this);
+        box.setInformativeText(ErrorDetails);
+        box.exec();
+    };
     AskFont = [this](QFont& font) {
         bool ok = false;
         QFont chosen = QFontDialog::getFont(&ok, font, this, "Font");
@@ -87,7 +93,8 @@ void TMainForm::BuildWidgets() {
     TextBox->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     TextBox->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     TextBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    TextBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Needed only without word wrap, for lines longer than the view.
+    TextBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     TextBox->setTabChangesFocus(true);
     // The selection stays visible when the editor loses the focus.
     QPalette pal = TextBox->palette();
@@ -253,6 +260,7 @@ void TMainForm::Guarded(const std::function<void()>& handler) {
     } catch (const std::exception& e) {
         ShowError(MessageText(e.what()));
     }
+    ErrorDetails.clear();
 }
 
 // ---- StatusView ----

@@ -104,6 +104,8 @@ public:
     // Replaceable for tests: the dialogs. False when cancelled.
     std::function<bool(const FileDialogSetup&, FileChoice&)> AskOpenFile;
     std::function<bool(const FileDialogSetup&, FileChoice&)> AskSaveFile;
+    // Sets AskOpenFile, AskSaveFile and AskReplace to the real dialogs.
+    void InitFileDialogs();
 
     // Runs `handler`, showing any error's message in a message box.
     void Guarded(const std::function<void()>& handler);
@@ -113,6 +115,13 @@ public:
     // Replaceable for tests: the Yes/No question, and the error message box.
     std::function<bool(const QString& title, const QString& text)> AskYesNo;
     std::function<void(const QString& text)> ShowError;
+    // The informative text beneath the message ShowError is showing (the
+    // full path of the file concerned and the system's reason), or empty.
+    QString ErrorDetails;
+    // Replaceable for tests: may a save replace the existing file `name`?
+    // Asked when a saver's added extension names an existing file, which the
+    // Save As dialog could not see.
+    std::function<bool(const QString& name)> AskReplace;
     // The font dialog, given the editor's font; true with the chosen font in
     // `font`, false when cancelled.
     std::function<bool(QFont& font)> AskFont;
@@ -126,7 +135,6 @@ private:
     void BuildActions();
     void BuildMenus();
     void BindHandlers();
-    void InitFileDialogs();
     CommandContext Context();
     TextBoxAdapter& adapter() { return *adapter_; }
 
