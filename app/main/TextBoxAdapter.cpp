@@ -227,7 +227,11 @@ TextBoxAdapter::RowKey TextBoxAdapter::CurrentRowKey() const {
             static_cast<int>(edit_->lineWrapMode()), edit_->font().toString()};
 }
 
-void TextBoxAdapter::IndexRows() const {
+void TextBoxAdapter::LayOutDisplayLines(const std::function<void(std::int64_t, std::int64_t)>& progress) {
+    IndexRows(&progress);
+}
+
+void TextBoxAdapter::IndexRows(const std::function<void(std::int64_t, std::int64_t)>* progress) const {
     RowKey key = CurrentRowKey();
     if (rowsValid_ && key == rowKey_) return;
     rowKey_ = key;
@@ -240,6 +244,7 @@ void TextBoxAdapter::IndexRows() const {
         rowStarts_[static_cast<std::size_t>(k)] = row;
         layout->blockBoundingRect(b);  // lays the block out if it is not yet
         row += std::max(1, b.layout()->lineCount());
+        if (progress) (*progress)(k, doc->blockCount() - 1);
     }
     // An empty last block (after a final line end) is no display line.
     QTextBlock last = doc->lastBlock();

@@ -37,6 +37,7 @@ public:
     std::size_t DisplayLineStart(int index) const override;
     int DisplayLineOf(std::size_t pos) const override;
     std::size_t Capacity() const override { return kCapacity; }
+    void LayOutDisplayLines(const std::function<void(std::int64_t, std::int64_t)>& progress) override;
 
     // A new document's text (New, Open): set without an undo step, and the
     // undo history of the previous document is dropped, so Ctrl+Z never
@@ -76,7 +77,7 @@ private:
         int line = 0;
     };
     RowRef Row(int index) const;
-    void IndexRows() const;
+    void IndexRows(const std::function<void(std::int64_t, std::int64_t)>* progress = nullptr) const;
     // Replaces [from, to) in Qt positions by `text` (document bytes) as one
     // undo step and leaves the caret after it.
     void Replace(int from, int to, std::string_view text);

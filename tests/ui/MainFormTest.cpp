@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBrowser>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabWidget>
@@ -162,6 +164,34 @@ private slots:
         QCoreApplication::sendEvent(form.menuBar(), &tip);
         QCOMPARE(form.HintArea()->text(), QString("Trim Right Spaces"));
         QVERIFY(form.Panel(1)->isVisible());
+    }
+
+    void longLinesScrollSidewaysWithoutWordWrap() {
+        test::TempDir dir;
+        TMainForm form(dir.path());
+        form.resize(600, 400);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.editor().SetText(std::string(2000, 'x') + "\r\n");
+        form.Action("Action6")->trigger();  // word wrap off
+        QCoreApplication::processEvents();
+        QVERIFY(form.TextBox->horizontalScrollBar()->isVisible());
+        QVERIFY(form.TextBox->horizontalScrollBar()->maximum() > 0);
+    }
+
+    void busyCursorWhileThePreviewRenders() {
+        test::TempDir dir;
+        TMainForm form(dir.path());
+        form.editor().SetText("Some text\r\n");
+        int busy = 0, changes = 0;
+        QObject::connect(form.RTFPreview->document(), &QTextDocument::contentsChanged, [&] {
+            ++changes;
+            if (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor) ++busy;
+        });
+        form.PageControl1->setCurrentIndex(1);
+        QVERIFY(changes > 0);
+        QCOMPARE(busy, changes);
+        QVERIFY(!QApplication::overrideCursor());
     }
 
     void wordWrapToggles() {
