@@ -7,6 +7,8 @@
 namespace varnel {
 
 Lines SplitAtDisplayLines(const CommandContext& ctx, const ProgressFn& progress) {
+    // Laying out a large book's rows takes a while: progress from the start.
+    ctx.editor.LayOutDisplayLines(progress);
     const Editor& editor = ctx.editor;
     Lines out;
     const int count = editor.DisplayLineCount();

@@ -18,7 +18,8 @@ namespace varnel {
 // empty last line, which the write-back consumes, so the line end after the
 // selection stays.
 //
-// Progress: (k, last-first) after display line k of the range first..last.
+// Progress: first the editor's layout of its display lines, then
+// (k, last-first) after display line k of the range first..last.
 Lines SplitAtDisplayLines(const CommandContext& ctx, const ProgressFn& progress);
 
 }  // namespace varnel

@@ -29,6 +29,8 @@ const CommandDef kCommands[] = {
     {"FileOpen2", "File", "&Open...", "Open|Opens an existing file", "Ctrl+O", 0, false, false, 0, nullptr, nullptr, nullptr},
     {"FileSaveAs2", "File", "Save &As...", "Save As|Saves the active file with a new name", "Ctrl+S", 2, false, false, 0, nullptr, nullptr, nullptr},
     {"FileExit2", "File", "E&xit", "Exit|Quits the application", kNone, 43, false, false, 0, nullptr, nullptr, nullptr},
+    {"EditUndo", "Edit", "Undo", "Undo|Takes back the last change", "Ctrl+Z", -1, false, false, 0, nullptr, nullptr, nullptr},
+    {"EditRedo", "Edit", "Redo", "Redo|Makes the last change taken back again", "Ctrl+Y", -1, false, false, 0, nullptr, nullptr, nullptr},
     {"Action1", "Edit", "Cut", "Cut the selection to the Clipboard", "Ctrl+X", 14, false, false, 0, nullptr, nullptr, nullptr},
     {"Action2", "Edit", "Copy", "Copy the selection to the clipboard", "Ctrl+C", 15, false, false, 0, nullptr, nullptr, nullptr},
     {"Action3", "Edit", "Paste", "Paste from the Clipboard into current selection", "Ctrl+V", 16, false, false, 0, nullptr, nullptr, nullptr},

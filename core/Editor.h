@@ -7,6 +7,7 @@
 // with CR and LF counting one each.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -60,6 +61,13 @@ public:
     virtual std::size_t DisplayLineStart(int index) const = 0;
     // The display line holding document position `pos`.
     virtual int DisplayLineOf(std::size_t pos) const = 0;
+
+    // Lays out every display line ahead of the calls above, reporting
+    // progress(done, total) on the way; an editor whose lines cost nothing to
+    // lay out does nothing.
+    virtual void LayOutDisplayLines(const std::function<void(std::int64_t done, std::int64_t total)>& progress) {
+        (void)progress;
+    }
 
     // Largest text length the editor takes.
     virtual std::size_t Capacity() const = 0;

@@ -18,8 +18,9 @@ VARNEL_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dancingscript
 )
-# Tests only: the PalmDoc peer used as an oracle, fonts for offscreen layout.
-VARNEL_TEST_PACKAGES=(txt2pdbdoc fonts-dejavu-core)
+# Tests only: the PalmDoc peer used as an oracle, fonts for offscreen layout,
+# a virtual X server and xprop for the caption test.
+VARNEL_TEST_PACKAGES=(txt2pdbdoc fonts-dejavu-core xvfb xauth x11-utils)
 
 varnel_install() {
   local missing=()

@@ -14,7 +14,8 @@ std::function<void(const QString&)> Application::ShowException = [](const QStrin
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName("Varnel");
-    setApplicationDisplayName("Varnel");
+    // No display name: the window system would append it to every caption
+    // ("Varnel (book.txt) - Varnel"); the caption is the program's own.
 }
 
 bool Application::notify(QObject* receiver, QEvent* event) {

@@ -1,12 +1,16 @@
 // SPDX-FileCopyrightText: 2026 The Varnel developers
 // SPDX-License-Identifier: MIT
 // New, Open and Save As, and the Preview page.
+#include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTemporaryFile>
 #include <QTextBrowser>
+#include <QScopeGuard>
 
 #include "app/main/MainForm.h"
 #include "app/main/TextBoxAdapter.h"
@@ -34,9 +38,10 @@ void TMainForm::InitFileDialogs() {
     auto run = [this](bool save, const FileDialogSetup& setup, FileChoice& choice) {
         QFileDialog dialog(this, save ? "Save As" : "Open", setup.folder);
         dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-        // The savers deal with extensions and the question of replacing.
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        // Open takes a name that does not exist as typed: the loaders add
+        // their extension, and a file still missing gets "Cannot open file".
+        // Save As asks before replacing a file that exists as named.
+        dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setNameFilters(setup.filters);
         dialog.selectNameFilter(setup.filters.value(setup.filterPosition - 1));
         if (!setup.fileName.isEmpty()) dialog.selectFile(setup.fileName);
@@ -48,7 +53,50 @@ void TMainForm::InitFileDialogs() {
     };
     AskOpenFile = [run](const FileDialogSetup& s, FileChoice& c) { return run(false, s, c); };
     AskSaveFile = [run](const FileDialogSetup& s, FileChoice& c) { return run(true, s, c); };
+    AskReplace = [this](const QString& name) {
+        // The Save As dialog's own question, for the name the saver writes.
+        return QMessageBox::warning(this, "Save As",
+                                    QString("%1 already exists.\nDo you want to replace it?")
+                                        .arg(QFileInfo(name).fileName()),
+                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    };
 }
+
+namespace {
+
+QString FullPath(const std::string& name) { return QFileInfo(QFile::decodeName(name.c_str())).absoluteFilePath(); }
+
+// The full path of a file that could not be read, and the system's reason.
+QString ReadFailureDetails(const std::string& name) {
+    QString path = FullPath(name);
+    QFile file(path);
+    if (QFileInfo(path).isDir()) return path + "\nIs a directory";
+    if (!file.open(QIODevice::ReadOnly)) return path + "\n" + file.errorString();
+    return path;
+}
+
+// The full path of a file that could not be written, and the system's
+// reason, found by creating a file beside it; the saver's own reason where
+// that succeeds.
+QString WriteFailureDetails(const std::string& name, const std::string& reason) {
+    QString path = FullPath(name);
+    QTemporaryFile probe(QFileInfo(path).absolutePath() + "/.varnel-XXXXXX");
+    if (!probe.open()) return path + "\n" + probe.errorString();
+    return reason.empty() ? path : path + "\n" + MessageText(reason);
+}
+
+const char* FilterName(FileFormat format) {
+    switch (format) {
+        case FileFormat::Text: return "Text";
+        case FileFormat::PalmDoc: return "PalmDoc";
+        case FileFormat::Html: return "HTML";
+        case FileFormat::Rtf: return "RTF";
+        case FileFormat::AllFiles: break;
+    }
+    return "All Files";
+}
+
+}  // namespace
 
 void TMainForm::FileNew1Execute() {
     if (!ConfirmDiscard()) return;
@@ -75,12 +123,23 @@ void TMainForm::FileOpen1Accept(const std::string& name, int filterPosition) {
     // read leaves the editor, the caption and the settings as they were.
     std::string text;
     FileEncoding found;
-    switch (format) {
-        case FileFormat::Text: text = LoadTextFile(name, &found); break;
-        case FileFormat::PalmDoc: text = LoadPalmDocFile(name); break;
-        case FileFormat::Html: text = LoadHtmlFile(name, &found); break;
-        case FileFormat::Rtf: text = LoadRtfFile(name); break;
-        case FileFormat::AllFiles: text = LoadAnyFile(name, &found); break;
+    try {
+        switch (format) {
+            case FileFormat::Text: text = LoadTextFile(name, &found); break;
+            case FileFormat::PalmDoc: text = LoadPalmDocFile(name); break;
+            case FileFormat::Html: text = LoadHtmlFile(name, &found); break;
+            case FileFormat::Rtf: text = LoadRtfFile(name); break;
+            case FileFormat::AllFiles: text = LoadAnyFile(name, &found); break;
+        }
+    } catch (const std::exception&) {
+        // The message keeps its text; beneath it the file and the reason.
+        const std::string tried = LoadFileName(format, name);
+        ErrorDetails = ReadFailureDetails(tried);
+        if (tried != name && QFileInfo::exists(QFile::decodeName(name.c_str())))
+            ErrorDetails += QString("\n\"%1\" exists; the %2 filter added \"%3\" to the name.")
+                                .arg(FullPath(name), FilterName(format),
+                                     QString::fromStdString(tried.substr(name.size())));
+        throw;
     }
     adapter().LoadText(text);
     doc_->CurrentFile = name;
@@ -102,7 +161,14 @@ TMainForm::FileDialogSetup TMainForm::FileSaveAs1BeforeExecute() const {
 
 void TMainForm::FileSaveAsExecute() {
     FileChoice choice;
-    if (AskSaveFile(FileSaveAs1BeforeExecute(), choice)) FileSaveAs1Accept(choice.name, choice.filterPosition);
+    if (!AskSaveFile(FileSaveAs1BeforeExecute(), choice)) return;
+    // The dialog asked about the name as chosen; the saver may add an
+    // extension that names another existing file.
+    const std::string written = SaveFileName(SaveFilterFormat(choice.filterPosition), choice.name);
+    if (written != choice.name && QFileInfo::exists(QFile::decodeName(written.c_str())) &&
+        !AskReplace(FullPath(written)))
+        return;
+    FileSaveAs1Accept(choice.name, choice.filterPosition);
 }
 
 void TMainForm::FileSaveAs1Accept(const std::string& name, int filterPosition) {
@@ -113,20 +179,25 @@ void TMainForm::FileSaveAs1Accept(const std::string& name, int filterPosition) {
     bool saved = false;
     std::string written = SaveFileName(format, name);
     const FileEncoding encoding{doc_->encoding(), doc_->ByteOrderMark};
+    std::string reason;
     switch (format) {
-        case FileFormat::Text: saved = SaveAsText(name, text, nullptr, encoding); break;
-        case FileFormat::Html: saved = SaveAsHtml(name, text, dataDir_); break;
-        case FileFormat::Rtf: saved = SaveAsRtf(name, text, dataDir_); break;
-        case FileFormat::AllFiles: saved = SaveAsAnyFile(name, text, nullptr, encoding); break;
+        case FileFormat::Text: saved = SaveAsText(name, text, &reason, encoding); break;
+        case FileFormat::Html: saved = SaveAsHtml(name, text, dataDir_, &reason); break;
+        case FileFormat::Rtf: saved = SaveAsRtf(name, text, dataDir_, &reason); break;
+        case FileFormat::AllFiles: saved = SaveAsAnyFile(name, text, &reason, encoding); break;
         case FileFormat::PalmDoc:
             saved = SaveAsPalmDoc(name, text, [this](int percent) {
                 ShowProgress(percent);
                 LetMessagesThrough();
-            });
+            }, &reason);
             break;
     }
     SetCaption(CaptionFor(written));
-    if (!saved) ShowError(MessageText(SaveErrorMessage(name)));
+    if (!saved) {
+        ErrorDetails = WriteFailureDetails(written, reason);
+        ShowError(MessageText(SaveErrorMessage(name)));
+        ErrorDetails.clear();
+    }
     SetDocType(DocTypeFor(format));
     // A failed save keeps Modified: New or Open must still ask before the
     // unsaved text is discarded.
@@ -138,6 +209,9 @@ void TMainForm::FileSaveAs1Accept(const std::string& name, int filterPosition) {
 
 void TMainForm::PageControl1Change() {
     if (PageControl1->currentWidget() != PreviewSheet) return;
+    // A large book takes a while to render: the busy cursor meanwhile.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     const std::string text = adapter().Text();
     switch (doc_->docType()) {
         case DocType::HTM:

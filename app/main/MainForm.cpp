@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QStringDecoder>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -46,9 +47,15 @@ QString MessageText(const std::string& bytes) {
 
 TMainForm::TMainForm(std::string dataDir, QWidget* parent) : QMainWindow(parent), dataDir_(std::move(dataDir)) {
     AskYesNo = [this](const QString& title, const QString& text) {
-        return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        // No is the default: Enter never throws the book away.
+        return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+               QMessageBox::Yes;
     };
-    ShowError = [this](const QString& text) { QMessageBox::critical(this, "Varnel", text); };
+    ShowError = [this](const QString& text) {
+        QMessageBox box(QMessageBox::Critical, "Varnel", text, QMessageBox::Ok, this);
+        box.setInformativeText(ErrorDetails);
+        box.exec();
+    };
     AskFont = [this](QFont& font) {
         bool ok = false;
         QFont chosen = QFontDialog::getFont(&ok, font, this, "Font");
@@ -109,7 +116,8 @@ void TMainForm::BuildWidgets() {
     TextBox->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     TextBox->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     TextBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    TextBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Needed only without word wrap, for lines longer than the view.
+    TextBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     TextBox->setTabChangesFocus(true);
     // The selection stays visible when the editor loses the focus.
     QPalette pal = TextBox->palette();
@@ -157,7 +165,11 @@ void TMainForm::BuildWidgets() {
         panels_[i]->setAlignment((i < 2 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter);
         barLayout->addWidget(panels_[i]);
     }
-    barLayout->addStretch(1);
+    // Hints of menu items and tool-bar buttons go beside the panels, never
+    // over them: the panels are the progress display of a running command.
+    hintArea_ = new QLabel;
+    hintArea_->setObjectName("HintArea");
+    barLayout->addWidget(hintArea_, 1);
     statusBar()->addWidget(bar, 1);
     statusBar()->setSizeGripEnabled(true);
     statusBar()->setFixedHeight(19);
@@ -233,6 +245,8 @@ void TMainForm::BuildMenus() {
 CommandContext TMainForm::Context() { return CommandContext{Settings, dataDir_, *adapter_, ScriptProgram.get()}; }
 
 void TMainForm::BindHandlers() {
+    handlers_["EditUndo"] = [this] { adapter().Undo(); };
+    handlers_["EditRedo"] = [this] { adapter().Redo(); };
     handlers_["Action1"] = [this] { EditCutExecute(); };
     handlers_["Action2"] = [this] { EditCopyExecute(); };
     handlers_["Action3"] = [this] { EditPasteExecute(); };
@@ -277,6 +291,7 @@ void TMainForm::Guarded(const std::function<void()>& handler) {
     } catch (const std::exception& e) {
         ShowError(MessageText(e.what()));
     }
+    ErrorDetails.clear();
 }
 
 // ---- StatusView ----
@@ -334,6 +349,11 @@ void TMainForm::FormDestroy() {
 
 bool TMainForm::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate) Guarded([this] { FormActivate(); });
+    if (e->type() == QEvent::StatusTip) {
+        // Not QMainWindow's temporary message, which hides the panels.
+        hintArea_->setText(static_cast<QStatusTipEvent*>(e)->tip());
+        return true;
+    }
     return QMainWindow::event(e);
 }
 

@@ -75,6 +75,8 @@ public:
     QTextBrowser* HTMPreview = nullptr;
     QToolBar* ActionToolBar1 = nullptr;
     QLabel* Panel(int index) const { return panels_[index]; }
+    // Where the hint of the menu item or button under the pointer shows.
+    QLabel* HintArea() const { return hintArea_; }
     QAction* Action(const char* name) const;
 
     // ---- handlers ----
@@ -118,6 +120,8 @@ public:
     // Replaceable for tests: the dialogs. False when cancelled.
     std::function<bool(const FileDialogSetup&, FileChoice&)> AskOpenFile;
     std::function<bool(const FileDialogSetup&, FileChoice&)> AskSaveFile;
+    // Sets AskOpenFile, AskSaveFile and AskReplace to the real dialogs.
+    void InitFileDialogs();
 
     // ---- Find, Replace and Add Conversion (SearchCommands.cpp) ----
     void SearchFindExecute();
@@ -159,6 +163,13 @@ public:
     // Replaceable for tests: the Yes/No question, and the error message box.
     std::function<bool(const QString& title, const QString& text)> AskYesNo;
     std::function<void(const QString& text)> ShowError;
+    // The informative text beneath the message ShowError is showing (the
+    // full path of the file concerned and the system's reason), or empty.
+    QString ErrorDetails;
+    // Replaceable for tests: may a save replace the existing file `name`?
+    // Asked when a saver's added extension names an existing file, which the
+    // Save As dialog could not see.
+    std::function<bool(const QString& name)> AskReplace;
     // The font dialog, given the editor's font; true with the chosen font in
     // `font`, false when cancelled.
     std::function<bool(QFont& font)> AskFont;
@@ -192,6 +203,7 @@ private:
     std::unique_ptr<TextBoxAdapter> adapter_;
     std::unique_ptr<Document> doc_;
     QLabel* panels_[4] = {};
+    QLabel* hintArea_ = nullptr;
     std::map<std::string, QAction*> actions_;
     std::map<std::string, std::function<void()>> handlers_;
     QActionGroup* docTypeGroup_ = nullptr;

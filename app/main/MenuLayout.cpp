@@ -13,6 +13,7 @@ constexpr MenuItem kFile[] = {
     {"FileExit2", "E&xit"},
 };
 constexpr MenuItem kEdit[] = {
+    {"EditUndo", "&Undo"}, {"EditRedo", "&Redo"}, kSep,
     {"Action1", "&Cut"},   {"Action2", "C&opy"},    {"Action3", "&Paste"}, kSep,
     {"Action24", "&Find"}, {"Action25", "&Replace"}, {"Action4", "&Select All"}, kSep,
     {"Action8", "Spell Check"}, kSep,

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -114,6 +115,15 @@ TextBoxAdapter::TextBoxAdapter(QPlainTextEdit* edit) : QObject(edit), edit_(edit
 bool TextBoxAdapter::eventFilter(QObject* watched, QEvent* event) {
     if (watched == edit_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        // Undo and redo keep the reader's place.
+        if (!edit_->isReadOnly() && key == QKeySequence::Undo) {
+            Undo();
+            return true;
+        }
+        if (!edit_->isReadOnly() && key == QKeySequence::Redo) {
+            Redo();
+            return true;
+        }
         if (!edit_->isReadOnly() && HasForeign(key->text()) && !(key->modifiers() & Qt::ControlModifier)) {
             // Inserted as the editor inserts typed text, one undo step.
             QTextCursor cursor = edit_->textCursor();
@@ -194,11 +204,48 @@ void TextBoxAdapter::SetText(std::string_view text) {
     const QTextDocument* doc = edit_->document();
     std::size_t length = static_cast<std::size_t>(doc->characterCount() - 1 + doc->blockCount() - 1);
     if (normal.size() == length && normal == Text()) return;
+    const Place place = SavePlace();
     QTextCursor end(edit_->document());
     end.movePosition(QTextCursor::End);
     Replace(0, end.position(), normal);
-    QTextCursor start(edit_->document());
-    edit_->setTextCursor(start);
+    RestorePlace(place);
+}
+
+TextBoxAdapter::Place TextBoxAdapter::SavePlace() const {
+    const QTextDocument* doc = edit_->document();
+    // The vertical scroll bar of a QPlainTextEdit counts rows from the top.
+    const int topLine = edit_->verticalScrollBar()->value();
+    QTextBlock top = doc->findBlockByLineNumber(topLine);
+    if (!top.isValid()) top = doc->lastBlock();
+    const QTextCursor caret = edit_->textCursor();
+    return {top.blockNumber(), std::max(0, topLine - top.firstLineNumber()), caret.blockNumber(),
+            caret.positionInBlock()};
+}
+
+void TextBoxAdapter::RestorePlace(const Place& place) {
+    const QTextDocument* doc = edit_->document();
+    const int last = doc->blockCount() - 1;
+    QTextBlock caretBlock = doc->findBlockByNumber(std::min(place.caretBlock, last));
+    QTextCursor caret(caretBlock);
+    caret.setPosition(caretBlock.position() + std::min(place.caretColumn, caretBlock.length() - 1));
+    edit_->setTextCursor(caret);
+    QTextBlock top = doc->findBlockByNumber(std::min(place.topBlock, last));
+    edit_->verticalScrollBar()->setValue(top.firstLineNumber() +
+                                         std::min(place.topRow, std::max(0, top.lineCount() - 1)));
+}
+
+void TextBoxAdapter::Undo() {
+    if (!edit_->document()->isUndoAvailable()) return;
+    const Place place = SavePlace();
+    edit_->undo();
+    RestorePlace(place);
+}
+
+void TextBoxAdapter::Redo() {
+    if (!edit_->document()->isRedoAvailable()) return;
+    const Place place = SavePlace();
+    edit_->redo();
+    RestorePlace(place);
 }
 
 void TextBoxAdapter::LoadText(std::string_view text) {
@@ -211,6 +258,9 @@ void TextBoxAdapter::LoadText(std::string_view text) {
         throw;
     }
     doc->setUndoRedoEnabled(true);
+    // A new document opens at its start.
+    edit_->setTextCursor(QTextCursor(doc));
+    edit_->verticalScrollBar()->setValue(0);
 }
 
 std::size_t TextBoxAdapter::ToDocPos(int qtPos) const {
@@ -312,7 +362,11 @@ TextBoxAdapter::RowKey TextBoxAdapter::CurrentRowKey() const {
             static_cast<int>(edit_->lineWrapMode()), edit_->font().toString()};
 }
 
-void TextBoxAdapter::IndexRows() const {
+void TextBoxAdapter::LayOutDisplayLines(const std::function<void(std::int64_t, std::int64_t)>& progress) {
+    IndexRows(&progress);
+}
+
+void TextBoxAdapter::IndexRows(const std::function<void(std::int64_t, std::int64_t)>* progress) const {
     RowKey key = CurrentRowKey();
     if (rowsValid_ && key == rowKey_) return;
     rowKey_ = key;
@@ -325,6 +379,7 @@ void TextBoxAdapter::IndexRows() const {
         rowStarts_[static_cast<std::size_t>(k)] = row;
         layout->blockBoundingRect(b);  // lays the block out if it is not yet
         row += std::max(1, b.layout()->lineCount());
+        if (progress) (*progress)(k, doc->blockCount() - 1);
     }
     // An empty last block (after a final line end) is no display line.
     QTextBlock last = doc->lastBlock();

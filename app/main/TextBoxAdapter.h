@@ -45,11 +45,19 @@ public:
     std::size_t DisplayLineStart(int index) const override;
     int DisplayLineOf(std::size_t pos) const override;
     std::size_t Capacity() const override { return kCapacity; }
+    void LayOutDisplayLines(const std::function<void(std::int64_t, std::int64_t)>& progress) override;
 
     // A new document's text (New, Open): set without an undo step, and the
     // undo history of the previous document is dropped, so Ctrl+Z never
     // brings back another book.
     void LoadText(std::string_view text);
+
+    // The editor's history, one step per command or typed change. The first
+    // visible line and the caret stay on the same line of the text (or the
+    // nearest that still exists), as after every whole-text set. Ctrl+Z and
+    // the redo keys in the editor come here too.
+    void Undo();
+    void Redo();
 
     // Largest text, in bytes, the editor takes.
     static constexpr std::size_t kCapacity = std::size_t{1} << 30;
@@ -60,7 +68,8 @@ public:
     int ToQtPos(std::size_t docPos) const;
 
 protected:
-    // Typed characters and input-method text, converted before they enter.
+    // Typed characters and input-method text, converted before they enter;
+    // Ctrl+Z and Ctrl+Shift+Z keep the reader's place.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -68,13 +77,21 @@ private:
     // brought in (a paste, a drop) into references, joined to that change's
     // undo step.
     void KeepForeignCharacters();
+    // The reader's place: the line of the text at the top of the view (and
+    // the row within it) and the caret's line and column.
+    struct Place {
+        int topBlock = 0, topRow = 0, caretBlock = 0, caretColumn = 0;
+    };
+    Place SavePlace() const;
+    void RestorePlace(const Place& place);
+
     // Display line k as (block number, line number in the block).
     struct RowRef {
         int block = -1;
         int line = 0;
     };
     RowRef Row(int index) const;
-    void IndexRows() const;
+    void IndexRows(const std::function<void(std::int64_t, std::int64_t)>* progress = nullptr) const;
     // Replaces [from, to) in Qt positions by `text` (document bytes) as one
     // undo step and leaves the caret after it.
     void Replace(int from, int to, std::string_view text);

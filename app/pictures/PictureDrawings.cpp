@@ -205,18 +205,24 @@ void DrawSplitLines(Canvas& c) {
 }
 
 void DrawRemoveBlankLines(Canvas& c) {
-    // Every blank line between the lines goes.
-    const double rows[] = {1, 7, 13};
-    for (double y : rows) c.Bar(1, y, 14);
-    for (double y : {4.0, 10.0})
-        for (int x = 1; x < 15; x += 3) c.Fill(x, y, 2, 1, kRed);
+    // The blank line between two lines is crossed out.
+    c.Bar(1, 1, 14);
+    c.Bar(1, 3, 10);
+    c.Bar(1, 13, 14);
+    QPainterPath cross;
+    cross.moveTo(5, 5.5);
+    cross.lineTo(11, 11);
+    cross.moveTo(11, 5.5);
+    cross.lineTo(5, 11);
+    c.StrokePath(cross, kRed, 2.0 * c.scale(), Qt::RoundCap);
 }
 
 void DrawRemoveExtraBlankLines(Canvas& c) {
-    // Of several blank lines in a row, one stays.
-    Lines(c, 1, {{1, 14}, {3, 9}});
-    for (int x = 1; x < 15; x += 3) c.Fill(x, 8, 2, 1, kRed);
-    Lines(c, 1, {{11, 14}, {13, 10}});
+    // A wide gap between two paragraphs closes up to one blank line.
+    c.Bar(1, 1, 14);
+    c.Bar(1, 14, 14);
+    c.ArrowDown(8, 3, 7, kBlue);
+    c.ArrowUp(8, 12, 8, kBlue);
 }
 
 void DrawIndent(Canvas& c) {
@@ -227,10 +233,10 @@ void DrawIndent(Canvas& c) {
 }
 
 void DrawUnIndent(Canvas& c) {
-    Lines(c, 1, {{1, 14}});
-    Lines(c, 7, {{4, 8}, {7, 8}, {10, 8}});
-    Lines(c, 1, {{13, 14}});
-    c.Glyph(kPointLeft, 2, 5, kBlue);
+    // Indented lines move back to the margin.
+    c.Fill(1, 1, 1, 14, kOutline);
+    Lines(c, 7, {{2, 8}, {5, 6}, {8, 8}});
+    c.ArrowLeft(14, 3, 12.5, kBlue);
 }
 
 void DrawAddCRAfterParagraph(Canvas& c) {
@@ -241,12 +247,13 @@ void DrawAddCRAfterParagraph(Canvas& c) {
 // ---- Lines ----
 
 void DrawTrimSpaces(Canvas& c) {
-    // Lines whose trailing spaces (the red dots) are cut off.
-    const std::pair<double, double> rows[] = {{1, 7}, {5, 10}, {9, 5}, {13, 8}};
+    // Trailing spaces (the red marks) are cut off at the end of each line.
+    const std::pair<double, double> rows[] = {{2, 6}, {7, 9}, {12, 4}};
     for (auto [y, w] : rows) {
         c.Bar(1, y, w);
-        for (double x = 2 + w; x < 16; x += 2) c.Fill(x, y, 1, 1, kRed);
+        c.Glyph(kSpaceMark, 2 + w, y - 2, kRed);
     }
+    c.Fill(15, 0, 1, 16, kRed);
 }
 
 void DrawRemoveNumeric(Canvas& c) {

@@ -5,6 +5,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBrowser>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QTest>
 #include <QToolBar>
@@ -64,7 +68,7 @@ private slots:
                                       "&Characters", "F&ormat", "&Tools", "&Help"}));
         auto menu = [&](int i) { return form.menuBar()->actions()[i]->menu(); };
         QCOMPARE(Items(menu(0)), QStringList({"&New", "&Open...", "-", "Save &As...", "-", "E&xit"}));
-        QCOMPARE(Items(menu(1)), QStringList({"&Cut", "C&opy", "&Paste", "-", "&Find", "&Replace", "&Select All",
+        QCOMPARE(Items(menu(1)), QStringList({"&Undo", "&Redo", "-", "&Cut", "C&opy", "&Paste", "-", "&Find", "&Replace", "&Select All",
                                               "-", "Spell Check", "-"}));
         QCOMPARE(Items(menu(2)), QStringList({"&Text", "&Html", "&Rich Text", "-", "&UTF-8"}));
         QCOMPARE(Items(menu(3)),
@@ -135,6 +139,62 @@ private slots:
         QVERIFY(form.Panel(2)->text().endsWith('%'));
         QTest::keyClick(form.TextBox, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(QString::fromStdString(form.editor().Text()), QString("one\r\ntwo\r\n\r\nThree\r\n"));
+    }
+
+    void statusPanelsStayWhileAHintShows() {
+        test::TempDir dir;
+        TMainForm form(dir.path());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.editor().SetText("one\r\ntwo\r\n");
+        // The pointer enters the Join Lines button, as it rests there after
+        // the click, and the command runs: at its write-back the state word
+        // and the figure are on show.
+        QWidget* button = form.ActionToolBar1->widgetForAction(form.Action("Action10"));
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), button->mapToGlobal(QPointF(2, 2)));
+        QCoreApplication::sendEvent(button, &enter);
+        QCOMPARE(form.HintArea()->text(), QString("Join Split Lines"));
+        QVERIFY(form.statusBar()->currentMessage().isEmpty());
+        QStringList seen;
+        form.document().editor().SetChangeHandler([&] {
+            for (int i = 1; i < 3; ++i) seen << (form.Panel(i)->isVisible() ? form.Panel(i)->text() : "hidden");
+        });
+        form.Action("Action10")->trigger();
+        QCOMPARE(seen, QStringList({"Joining", "0%"}));
+        for (int i = 0; i < 4; ++i) QVERIFY(form.Panel(i)->isVisible());
+        // A menu item's hint shows there too.
+        QStatusTipEvent tip("Trim Right Spaces");
+        QCoreApplication::sendEvent(form.menuBar(), &tip);
+        QCOMPARE(form.HintArea()->text(), QString("Trim Right Spaces"));
+        QVERIFY(form.Panel(1)->isVisible());
+    }
+
+    void longLinesScrollSidewaysWithoutWordWrap() {
+        test::TempDir dir;
+        TMainForm form(dir.path());
+        form.resize(600, 400);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.editor().SetText(std::string(2000, 'x') + "\r\n");
+        form.Action("Action6")->trigger();  // word wrap off
+        QCoreApplication::processEvents();
+        QVERIFY(form.TextBox->horizontalScrollBar()->isVisible());
+        QVERIFY(form.TextBox->horizontalScrollBar()->maximum() > 0);
+    }
+
+    void busyCursorWhileThePreviewRenders() {
+        test::TempDir dir;
+        TMainForm form(dir.path());
+        form.editor().SetText("Some text\r\n");
+        int busy = 0, changes = 0;
+        QObject::connect(form.RTFPreview->document(), &QTextDocument::contentsChanged, [&] {
+            ++changes;
+            if (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor) ++busy;
+        });
+        form.PageControl1->setCurrentIndex(1);
+        QVERIFY(changes > 0);
+        QCOMPARE(busy, changes);
+        QVERIFY(!QApplication::overrideCursor());
     }
 
     void wordWrapToggles() {

@@ -4,6 +4,8 @@
 // ones the widget's layout shows.
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include "TestSupport.h"
 #include "app/main/TextBoxAdapter.h"
@@ -49,6 +51,37 @@ QString Shown(const std::string& bytes) { return QString::fromStdString(test::Es
 class SplitLinesUiTest : public QObject {
     Q_OBJECT
 private slots:
+    void progressShowsWhileTheRowsAreLaidOut() {
+        // A status bar that notes each figure and whether line 2000 of the book
+        // had its rows laid out yet.
+        struct Watch : NullStatus {
+            QPlainTextEdit* edit = nullptr;
+            int beforeLayoutEnds = 0, figures = 0;
+            void SetPanel(int panel, const std::string&) override {
+                if (panel != 2) return;
+                ++figures;
+                if (edit->document()->findBlockByNumber(2000).layout()->lineCount() == 0) ++beforeLayoutEnds;
+            }
+        };
+        QPlainTextEdit edit;
+        TextBoxAdapter adapter{&edit};
+        Watch watch;
+        watch.edit = &edit;
+        Document doc{adapter, watch};
+        edit.resize(400, 300);
+        edit.show();
+        std::string book;
+        for (int i = 0; i < 3000; ++i) book += kParagraph + "\r\n";
+        adapter.SetText(book + "last");
+        QCOMPARE(edit.document()->findBlockByNumber(2000).layout()->lineCount(), 0);
+        TConfig settings;
+        std::string dataDir;
+        CommandContext ctx{settings, dataDir, adapter};
+        RunTextCommand(doc, *FindCommandByCaption("Split Lines"), ctx);
+        QVERIFY2(watch.beforeLayoutEnds >= 50, qPrintable(QString::number(watch.beforeLayoutEnds)));
+        QVERIFY(watch.figures > watch.beforeLayoutEnds);
+    }
+
     void wrapOffLeavesTheText() {
         Rig r(false);
         std::string text = "first\r\n" + kParagraph + "\r\nlast\r\n";

@@ -22,9 +22,20 @@ struct WindowRig {
     TMainForm::FileDialogSetup lastSetup;  // what the last file dialog was given
     TMainForm::FileChoice next;            // what the next file dialog answers
     bool cancel = false;
+    QStringList details;       // informative texts of the messages shown
+    QStringList replaceAsked;  // files Save As asked before replacing
+    bool replace = true;       // the answer
+
 
     WindowRig() {
-        form.ShowError = [this](const QString& t) { errors << t; };
+        form.ShowError = [this](const QString& t) {
+            errors << t;
+            details << form.ErrorDetails;
+        };
+        form.AskReplace = [this](const QString& name) {
+            replaceAsked << name;
+            return replace;
+        };
         form.AskYesNo = [this](const QString&, const QString&) {
             ++questions;
             return answer;
