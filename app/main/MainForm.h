@@ -186,7 +186,6 @@ private:
     void BuildActions();
     void BuildMenus();
     void BindHandlers();
-    void InitFileDialogs();
     void InitSearchDialogs();
     // Find Next of either dialog, with its texts and options.
     void FindNextWith(const TFindDialog& dialog);
