@@ -292,11 +292,11 @@ void ConvertBook(const Options& o, const std::string& input, const std::string& 
     Document doc(editor, status);
     {
         StateScope state(doc, "Loading", false);
-        editor.SetText(LoadBook(input, from));
+        editor.AdoptText(LoadBook(input, from));
     }
     RunSteps(doc, o.plan);
     StateScope state(doc, "Saving", false);
-    SaveBook(output, to, editor.Text(), o.plan.dataDir, [&doc](int percent) { doc.ShowProgress(percent); });
+    SaveBook(output, to, editor.TextView(), o.plan.dataDir, [&doc](int percent) { doc.ShowProgress(percent); });
 }
 
 std::string ExecutableFolder() {

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/FileIO.h"
+#include "core/LineEnds.h"
 #include "formats/Renderers.h"
 
 namespace varnel {
@@ -34,7 +35,7 @@ bool EndsWithIgnoreCase(std::string_view s, std::string_view end) {
 }
 
 std::string ReadLines(const std::string& path) {
-    return Relined(ReadFileBytes(path));
+    return ReadFileRelined(path);
 }
 
 // Writes `bytes` to `path`, turning any error into false and a reason.
@@ -175,8 +176,20 @@ bool SaveAsText(const std::string& name, std::string_view text, std::string* rea
 }
 
 bool SaveAsAnyFile(const std::string& name, std::string_view text, std::string* reason) {
-    return WriteDocument(
-        name, [&] { return Relined(text); }, reason);
+    if (!IsEditorText(text))
+        return WriteDocument(
+            name, [&] { return Relined(text); }, reason);
+    // The editor's own text needs at most a last line end: it is written
+    // from where it lies.
+    try {
+        const bool ended = text.empty() || text.back() == '\n';
+        const std::string_view parts[] = {text, ended ? "" : "\r\n"};
+        WriteFileAtomic(name, parts);
+        return true;
+    } catch (const std::exception& e) {
+        if (reason) *reason = e.what();
+        return false;
+    }
 }
 
 // The renderers' results already end every line in CR LF, so they are
