@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "core/Errors.h"
+#include "core/Memory.h"
 
 namespace varnel {
 
@@ -66,7 +67,10 @@ std::string ReadFileBytes(const std::string& path) {
     InputFile file(path);
     // Read straight into the result: one more byte than the size expected
     // lets the end of the file show without growing the buffer.
-    std::string data(file.SizeHint() + 1, '\0');
+    std::string data;
+    data.reserve(file.SizeHint() + 1);
+    PreferHugePages(data.data(), data.capacity());
+    data.resize(file.SizeHint() + 1);
     std::size_t have = 0;
     for (;;) {
         if (have == data.size()) data.resize(data.size() < 4096 ? 65536 : 2 * data.size());

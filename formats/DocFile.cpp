@@ -6,7 +6,11 @@
 #include <bit>
 #include <climits>
 #include <cstring>
+#include <memory>
 
+#include "core/FileIO.h"
+#include "core/LineEnds.h"
+#include "core/Memory.h"
 #include "core/TextRules.h"
 #include "formats/BigEndian.h"
 
@@ -358,27 +362,71 @@ std::string TDocFile::DecodeRecord(int index) const {
 std::string TDocFile::GetText() {
     if (TextRecordCount < 0 || static_cast<std::size_t>(TextRecordCount) + 1 > Records.size())
         throw EInvalidDocFile(kErrorReadingDocFile);
-    std::string text;
     try {
-        // Room for the usual text, from the stored sizes (which the file's
-        // real size bounds); a text that compresses better grows as usual.
-        std::int64_t stored = 0;
-        for (int i = 2; i <= TextRecordCount + 1; ++i)
-            stored += std::max<std::int32_t>(Records[static_cast<std::size_t>(i - 1)].Size, 0);
-        stored = std::min<std::int64_t>(stored, FileSize) * (Compressed ? 3 : 1) + 1024;
-        text.reserve(static_cast<std::size_t>(std::min<std::int64_t>(stored, std::int64_t{1} << 28)));
-        for (int i = 1; i <= TextRecordCount; ++i) {
-            if (Compressed && !PnrdFormat) {
-                Decompress(ReadRecord(i + 1), text);  // no copy of the record's text
-            } else {
-                text += DecodeRecord(i + 1);
-            }
-        }
-        if (PnrdFormat) text = RemovePnrdCodes(text);
-        return ExpandLineBreaks(std::move(text));
+        if (!PnrdFormat) return ReadDocText();
+        // "PNRD" codes may span records: the text is joined before they go.
+        std::string text;
+        for (int i = 1; i <= TextRecordCount; ++i) text += DecodeRecord(i + 1);
+        return ExpandLineBreaks(RemovePnrdCodes(text));
     } catch (const std::exception&) {
         // A record that cannot be read or decoded, or no memory for the text.
         throw EInvalidDocFile(kErrorReadingDocFile);
+    }
+}
+
+std::string TDocFile::ReadDocText() {
+    // Line ends are made CR LF byte by byte; a code page with lead bytes
+    // would need ExpandLineBreaks' care.
+    static_assert(!IsLeadByte('\n') && !IsLeadByte('\r'));
+    const std::string file = ReadFileBytes(FileName);
+    std::string text;
+    // Room for the usual text, from the stored sizes (which the file's real
+    // size bounds); a text that compresses better grows as usual.
+    std::int64_t stored = 0;
+    for (int i = 2; i <= TextRecordCount + 1; ++i)
+        stored += std::max<std::int32_t>(Records[static_cast<std::size_t>(i - 1)].Size, 0);
+    stored = std::min<std::int64_t>(stored, static_cast<std::int64_t>(file.size())) * (Compressed ? 3 : 1);
+    text.reserve(static_cast<std::size_t>(std::min<std::int64_t>(stored + 1024, std::int64_t{1} << 28)));
+    PreferHugePages(text.data(), text.capacity());
+
+    LineEndWriter writer(text, LineEndWriter::Nul::Kept);
+    std::vector<std::size_t> gains;
+    if (!Bookmarks.empty()) writer.TrackGains(&gains);
+    // Each record is decoded into a small buffer that stays in the cache and
+    // goes from there into the text.
+    std::unique_ptr<unsigned char[]> decoded;
+    std::size_t decodedRoom = 0;
+    for (int i = 2; i <= TextRecordCount + 1; ++i) {
+        const TPDBRecordHeader& entry = Records[static_cast<std::size_t>(i - 1)];
+        if (entry.Size < 0 || std::int64_t{entry.Offset} + entry.Size > static_cast<std::int64_t>(file.size()))
+            throw EInvalidDocFile(kErrorReadingDocFile);
+        const std::string_view record(file.data() + entry.Offset, static_cast<std::size_t>(entry.Size));
+        if (!Compressed) {
+            writer.Append(record);
+            continue;
+        }
+        const std::size_t room = 5 * record.size() + kDecodeSlack;
+        if (room > decodedRoom) {
+            decoded.reset(new unsigned char[room]);
+            decodedRoom = room;
+        }
+        const std::size_t n =
+            DecompressInto(reinterpret_cast<const unsigned char*>(record.data()), record.size(), decoded.get());
+        writer.Append(std::string_view(reinterpret_cast<const char*>(decoded.get()), n));
+    }
+    writer.Finish();
+    for (auto& b : Bookmarks) b.WorkOffset = b.Offset;
+    MoveBookmarksPast(gains);
+    return text;
+}
+
+void TDocFile::MoveBookmarksPast(const std::vector<std::size_t>& gains) {
+    for (auto& b : Bookmarks) {
+        if (b.WorkOffset <= 0) continue;
+        auto before = std::lower_bound(gains.begin(), gains.end(), static_cast<std::size_t>(b.WorkOffset)) -
+                      gains.begin();
+        std::int64_t moved = std::int64_t{b.Offset} + before;
+        b.Offset = static_cast<std::int32_t>(std::min<std::int64_t>(moved, INT32_MAX));
     }
 }
 
@@ -466,13 +514,7 @@ std::string TDocFile::ExpandLineBreaks(std::string text) {
         copied = i + 1;
     }
     out.append(s + copied, n - copied);
-    for (auto& b : Bookmarks) {
-        if (b.WorkOffset <= 0) continue;
-        auto before = std::lower_bound(gains.begin(), gains.end(), static_cast<std::size_t>(b.WorkOffset)) -
-                      gains.begin();
-        std::int64_t moved = std::int64_t{b.Offset} + before;
-        b.Offset = static_cast<std::int32_t>(std::min<std::int64_t>(moved, INT32_MAX));
-    }
+    MoveBookmarksPast(gains);
     return out;
 }
 

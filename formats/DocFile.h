@@ -126,6 +126,12 @@ public:
 private:
     TDocFile(const std::string& fileName, bool open) : TPalmPDB(fileName, open) {}
     void ReadRecord0AndBookmarks();
+    // Each bookmark's Offset (its WorkOffset, when above 0) moves past the
+    // bytes gained before it at the sorted input positions `gains`.
+    void MoveBookmarksPast(const std::vector<std::size_t>& gains);
+    // GetText of a "TEXt"/"REAd" book: the file read once, each record
+    // decoded and its line ends made CR LF straight into the text.
+    std::string ReadDocText();
 };
 
 }  // namespace varnel
