@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QTextDocument>
 
 #include "app/main/MainForm.h"
 #include "app/main/TextBoxAdapter.h"
@@ -14,6 +15,7 @@
 #include "formats/OpenSave.h"
 #include "formats/PalmDocFile.h"
 #include "markup/AnsiCodec.h"
+#include "markup/HtmlView.h"
 #include "formats/Renderers.h"
 #include "markup/RtfView.h"
 
@@ -130,6 +132,27 @@ void TMainForm::FileSaveAs1Accept(const std::string& name, int filterPosition) {
     WriteSettings(Settings, dataDir_);
 }
 
+void TMainForm::ShowHtmlPreview(const QString& html) {
+    // A page of Varnel's own renderer is read by our reader (the same
+    // document, several times faster on a book) into a fresh document that
+    // is then shown: filling the shown one would lay all of it out at once.
+    // Any other page goes to Qt's reader.
+    QTextDocument* shown = HTMPreview->document();
+    auto* doc = new QTextDocument(HTMPreview);
+    doc->setDefaultFont(shown->defaultFont());
+    doc->setDefaultStyleSheet(shown->defaultStyleSheet());
+    doc->setDocumentMargin(shown->documentMargin());
+    doc->setUndoRedoEnabled(false);
+    if (!RenderSimpleHtml(*doc, html)) {
+        delete doc;
+        return HTMPreview->setHtml(html);
+    }
+    // A previous document of ours (the browser's child) goes with the swap;
+    // the browser's own first one is emptied.
+    if (shown->parent() != HTMPreview) shown->clear();
+    HTMPreview->setDocument(doc);
+}
+
 void TMainForm::PageControl1Change() {
     if (PageControl1->currentWidget() != PreviewSheet) return;
     const std::string text = adapter().Text();
@@ -137,7 +160,7 @@ void TMainForm::PageControl1Change() {
         case DocType::HTM:
             RTFPreview->hide();
             HTMPreview->show();
-            HTMPreview->setHtml(DecodeAnsi(TextToHtml(text, dataDir_)));
+            ShowHtmlPreview(DecodeAnsi(TextToHtml(text, dataDir_)));
             break;
         case DocType::RTF:
             HTMPreview->hide();
