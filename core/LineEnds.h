@@ -41,7 +41,7 @@ private:
     std::string& out_;
     Nul nul_;
     bool ended_ = false;
-    bool pendingCr_ = false;  // the last piece ended with a CR
+    bool pendingCr_ = false;    // the last piece ended with a CR
     std::size_t consumed_ = 0;  // bytes of all pieces before this one
     std::vector<std::size_t>* gains_ = nullptr;
 };

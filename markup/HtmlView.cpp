@@ -7,7 +7,6 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
-
 #include <vector>
 
 namespace varnel {
@@ -30,10 +29,10 @@ bool IsHtmlSpace(QChar c) {
 
 // The blocks Qt's HTML reader builds for such a page.
 enum class BlockKind {
-    Bare,            // a "<BR>" before the first paragraph
-    Paragraph,       // "<P>" .. "</P>"
-    AfterEmpty,      // a paragraph after an empty one, which makes no block
-    TrailingEmpty,   // an empty paragraph at the end: an empty block
+    Bare,           // a "<BR>" before the first paragraph
+    Paragraph,      // "<P>" .. "</P>"
+    AfterEmpty,     // a paragraph after an empty one, which makes no block
+    TrailingEmpty,  // an empty paragraph at the end: an empty block
 };
 
 struct Block {
@@ -102,7 +101,8 @@ bool ReadBody(QStringView body, QString& text, std::vector<Block>& blocks) {
             ++i;
         } else {
             if (!open || c.unicode() < 0x20) return false;
-            if (c == u'&' && i + 1 < n && (body[i + 1].isLetterOrNumber() || body[i + 1] == u'#')) return false;
+            if (c == u'&' && i + 1 < n && (body[i + 1].isLetterOrNumber() || body[i + 1] == u'#'))
+                return false;
             const qsizetype from = i;
             while (i < n && body[i] != u'<' && body[i] != u'&' && !IsHtmlSpace(body[i]) &&
                    body[i].unicode() >= 0x20)

@@ -58,7 +58,8 @@ TEST(LineEndWriter, AgreesWithConvertingTheWholeText) {
         std::vector<std::size_t> gains, expectedGains;
         ASSERT_EQ(WrittenInPieces(text, LineEndWriter::Nul::Kept, rng, &gains), expected);
         for (std::size_t i = 0; i < text.size(); ++i)
-            if (text[i] == '\n' ? i == 0 || text[i - 1] != '\r' : text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))
+            if (text[i] == '\n' ? i == 0 || text[i - 1] != '\r'
+                                : text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))
                 expectedGains.push_back(i);
         ASSERT_EQ(gains, expectedGains);
     }
@@ -99,7 +100,8 @@ TEST(LineEnds, ReadFileRelinedIsRelinedOfTheBytes) {
         {"lone CR at the end", "one\r"},
         {"NUL ends the text", std::string("ab\r\ncd\0ef\n", 10)},
         {"line ends at the read's piece boundaries", big},
-        {"generated book with LF", [] {
+        {"generated book with LF",
+         [] {
              std::string b = test::MakeBook(300000);
              std::string lf;
              for (char c : b)
@@ -119,8 +121,8 @@ TEST(LineEnds, ReadFileRelinedIsRelinedOfTheBytes) {
 }
 
 TEST(MemoryEditor, AdoptTextGivesWhatSetTextGives) {
-    for (const std::string& text : {std::string("a\r\nb\r\n"), std::string("a\nb\rc"), std::string("a\0b", 3),
-                                   std::string()}) {
+    for (const std::string& text :
+         {std::string("a\r\nb\r\n"), std::string("a\nb\rc"), std::string("a\0b", 3), std::string()}) {
         SCOPED_TRACE(Escaped(text));
         MemoryEditor set, adopted;
         set.SetText("old");

@@ -35,7 +35,8 @@ void CompareDocuments(const QTextDocument& got, const QTextDocument& want) {
         for (; !wf.atEnd(); ++gf, ++wf) {
             QVERIFY2(!gf.atEnd(), where);
             QVERIFY2(gf.fragment().text() == wf.fragment().text(), where);
-            QVERIFY2(gf.fragment().charFormat().properties() == wf.fragment().charFormat().properties(), where);
+            QVERIFY2(gf.fragment().charFormat().properties() == wf.fragment().charFormat().properties(),
+                     where);
         }
         QVERIFY2(gf.atEnd(), where);
     }
@@ -63,7 +64,8 @@ private slots:
         QTest::newRow("Windows-1252 letters and non-breaking space")
             << QByteArray("caf\xe9 \xa0 \x93quoted\x94 \x80\r\n") << true;
         QTest::newRow("empty text") << QByteArray() << true;
-        QTest::newRow("empty paragraphs") << QByteArray("a\r\n\r\n\r\n\r\nb\r\n\r\n\r\n\r\n\r\n\r\nc\r\n\r\n") << true;
+        QTest::newRow("empty paragraphs")
+            << QByteArray("a\r\n\r\n\r\n\r\nb\r\n\r\n\r\n\r\n\r\n\r\nc\r\n\r\n") << true;
         QTest::newRow("a line end after an empty paragraph") << QByteArray("a\r\n\r\n\r\n\r\n\r\nb") << false;
         QTest::newRow("tags in the text") << QByteArray("an <I>italic</I> word") << false;
         QTest::newRow("entity") << QByteArray("fish &amp; chips") << false;
