@@ -343,7 +343,7 @@ void ConvertBook(const Options& o, const std::string& input, const std::string& 
     FileEncoding encoding;
     {
         StateScope state(doc, "Loading", false);
-        editor.SetText(LoadBook(input, from, o.fromEncoding, &encoding));
+        editor.AdoptText(LoadBook(input, from, o.fromEncoding, &encoding));
     }
     // --to-encoding other than "same": a UTF-8 input's byte-order mark stays
     // only in UTF-8.
@@ -351,8 +351,8 @@ void ConvertBook(const Options& o, const std::string& input, const std::string& 
     RunSteps(doc, o.plan);
     StateScope state(doc, "Saving", false);
     SaveBook(
-        output, to, editor.Text(), o.plan.dataDir, [&doc](int percent) { doc.ShowProgress(percent); }, encoding,
-        input);
+        output, to, editor.TextView(), o.plan.dataDir, [&doc](int percent) { doc.ShowProgress(percent); },
+        encoding, input);
 }
 
 // Ctrl+C while a letter-case command runs its script: the script stops at
@@ -398,7 +398,7 @@ void CheckSpelling(const Options& o, const std::string& input, BookFormat from) 
     Document doc(editor, status);
     {
         StateScope state(doc, "Loading", false);
-        editor.SetText(LoadBook(input, from));
+        editor.AdoptText(LoadBook(input, from));
     }
     StateScope state(doc, "Checking", false);
     std::string out;

@@ -85,14 +85,19 @@ void BM_PalmDocDecode(benchmark::State& state) {
 BENCHMARK(BM_PalmDocDecode)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 // The whole save and open of a 10 MB book with CR LF line ends, file
-// writing and reading included.
+// writing and reading included. The save runs with 1 and 2 encoding
+// threads (wall time: the second thread's work counts).
 void BM_PalmDocSaveBook(benchmark::State& state) {
     static const std::string book = test::MakeBook(10'000'000);
     test::TempDir dir;
-    for (auto _ : state) TDocFile::CreateNew(dir.File("b.pdb"), "Book", true).SaveText(book);
+    for (auto _ : state) {
+        TDocFile doc = TDocFile::CreateNew(dir.File("b.pdb"), "Book", true);
+        doc.EncodeThreads = static_cast<unsigned>(state.range(0));
+        doc.SaveText(book);
+    }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * book.size()));
 }
-BENCHMARK(BM_PalmDocSaveBook)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PalmDocSaveBook)->ArgName("threads")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_PalmDocOpenBook(benchmark::State& state) {
     static const std::string book = test::MakeBook(10'000'000);

@@ -3,7 +3,8 @@
 # SPDX-License-Identifier: MIT
 #
 # Whole-process timing of varnel-batch on a generated 10 MB book, beside
-# txt2pdbdoc for the PalmDoc conversions, and the peak memory of the
+# txt2pdbdoc for the PalmDoc conversions and cat for a plain copy (cat does
+# not sync; varnel-batch's atomic write does), and the peak memory of the
 # 10 MB .txt -> .pdb conversion. Needs a Release build (build/ or $VARNEL_BUILD),
 # hyperfine, txt2pdbdoc, python3 and /usr/bin/time. Run it under the build lock:
 #   flock /tmp/varnel-build.lock bash bench/batch-hyperfine.sh
@@ -36,6 +37,7 @@ hyperfine --warmup 1 --runs "$RUNS" --export-json times.json \
   -n "varnel-batch pdb -> txt" "$BATCH -q book.pdb out.txt" \
   -n "txt2pdbdoc pdb -> txt" "txt2pdbdoc -d book.pdb peer.txt" \
   -n "varnel-batch txt -> txt" "$BATCH -q book.txt copy.txt" \
+  -n "cat txt -> txt" "cat book.txt > cat.txt" \
   -n "varnel-batch Join Lines" "$BATCH -q --run 'Join Lines' book.txt joined.txt"
 
 python3 - times.json <<'EOF'
@@ -49,6 +51,7 @@ print()
 for step in ("txt -> pdb", "pdb -> txt"):
     ours, peer = results[f"varnel-batch {step}"], results[f"txt2pdbdoc {step}"]
     print(f"{step}: txt2pdbdoc / varnel-batch = {peer / ours:.2f}")
+print(f"txt -> txt: varnel-batch / cat = {results['varnel-batch txt -> txt'] / results['cat txt -> txt']:.2f}")
 EOF
 
 echo

@@ -5,17 +5,20 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <cstdio>
 #include <cstring>
 
 #include "core/Errors.h"
+#include "core/Memory.h"
 
 namespace varnel {
 
@@ -97,19 +100,70 @@ private:
     int fd_;
 };
 
-bool WriteAll(int fd, std::string_view bytes) {
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
+// Writes `parts` one after another, many at a time (a PalmDoc book has
+// thousands), from where they are. False (errno set) on a failure.
+bool WriteParts(int fd, std::span<const std::string_view> parts) {
+    std::size_t next = 0;  // the first part not wholly written
+    std::size_t done = 0;  // bytes of that part already written
+    while (next < parts.size()) {
+        iovec pieces[256];
+        int count = 0;
+        for (std::size_t i = next; i < parts.size() && count < 256; ++i) {
+            const std::size_t skip = i == next ? done : 0;
+            if (parts[i].size() == skip) continue;
+            pieces[count++] = {const_cast<char*>(parts[i].data()) + skip, parts[i].size() - skip};
+        }
+        if (count == 0) break;
+        ssize_t n = ::writev(fd, pieces, count);
+        if (n <= 0) {
+            if (n < 0 && errno == EINTR) continue;
+            if (n == 0) errno = EIO;
             return false;
         }
-        p += n;
-        left -= static_cast<std::size_t>(n);
+        // Move past the bytes written.
+        auto left = static_cast<std::size_t>(n);
+        while (next < parts.size() && left >= parts[next].size() - done) {
+            left -= parts[next].size() - done;
+            done = 0;
+            ++next;
+        }
+        done += left;
     }
     return true;
+}
+
+// Opens `path` for reading without blocking (a FIFO would wait for a
+// writer) and takes regular files only. Returns the descriptor and sets
+// `size` to the file's size.
+int OpenRegularFile(const std::string& path, std::size_t& size) {
+    auto fail = [&path](const char* reason) {
+        return EFOpenError(Format("Cannot open file \"%s\". %s", {path, reason}));
+    };
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) throw fail(std::strerror(errno));
+    struct stat st {};
+    const char* problem = nullptr;
+    if (::fstat(fd, &st) != 0)
+        problem = std::strerror(errno);
+    else if (S_ISDIR(st.st_mode))
+        problem = std::strerror(EISDIR);
+    else if (!S_ISREG(st.st_mode))
+        problem = "Not a regular file";
+    if (problem) {
+        ::close(fd);
+        throw fail(problem);
+    }
+    size = static_cast<std::size_t>(st.st_size);
+    return fd;
+}
+
+std::size_t ReadSome(int fd, char* out, std::size_t n, const std::string& shownName) {
+    for (;;) {
+        ssize_t got = ::read(fd, out, n);
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno != EINTR)
+            throw EFOpenError(Format("Cannot open file \"%s\". %s", {shownName, std::strerror(errno)}));
+    }
 }
 
 // True when this process may write to the file `st` describes. Root may
@@ -123,13 +177,15 @@ bool MayWrite(const std::string& path, const struct stat& st) {
 // Writes over the file in place: used only when its folder does not let a
 // temporary file be created. Not atomic: a failure midway leaves the file
 // cut short, which DESIGN.md states.
-void WriteInPlace(const std::string& target, std::string_view bytes, const std::string& shown) {
+void WriteInPlace(const std::string& target, std::span<const std::string_view> parts, const std::string& shown) {
     Fd fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
     auto fail = [&shown](int err) {
         return EWriteError(Format("Unable to write to %s", {shown}), std::strerror(err));
     };
     if (fd.get() < 0) throw fail(errno);
-    if (!WriteAll(fd.get(), bytes) || ::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0 ||
+    std::size_t total = 0;
+    for (auto part : parts) total += part.size();
+    if (!WriteParts(fd.get(), parts) || ::ftruncate(fd.get(), static_cast<off_t>(total)) != 0 ||
         ::fsync(fd.get()) != 0 || !fd.Close())
         throw fail(errno);
 }
@@ -137,34 +193,42 @@ void WriteInPlace(const std::string& target, std::string_view bytes, const std::
 }  // namespace
 
 std::string ReadFileBytes(const std::string& path) {
-    auto fail = [&path](const char* reason) {
-        return EFOpenError(Format("Cannot open file \"%s\". %s", {path, reason}));
-    };
-    // Non-blocking, so a FIFO does not wait for a writer; only regular files
-    // are read (a device such as /dev/zero would never end).
-    Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0) throw fail(std::strerror(errno));
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) throw fail(std::strerror(errno));
-    if (S_ISDIR(st.st_mode)) throw fail(std::strerror(EISDIR));
-    if (!S_ISREG(st.st_mode)) throw fail("Not a regular file");
-    return ReadAllFrom(fd.get(), static_cast<std::size_t>(st.st_size), path);
+    std::size_t size = 0;
+    Fd fd(OpenRegularFile(path, size));
+    return ReadAllFrom(fd.get(), size, path);
 }
 
 std::string ReadAllFrom(int fd, std::size_t sizeHint, const std::string& shownName) {
+    // Read straight into the result: one more byte than the size expected
+    // lets the end of the file show without growing the buffer.
     std::string data;
-    if (sizeHint > 0) data.reserve(sizeHint);
-    char buf[1 << 16];
+    data.reserve(sizeHint + 1);
+    PreferHugePages(data.data(), data.capacity());
+    data.resize(sizeHint + 1);
+    std::size_t have = 0;
     for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw EFOpenError(Format("Cannot open file \"%s\". %s", {shownName, std::strerror(errno)}));
-        }
-        if (n == 0) break;
-        data.append(buf, static_cast<std::size_t>(n));
+        if (have == data.size()) data.resize(data.size() < 4096 ? 65536 : 2 * data.size());
+        const std::size_t got = ReadSome(fd, data.data() + have, data.size() - have, shownName);
+        if (got == 0) break;
+        have += got;
     }
+    data.resize(have);
     return data;
+}
+
+void ReadFilePieces(const std::string& path, const std::function<void(std::size_t)>& size,
+                    const std::function<bool(std::string_view)>& piece) {
+    std::size_t fileSize = 0;
+    Fd fd(OpenRegularFile(path, fileSize));
+    size(fileSize);
+    // Pieces small enough to stay in the processor's cache between the read
+    // and their use.
+    constexpr std::size_t kPiece = 1 << 17;
+    std::unique_ptr<char[]> buffer(new char[kPiece]);
+    for (;;) {
+        const std::size_t got = ReadSome(fd.get(), buffer.get(), kPiece, path);
+        if (got == 0 || !piece(std::string_view(buffer.get(), got))) break;
+    }
 }
 
 std::string ResolveSymlinks(const std::string& path) {
@@ -183,6 +247,10 @@ std::string ResolveSymlinks(const std::string& path) {
 }
 
 void WriteFileAtomic(const std::string& path, std::string_view bytes) {
+    WriteFileAtomic(path, std::span<const std::string_view>(&bytes, 1));
+}
+
+void WriteFileAtomic(const std::string& path, std::span<const std::string_view> parts) {
     auto fail = [&path](int err) {
         return EWriteError(Format("Unable to write to %s", {path}), err ? std::strerror(err) : "");
     };
@@ -213,7 +281,7 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes) {
     pthread_sigmask(SIG_SETMASK, &saved, nullptr);
     if (raw < 0) {
         if (exists && (err == EACCES || err == EPERM)) {
-            WriteInPlace(target, bytes, path);
+            WriteInPlace(target, parts, path);
             return;
         }
         throw fail(err);
@@ -231,7 +299,7 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes) {
         mode = 0666 & ~mask;
     }
     if (::fchmod(fd.get(), mode) != 0) throw fail(errno);
-    if (!WriteAll(fd.get(), bytes)) throw fail(errno);
+    if (!WriteParts(fd.get(), parts)) throw fail(errno);
     if (::fsync(fd.get()) != 0) throw fail(errno);
     if (!fd.Close()) throw fail(errno);
     if (std::rename(tmp.c_str(), target.c_str()) != 0) throw fail(errno);

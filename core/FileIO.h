@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,12 @@ std::string ReadAllFrom(int fd, std::size_t sizeHint, const std::string& shownNa
 // 40 links): the file a save must replace so the link itself stays.
 std::string ResolveSymlinks(const std::string& path);
 
+// The file read from start to end in pieces: `size` is called first with the
+// file's size (0 when it is not known), then `piece` with each piece in turn
+// until the file ends or `piece` returns false. Throws as ReadFileBytes.
+void ReadFilePieces(const std::string& path, const std::function<void(std::size_t)>& size,
+                    const std::function<bool(std::string_view)>& piece);
+
 // Writes `bytes` to a temporary file in the target's folder and renames it
 // over `path`, so the previous file is either replaced whole or left as it
 // was. A symbolic link is followed and its target replaced; the link stays
@@ -34,6 +42,9 @@ std::string ResolveSymlinks(const std::string& path);
 // process mid-write. Throws EWriteError("Unable to write to %s") with `path`
 // and the system's reason (Error::Reason) on any failure.
 void WriteFileAtomic(const std::string& path, std::string_view bytes);
+// The same for a file made of `parts` one after another, written from where
+// they are (no joined copy).
+void WriteFileAtomic(const std::string& path, std::span<const std::string_view> parts);
 
 // True when `path` names an existing file or folder.
 bool FileExists(const std::string& path);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/Errors.h"
+#include "core/LineEnds.h"
 
 namespace varnel {
 
@@ -35,6 +36,15 @@ void MemoryEditor::SetText(std::string_view text) {
     if (normal.size() > capacity_) throw EOutOfCapacity();
     if (normal == text_) return;
     text_ = std::move(normal);
+    selStart_ = selLength_ = 0;
+    Changed();
+}
+
+void MemoryEditor::AdoptText(std::string text) {
+    if (!IsEditorText(text)) return SetText(text);
+    if (text.size() > capacity_) throw EOutOfCapacity();
+    if (text == text_) return;
+    text_ = std::move(text);
     selStart_ = selLength_ = 0;
     Changed();
 }

@@ -17,6 +17,11 @@ public:
 
     std::string Text() const override { return text_; }
     void SetText(std::string_view text) override;
+    // SetText without a copy: a text already as the editor keeps it
+    // (IsEditorText) becomes the editor's text itself.
+    void AdoptText(std::string text);
+    // The text where it lies, valid until the next change.
+    std::string_view TextView() const { return text_; }
     std::size_t SelStart() const override { return selStart_; }
     std::size_t SelLength() const override { return selLength_; }
     std::string SelText() const override { return text_.substr(selStart_, selLength_); }

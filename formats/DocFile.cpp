@@ -2,11 +2,22 @@
 // SPDX-License-Identifier: MIT
 #include "formats/DocFile.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <functional>
+#include <stop_token>
+#include <thread>
 #include <bit>
 #include <climits>
 #include <cstring>
+#include <memory>
 
+#include "core/FileIO.h"
+#include "core/LineEnds.h"
+#include "core/Memory.h"
 #include "core/TextRules.h"
 #include "formats/BigEndian.h"
 
@@ -362,27 +373,71 @@ std::string TDocFile::DecodeRecord(int index) const {
 std::string TDocFile::GetText() {
     if (TextRecordCount < 0 || static_cast<std::size_t>(TextRecordCount) + 1 > Records.size())
         throw EInvalidDocFile(kErrorReadingDocFile);
-    std::string text;
     try {
-        // Room for the usual text, from the stored sizes (which the file's
-        // real size bounds); a text that compresses better grows as usual.
-        std::int64_t stored = 0;
-        for (int i = 2; i <= TextRecordCount + 1; ++i)
-            stored += std::max<std::int32_t>(Records[static_cast<std::size_t>(i - 1)].Size, 0);
-        stored = std::min<std::int64_t>(stored, FileSize) * (Compressed ? 3 : 1) + 1024;
-        text.reserve(static_cast<std::size_t>(std::min<std::int64_t>(stored, std::int64_t{1} << 28)));
-        for (int i = 1; i <= TextRecordCount; ++i) {
-            if (Compressed && !PnrdFormat) {
-                Decompress(ReadRecord(i + 1), text);  // no copy of the record's text
-            } else {
-                text += DecodeRecord(i + 1);
-            }
-        }
-        if (PnrdFormat) text = RemovePnrdCodes(text);
-        return ExpandLineBreaks(std::move(text));
+        if (!PnrdFormat) return ReadDocText();
+        // "PNRD" codes may span records: the text is joined before they go.
+        std::string text;
+        for (int i = 1; i <= TextRecordCount; ++i) text += DecodeRecord(i + 1);
+        return ExpandLineBreaks(RemovePnrdCodes(text));
     } catch (const std::exception&) {
         // A record that cannot be read or decoded, or no memory for the text.
         throw EInvalidDocFile(kErrorReadingDocFile);
+    }
+}
+
+std::string TDocFile::ReadDocText() {
+    // Line ends are made CR LF byte by byte; a code page with lead bytes
+    // would need ExpandLineBreaks' care.
+    static_assert(!IsLeadByte('\n') && !IsLeadByte('\r'));
+    const std::string file = ReadFileBytes(FileName);
+    std::string text;
+    // Room for the usual text, from the stored sizes (which the file's real
+    // size bounds); a text that compresses better grows as usual.
+    std::int64_t stored = 0;
+    for (int i = 2; i <= TextRecordCount + 1; ++i)
+        stored += std::max<std::int32_t>(Records[static_cast<std::size_t>(i - 1)].Size, 0);
+    stored = std::min<std::int64_t>(stored, static_cast<std::int64_t>(file.size())) * (Compressed ? 3 : 1);
+    text.reserve(static_cast<std::size_t>(std::min<std::int64_t>(stored + 1024, std::int64_t{1} << 28)));
+    PreferHugePages(text.data(), text.capacity());
+
+    LineEndWriter writer(text, LineEndWriter::Nul::Kept);
+    std::vector<std::size_t> gains;
+    if (!Bookmarks.empty()) writer.TrackGains(&gains);
+    // Each record is decoded into a small buffer that stays in the cache and
+    // goes from there into the text.
+    std::unique_ptr<unsigned char[]> decoded;
+    std::size_t decodedRoom = 0;
+    for (int i = 2; i <= TextRecordCount + 1; ++i) {
+        const TPDBRecordHeader& entry = Records[static_cast<std::size_t>(i - 1)];
+        if (entry.Size < 0 || std::int64_t{entry.Offset} + entry.Size > static_cast<std::int64_t>(file.size()))
+            throw EInvalidDocFile(kErrorReadingDocFile);
+        const std::string_view record(file.data() + entry.Offset, static_cast<std::size_t>(entry.Size));
+        if (!Compressed) {
+            writer.Append(record);
+            continue;
+        }
+        const std::size_t room = 5 * record.size() + kDecodeSlack;
+        if (room > decodedRoom) {
+            decoded.reset(new unsigned char[room]);
+            decodedRoom = room;
+        }
+        const std::size_t n =
+            DecompressInto(reinterpret_cast<const unsigned char*>(record.data()), record.size(), decoded.get());
+        writer.Append(std::string_view(reinterpret_cast<const char*>(decoded.get()), n));
+    }
+    writer.Finish();
+    for (auto& b : Bookmarks) b.WorkOffset = b.Offset;
+    MoveBookmarksPast(gains);
+    return text;
+}
+
+void TDocFile::MoveBookmarksPast(const std::vector<std::size_t>& gains) {
+    for (auto& b : Bookmarks) {
+        if (b.WorkOffset <= 0) continue;
+        auto before = std::lower_bound(gains.begin(), gains.end(), static_cast<std::size_t>(b.WorkOffset)) -
+                      gains.begin();
+        std::int64_t moved = std::int64_t{b.Offset} + before;
+        b.Offset = static_cast<std::int32_t>(std::min<std::int64_t>(moved, INT32_MAX));
     }
 }
 
@@ -470,13 +525,7 @@ std::string TDocFile::ExpandLineBreaks(std::string text) {
         copied = i + 1;
     }
     out.append(s + copied, n - copied);
-    for (auto& b : Bookmarks) {
-        if (b.WorkOffset <= 0) continue;
-        auto before = std::lower_bound(gains.begin(), gains.end(), static_cast<std::size_t>(b.WorkOffset)) -
-                      gains.begin();
-        std::int64_t moved = std::int64_t{b.Offset} + before;
-        b.Offset = static_cast<std::int32_t>(std::min<std::int64_t>(moved, INT32_MAX));
-    }
+    MoveBookmarksPast(gains);
     return out;
 }
 
@@ -517,18 +566,15 @@ TDocFile TDocFile::CreateNew(const std::string& fileName, const std::string& tit
     return doc;
 }
 
-DataBuffer TDocFile::CompressRecord(std::string_view chunk) {
-    chunk = chunk.substr(0, chunk.find('\0'));
-    if (chunk.size() > kRecordTextSize) throw ERangeError();
-    const std::size_t end = chunk.size();
-    // A zero-padded copy lets the match search load 8 bytes at a time.
-    unsigned char padded[kRecordTextSize + kRecordPadding] = {};
-    std::memcpy(padded, chunk.data(), end);
-    const unsigned char* s = padded;
+namespace {
+
+// The codes of the record whose `end` bytes lie in `padded`, followed by
+// kRecordPadding zero bytes.
+DataBuffer CompressPadded(const unsigned char* s, std::size_t end) {
     // Codes go to a buffer on the stack (at most two bytes per byte), and the
     // record gets exactly their length: a book's records are held until the
     // file is written, so no slack may stay with each.
-    unsigned char buffer[2 * kRecordTextSize];
+    unsigned char buffer[2 * TDocFile::kRecordTextSize];
     CodeWriter codes(buffer);
     MatchFinder finder(s, end);
     std::size_t pos = 0;
@@ -550,36 +596,159 @@ DataBuffer TDocFile::CompressRecord(std::string_view chunk) {
     return DataBuffer(reinterpret_cast<const char*>(buffer), codes.Size());
 }
 
+// Where a record's stored bytes begin in the text: the stored text is the
+// text without its CRs, the byte after each CR kept unexamined.
+struct RecordStart {
+    std::size_t at;         // position in the text
+    bool afterCr = false;   // the byte at `at` follows a removed CR: kept as it is
+};
+
+// The start of every record of `size` stored bytes; sets `stored` to the
+// length of the stored text.
+std::vector<RecordStart> RecordStarts(std::string_view text, std::size_t size, std::size_t& stored) {
+    std::vector<RecordStart> starts;
+    const std::size_t n = text.size();
+    std::size_t out = 0, next = 0;  // stored bytes so far; where the next record starts
+    std::size_t i = 0;
+    while (i < n) {
+        const void* cr = std::memchr(text.data() + i, '\r', n - i);
+        const std::size_t q = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - text.data()) : n;
+        // Bytes [i, q) are stored as they are.
+        for (; next < out + (q - i); next += size) starts.push_back({i + (next - out)});
+        out += q - i;
+        if (q + 1 >= n) break;  // a last CR is dropped
+        if (next == out) {
+            starts.push_back({q + 1, true});
+            next += size;
+        }
+        ++out;
+        i = q + 2;
+    }
+    stored = out;
+    return starts;
+}
+
+// Up to `size` stored bytes from `start` into `out`; returns how many.
+std::size_t GatherRecord(std::string_view text, RecordStart start, std::size_t size, unsigned char* out) {
+    const std::size_t n = text.size();
+    std::size_t i = start.at, got = 0;
+    if (start.afterCr && i < n) out[got++] = static_cast<unsigned char>(text[i++]);
+    while (got < size && i < n) {
+        const std::size_t limit = std::min(n - i, size - got);
+        const void* cr = std::memchr(text.data() + i, '\r', limit);
+        const std::size_t run = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - text.data()) - i : limit;
+        std::memcpy(out + got, text.data() + i, run);
+        got += run;
+        i += run;
+        if (!cr) continue;
+        if (i + 1 < n) out[got++] = static_cast<unsigned char>(text[i + 1]);
+        i += 2;
+    }
+    return got;
+}
+
+// The processor cores this process may run on.
+unsigned UsableCores() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+}
+
+}  // namespace
+
+DataBuffer TDocFile::CompressRecord(std::string_view chunk) {
+    chunk = chunk.substr(0, chunk.find('\0'));
+    if (chunk.size() > kRecordTextSize) throw ERangeError();
+    // A zero-padded copy lets the match search load 8 bytes at a time.
+    unsigned char padded[kRecordTextSize + kRecordPadding] = {};
+    std::memcpy(padded, chunk.data(), chunk.size());
+    return CompressPadded(padded, chunk.size());
+}
+
 void TDocFile::SaveText(std::string_view text, const PercentFn& progress) {
     ClearRecords();
-    {
-        std::string t = StripCarriageReturns(text);
-        if (t.empty()) t.push_back(' ');  // an empty text is stored as one space
-        const std::size_t n = (t.size() + kRecordTextSize - 1) / kRecordTextSize;
-        if (n > 65534) throw ERangeError();
+    // Bookmarks (only a book that was read has them) get their stored offsets.
+    if (!Bookmarks.empty()) StripCarriageReturns(text);
+    std::size_t stored = 0;
+    std::vector<RecordStart> starts = RecordStarts(text, kRecordTextSize, stored);
+    const std::string_view kSpace = " ";
+    if (stored == 0) {  // an empty text is stored as one space
+        text = kSpace;
+        starts = RecordStarts(text, kRecordTextSize, stored);
+    }
+    const std::size_t n = starts.size();
+    if (n > 65534) throw ERangeError();
 
-        unsigned char record0[16] = {};
-        Put16(record0, Compressed ? 2 : 1);
-        Put32(record0 + 4, static_cast<std::uint32_t>(t.size()));
-        Put16(record0 + 8, static_cast<std::uint32_t>(n));
-        Put16(record0 + 10, kRecordTextSize);
-        const TRecordAttributes dirty{.Dirty = true};
-        // Offsets are placed once, after the last record, not after each.
-        DeferOffsets();
-        SetRecord(1, DataBuffer(reinterpret_cast<const char*>(record0), sizeof record0));
-        SetRecordAttributes(1, dirty, kFirstUniqueID + 1);
-        for (std::size_t k = 1; k <= n; ++k) {
-            std::string_view piece = std::string_view(t).substr((k - 1) * kRecordTextSize, kRecordTextSize);
-            const int index = static_cast<int>(k + 1);
-            SetRecord(index, Compressed ? CompressRecord(piece) : DataBuffer(piece));
-            SetRecordAttributes(index, dirty, kFirstUniqueID + static_cast<std::uint32_t>(index));
-            if (progress) {
-                // k * 100 / n to the nearest integer, halves to the even one.
-                std::size_t q = k * 100 / n, r = k * 100 % n;
-                if (2 * r > n || (2 * r == n && q % 2 == 1)) ++q;
-                progress(static_cast<int>(q));
+    // The records are independent: the cores share them out, a batch at a
+    // time, and this thread reports progress in record order as they finish.
+    std::vector<DataBuffer> records(n);
+    std::atomic<std::size_t> claimed{0}, finished{0};
+    auto work = [&](const std::stop_token& stop, const std::function<void()>& afterBatch) {
+        constexpr std::size_t kBatch = 8;
+        unsigned char padded[kRecordTextSize + kRecordPadding];
+        for (;;) {
+            const std::size_t first = claimed.fetch_add(kBatch);
+            if (first >= n || stop.stop_requested()) return;
+            for (std::size_t k = first; k < std::min(n, first + kBatch); ++k) {
+                std::size_t got = GatherRecord(text, starts[k], kRecordTextSize, padded);
+                if (!Compressed) {
+                    records[k].assign(reinterpret_cast<const char*>(padded), got);
+                    continue;
+                }
+                // A record's text ends at its first NUL.
+                if (const void* nul = std::memchr(padded, 0, got))
+                    got = static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - padded);
+                std::memset(padded + got, 0, kRecordPadding);
+                records[k] = CompressPadded(padded, got);
             }
+            finished.fetch_add(std::min(n, first + kBatch) - first);
+            if (afterBatch) afterBatch();
         }
+    };
+    std::size_t reported = 0;
+    auto report = [&] {
+        if (!progress) return;
+        for (const std::size_t done = finished.load(); reported < done;) {
+            const std::size_t k = ++reported;
+            // k * 100 / n to the nearest integer, halves to the even one.
+            std::size_t q = k * 100 / n, r = k * 100 % n;
+            if (2 * r > n || (2 * r == n && q % 2 == 1)) ++q;
+            progress(static_cast<int>(q));
+        }
+    };
+    {
+        const unsigned threads = EncodeThreads > 0 ? EncodeThreads : UsableCores();
+        std::vector<std::exception_ptr> failures(threads);
+        std::vector<std::jthread> helpers;
+        for (unsigned t = 1; t < threads && t * 32 < n; ++t)
+            helpers.emplace_back([&, t](std::stop_token stop) {
+                try {
+                    work(stop, {});
+                } catch (...) {
+                    failures[t] = std::current_exception();
+                }
+            });
+        work(std::stop_token(), report);
+        for (auto& h : helpers) h.join();
+        for (const auto& f : failures)
+            if (f) std::rethrow_exception(f);
+        report();
+    }
+
+    unsigned char record0[16] = {};
+    Put16(record0, Compressed ? 2 : 1);
+    Put32(record0 + 4, static_cast<std::uint32_t>(stored));
+    Put16(record0 + 8, static_cast<std::uint32_t>(n));
+    Put16(record0 + 10, kRecordTextSize);
+    const TRecordAttributes dirty{.Dirty = true};
+    // Offsets are placed once, after the last record, not after each.
+    DeferOffsets();
+    SetRecord(1, DataBuffer(reinterpret_cast<const char*>(record0), sizeof record0));
+    SetRecordAttributes(1, dirty, kFirstUniqueID + 1);
+    for (std::size_t k = 1; k <= n; ++k) {
+        const int index = static_cast<int>(k + 1);
+        SetRecord(index, std::move(records[k - 1]));
+        SetRecordAttributes(index, dirty, kFirstUniqueID + static_cast<std::uint32_t>(index));
     }
     for (const auto& b : Bookmarks) {
         unsigned char record[20] = {};

@@ -116,6 +116,10 @@ public:
     // bookmark's WorkOffset is its Offset less the CRs removed before it.
     std::string StripCarriageReturns(std::string_view text);
 
+    // Threads that compress a book's records on save; 0: one per processor
+    // core this process may use. The file is the same for any count.
+    unsigned EncodeThreads = 0;
+
     bool Compressed = false;
     std::int32_t TextRecordCount = 0;
     std::int32_t RecordSize = 0;  // as read from record 0; nothing acts on it
@@ -126,6 +130,12 @@ public:
 private:
     TDocFile(const std::string& fileName, bool open) : TPalmPDB(fileName, open) {}
     void ReadRecord0AndBookmarks();
+    // Each bookmark's Offset (its WorkOffset, when above 0) moves past the
+    // bytes gained before it at the sorted input positions `gains`.
+    void MoveBookmarksPast(const std::vector<std::size_t>& gains);
+    // GetText of a "TEXt"/"REAd" book: the file read once, each record
+    // decoded and its line ends made CR LF straight into the text.
+    std::string ReadDocText();
 };
 
 }  // namespace varnel

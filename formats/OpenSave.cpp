@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/FileIO.h"
+#include "core/LineEnds.h"
 #include "formats/Renderers.h"
 
 namespace varnel {
@@ -34,8 +35,17 @@ bool EndsWithIgnoreCase(std::string_view s, std::string_view end) {
 }
 
 std::string ReadLines(const std::string& path, FileEncoding* found, ReadEncoding how) {
+    if (how == ReadEncoding::Windows1252) {
+        if (found) *found = {};
+        return ReadFileRelined(path);  // read and relined in one pass
+    }
     DecodedText decoded = DetectAndDecode(ReadFileBytes(path), how);
     if (found) *found = decoded.found;
+    // A book already in the editor's form is taken as it is, without a copy.
+    if (IsEditorText(decoded.text)) {
+        if (!decoded.text.empty() && decoded.text.back() != '\n') decoded.text += "\r\n";
+        return std::move(decoded.text);
+    }
     return Relined(decoded.text);
 }
 
@@ -198,8 +208,22 @@ bool SaveAsText(const std::string& name, std::string_view text, std::string* rea
 
 bool SaveAsAnyFile(const std::string& name, std::string_view text, std::string* reason,
                    const FileEncoding& encoding) {
-    return WriteDocument(
-        name, [&] { return EncodeForFile(Relined(text), encoding); }, reason);
+    if (encoding.encoding != Encoding::Windows1252 || !IsEditorText(text))
+        return WriteDocument(
+            name, [&] { return EncodeForFile(Relined(text), encoding); }, reason);
+    // The editor's own text needs at most a last line end: it is written
+    // from where it lies.
+    try {
+        const bool ended = text.empty() || text.back() == '
+';
+        const std::string_view parts[] = {text, ended ? "" : "
+"};
+        WriteFileAtomic(name, parts);
+        return true;
+    } catch (const std::exception& e) {
+        if (reason) *reason = e.what();
+        return false;
+    }
 }
 
 // The renderers' results already end every line in CR LF, so they are

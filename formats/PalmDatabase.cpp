@@ -257,8 +257,8 @@ void TPalmPDB::WriteFile() {
     for (const auto& e : Records)
         if (e.Data) total += e.Data->size();
     if (total > INT32_MAX) throw ERangeError();
-    std::string bytes;
-    bytes.reserve(total);
+    std::string bytes;  // the header and the record list
+    bytes.reserve(kHeaderSize + kEntrySize * Records.size());
     bytes.append(reinterpret_cast<const char*>(h), kHeaderSize);
     for (const auto& e : Records) {
         unsigned char entry[kEntrySize];
@@ -271,15 +271,21 @@ void TPalmPDB::WriteFile() {
         entry[7] = static_cast<unsigned char>(e.UniqueID);
         bytes.append(reinterpret_cast<const char*>(entry), kEntrySize);
     }
-    // Each record's buffer is released as soon as its bytes are in the file
-    // image, so saving holds the data about once, not twice.
-    for (auto& e : Records) {
-        if (!e.Data) continue;
-        bytes += *e.Data;
-        e.Data.reset();
-    }
-    WriteFileAtomic(FileName, bytes);
-    FileSize = static_cast<std::int32_t>(bytes.size());
+    // The records are written from their own buffers, with no file image
+    // joined first; every buffer is released after the write, whatever its
+    // outcome.
+    std::vector<std::string_view> parts{bytes};
+    parts.reserve(Records.size() + 1);
+    for (const auto& e : Records)
+        if (e.Data) parts.emplace_back(*e.Data);
+    struct Release {
+        std::vector<TPDBRecordHeader>& records;
+        ~Release() {
+            for (auto& e : records) e.Data.reset();
+        }
+    } release{Records};
+    WriteFileAtomic(FileName, parts);
+    FileSize = static_cast<std::int32_t>(total);
 }
 
 void TPalmPDB::ClearRecords() {

@@ -11,6 +11,7 @@
 #include <QTemporaryFile>
 #include <QTextBrowser>
 #include <QScopeGuard>
+#include <QTextDocument>
 
 #include "app/main/MainForm.h"
 #include "app/main/TextBoxAdapter.h"
@@ -18,6 +19,7 @@
 #include "formats/OpenSave.h"
 #include "formats/PalmDocFile.h"
 #include "markup/AnsiCodec.h"
+#include "markup/HtmlView.h"
 #include "formats/Renderers.h"
 #include "markup/RtfView.h"
 
@@ -207,6 +209,27 @@ void TMainForm::FileSaveAs1Accept(const std::string& name, int filterPosition) {
     if (saved) RememberRecentFile(written);
 }
 
+void TMainForm::ShowHtmlPreview(const QString& html) {
+    // A page of Varnel's own renderer is read by our reader (the same
+    // document, several times faster on a book) into a fresh document that
+    // is then shown: filling the shown one would lay all of it out at once.
+    // Any other page goes to Qt's reader.
+    QTextDocument* shown = HTMPreview->document();
+    auto* doc = new QTextDocument(HTMPreview);
+    doc->setDefaultFont(shown->defaultFont());
+    doc->setDefaultStyleSheet(shown->defaultStyleSheet());
+    doc->setDocumentMargin(shown->documentMargin());
+    doc->setUndoRedoEnabled(false);
+    if (!RenderSimpleHtml(*doc, html)) {
+        delete doc;
+        return HTMPreview->setHtml(html);
+    }
+    // A previous document of ours (the browser's child) goes with the swap;
+    // the browser's own first one is emptied.
+    if (shown->parent() != HTMPreview) shown->clear();
+    HTMPreview->setDocument(doc);
+}
+
 void TMainForm::PageControl1Change() {
     if (PageControl1->currentWidget() != PreviewSheet) return;
     // A large book takes a while to render: the busy cursor meanwhile.
@@ -217,7 +240,7 @@ void TMainForm::PageControl1Change() {
         case DocType::HTM:
             RTFPreview->hide();
             HTMPreview->show();
-            HTMPreview->setHtml(DecodeAnsi(TextToHtml(text, dataDir_)));
+            ShowHtmlPreview(DecodeAnsi(TextToHtml(text, dataDir_)));
             break;
         case DocType::RTF:
             HTMPreview->hide();

@@ -103,6 +103,8 @@ public:
     void FileSaveAsExecute();
     void FileSaveAs1Accept(const std::string& name, int filterPosition);
     void PageControl1Change();
+    // The HTML page into the preview's browser.
+    void ShowHtmlPreview(const QString& html);
 
     // What a file dialog is given and what it gives back.
     struct FileDialogSetup {

@@ -63,6 +63,51 @@ TEST(DocFile, RoundTripsTexts) {
     }
 }
 
+// Records are compressed on several threads; the file must be the one the
+// record-by-record rule gives: each 4096 bytes of the text without its CRs
+// (the byte after a CR kept) compressed alone, for any thread count.
+TEST(DocFile, SavedFileIsTheSameForAnyThreadCount) {
+    std::string crs = test::MakeBook(400000, 5);
+    for (std::size_t i = 4095; i < crs.size(); i += 4093) crs[i] = '\r';  // lone CRs, some at record ends
+    std::string crRuns = test::MakeBook(300000, 6);
+    for (std::size_t i = 4096; i + 3 < crRuns.size(); i += 4097) crRuns.replace(i, 3, "\r\r\r");
+    std::string nuls = test::MakeBook(300000, 7);
+    for (std::size_t i = 1000; i < nuls.size(); i += 7000) nuls[i] = '\0';
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {{"book", test::MakeBook(1 << 20)}, {"lone CRs", crs}, {"runs of CRs", crRuns},
+                 {"NUL bytes", nuls}, {"ends with CR", test::MakeBook(200000) + "\r"}};
+    test::TempDir dir;
+    for (bool compressed : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (compressed ? ", compressed" : ", stored"));
+            TDocFile probe = TDocFile::CreateNew(dir.File("probe.pdb"), "t", compressed);
+            const std::string stored = probe.StripCarriageReturns(c.text);
+            std::string first;
+            for (unsigned threads : {1u, 2u, 3u}) {
+                SCOPED_TRACE(threads);
+                TDocFile doc = TDocFile::CreateNew(dir.File("t.pdb"), "t", compressed);
+                doc.Clock = [] { return DateTime{}; };
+                doc.EncodeThreads = threads;
+                doc.SaveText(c.text);
+                const std::string f = ReadFileBytes(dir.File("t.pdb"));
+                if (first.empty()) first = f;
+                ASSERT_TRUE(f == first) << "differs from one thread";
+            }
+            const std::size_t n = At16(first, 76) - 1;
+            ASSERT_EQ(n, (stored.size() + 4095) / 4096);
+            for (std::size_t k = 0; k < n; ++k) {
+                const std::size_t from = At32(first, 78 + 8 * (k + 1));
+                const std::size_t to = k + 1 < n ? At32(first, 78 + 8 * (k + 2)) : first.size();
+                const std::string piece = stored.substr(k * 4096, 4096);
+                ASSERT_TRUE(first.substr(from, to - from) == (compressed ? TDocFile::CompressRecord(piece) : piece))
+                    << "record " << k + 1;
+            }
+        }
+    }
+}
+
 TEST(DocFile, WrittenFileLayout) {
     test::TempDir dir;
     const std::string path = dir.File("layout.pdb");
