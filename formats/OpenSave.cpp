@@ -214,10 +214,8 @@ bool SaveAsAnyFile(const std::string& name, std::string_view text, std::string* 
     // The editor's own text needs at most a last line end: it is written
     // from where it lies.
     try {
-        const bool ended = text.empty() || text.back() == '
-';
-        const std::string_view parts[] = {text, ended ? "" : "
-"};
+        const bool ended = text.empty() || text.back() == '\n';
+        const std::string_view parts[] = {text, ended ? "" : "\r\n"};
         WriteFileAtomic(name, parts);
         return true;
     } catch (const std::exception& e) {
