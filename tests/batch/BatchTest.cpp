@@ -651,6 +651,21 @@ TEST(Batch, StandardInputAndOutputInEveryFormat) {
         << "no scratch file is left in the folder";
 }
 
+// A PalmDoc book's title is its file's name without folder and extension,
+// cut to 31 characters.
+TEST(Batch, PalmDocTitleIsTheFileName) {
+    TempDir dir;
+    Put(dir, "in.txt", "x\r\n");
+    Put(dir, "o/", "");
+    for (const auto& [name, title] : std::vector<std::pair<std::string, std::string>>{
+             {"o/ch.1.pdb", "ch.1"}, {"o/The long and winding road to nowhere.PDB", "The long and winding road to no"}}) {
+        SCOPED_TRACE(name);
+        const Outcome o = RunBatch({"--to", "pdb", "@in.txt", "@" + name}, dir);
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(TDocFile::CreateFromFile(dir.File(name)).Header.Name, title);
+    }
+}
+
 TEST(Batch, MessagesCarryTheReasonAndShortTexts) {
     TempDir dir;
     Put(dir, "in.txt", "abc\r\n");
