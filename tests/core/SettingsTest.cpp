@@ -191,7 +191,9 @@ TEST(Settings, LongValuesAreCutAt2047) {
 TEST(Settings, ReadOnlyFolderReportsAndKeepsTheOldFile) {
     TempDir dir;
     WriteIni(dir, "[General]\r\nDefaultExt=3\r\n");
-    chmod(dir.File("varnel.ini").c_str(), 0644);
+    // A file the user may write is written in place in a read-only folder;
+    // here neither the folder nor the file may be written.
+    chmod(dir.File("varnel.ini").c_str(), 0444);
     chmod(dir.path().c_str(), 0555);
     // Root may write anywhere: the write is tried by an unprivileged child.
     auto attempt = [&dir]() -> std::string {
