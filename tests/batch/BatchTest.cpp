@@ -169,11 +169,13 @@ const std::string kParaHtml =
 const std::string kParaRtf =
     "{\\rtf1{\\fonttbl{\\f0 Times;}}One line\\par\r\nsecond\\par\r\n\\par\r\nTwo\\par\r\n}\r\n";
 
-std::vector<Case> Cases() {
-    const std::string keep = "an earlier OUTPUT\r\n";
+// The earlier bytes of an OUTPUT that a failed run must leave alone.
+const std::string kEarlierOutput = "an earlier OUTPUT\r\n";
+
+// ---- formats by extension and by option ----
+std::vector<Case> FormatCases() {
     const std::string book = test::MakeBook(20000, 3);
     std::vector<Case> cases = {
-        // ---- formats by extension and by option ----
         {"plain text in, plain text out: line ends become CR LF",
          {{"in.txt", "a\nb\rc"}},
          {"@in.txt", "@out.txt"},
@@ -268,8 +270,13 @@ std::vector<Case> Cases() {
          {{"out.htm", Relined(ReadFileBytes(kProgramData + "header.htm")) +
                           "<BODY>\r\n<P>x<BR>\r\n</P>\r\n</BODY></HTML>\r\n"}},
          {}},
+    };
+    return cases;
+}
 
-        // ---- standard output ----
+// ---- standard output ----
+std::vector<Case> StandardOutputCases() {
+    std::vector<Case> cases = {
         {"- writes the text's bytes as they are without --to",
          {{"in.txt", kPara}},
          {"@in.txt", "-"},
@@ -284,8 +291,13 @@ std::vector<Case> Cases() {
          Relined(ReadFileBytes(kProgramData + "header.htm")) + "<BODY>\r\n<P>x<BR>\r\n</P>\r\n</BODY></HTML>\r\n",
          {},
          {}},
+    };
+    return cases;
+}
 
-        // ---- commands ----
+// ---- commands ----
+std::vector<Case> CommandCases() {
+    std::vector<Case> cases = {
         {"--run by caption, & and letter case ignored",
          {{"in.txt", "aaa\r\nbbb\r\n"}},
          {"--run", "&join LINES", "@in.txt", "-"},
@@ -335,8 +347,13 @@ std::vector<Case> Cases() {
          "\ta\r\n",
          {},
          {}},
+    };
+    return cases;
+}
 
-        // ---- Replace All ----
+// ---- Replace All ----
+std::vector<Case> ReplaceAllCases() {
+    std::vector<Case> cases = {
         {"--replace-all -^p by nothing: FIND may begin with -",
          {{"in.txt", "wor-\r\nld\r\n"}},
          {"--replace-all", "-^p", "", "@in.txt", "-"},
@@ -379,8 +396,14 @@ std::vector<Case> Cases() {
          "a\r\nb\r\n",
          {},
          {}},
+    };
+    return cases;
+}
 
-        // ---- usage errors: exit 2, nothing written, an existing OUTPUT survives ----
+// ---- usage errors: exit 2, nothing written, an existing OUTPUT survives ----
+std::vector<Case> UsageErrorCases() {
+    const std::string keep = kEarlierOutput;
+    std::vector<Case> cases = {
         {"no arguments", {}, {}, 2, "", {}, {"INPUT and OUTPUT", "--help"}},
         {"INPUT without OUTPUT", {{"in.txt", "a\r\n"}}, {"@in.txt"}, 2, "", {}, {"INPUT and OUTPUT"}},
         {"three files without --out-dir",
@@ -503,8 +526,14 @@ std::vector<Case> Cases() {
          "",
          {},
          {"no such folder"}},
+    };
+    return cases;
+}
 
-        // ---- files that cannot be read or written: exit 1, one line naming the file ----
+// ---- files that cannot be read or written: exit 1, one line naming the file ----
+std::vector<Case> FileErrorCases() {
+    const std::string keep = kEarlierOutput;
+    std::vector<Case> cases = {
         {"a missing INPUT",
          {},
          {"@gone.txt", "@out.txt"},
@@ -553,8 +582,13 @@ std::vector<Case> Cases() {
          {},
          {"Unable to write to ", "out.htm"},
          1},
+    };
+    return cases;
+}
 
-        // ---- many inputs ----
+// ---- many inputs ----
+std::vector<Case> ManyInputCases() {
+    std::vector<Case> cases = {
         {"--out-dir: every INPUT under its own name with the format's extension",
          {{"a.txt", "aaa\r\n"}, {"b.HTM", "<body>bbb<br></body>\n"}, {"o/", ""}},
          {"--out-dir", "@o", "--to", "pdb", "@a.txt", "@b.HTM"},
@@ -617,6 +651,21 @@ TEST(Batch, StandardInputAndOutputInEveryFormat) {
         << "no scratch file is left in the folder";
 }
 
+// A PalmDoc book's title is its file's name without folder and extension,
+// cut to 31 characters.
+TEST(Batch, PalmDocTitleIsTheFileName) {
+    TempDir dir;
+    Put(dir, "in.txt", "x\r\n");
+    Put(dir, "o/", "");
+    for (const auto& [name, title] : std::vector<std::pair<std::string, std::string>>{
+             {"o/ch.1.pdb", "ch.1"}, {"o/The long and winding road to nowhere.PDB", "The long and winding road to no"}}) {
+        SCOPED_TRACE(name);
+        const Outcome o = RunBatch({"--to", "pdb", "@in.txt", "@" + name}, dir);
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(TDocFile::CreateFromFile(dir.File(name)).Header.Name, title);
+    }
+}
+
 TEST(Batch, MessagesCarryTheReasonAndShortTexts) {
     TempDir dir;
     Put(dir, "in.txt", "abc\r\n");
@@ -650,8 +699,10 @@ TEST(Batch, ResultsBeyondTheEditorsCapacityStopAtOnce) {
     EXPECT_EQ(FilesIn(dir), (std::set<std::string>{"in.txt", "data/varnel.ini"}));
 }
 
-TEST(Batch, Cases) {
-    for (const Case& c : Cases()) {
+// Runs each case in a fresh folder and checks its exit status, standard
+// output, standard error and every file the run leaves behind.
+void RunCases(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         for (const auto& [name, bytes] : c.files) Put(dir, name, bytes);
@@ -689,6 +740,28 @@ TEST(Batch, Cases) {
         }
         EXPECT_EQ(FilesIn(dir), expectedNames);
     }
+}
+
+TEST(Batch, Formats) {
+    RunCases(FormatCases());
+}
+TEST(Batch, StandardOutput) {
+    RunCases(StandardOutputCases());
+}
+TEST(Batch, Commands) {
+    RunCases(CommandCases());
+}
+TEST(Batch, ReplaceAll) {
+    RunCases(ReplaceAllCases());
+}
+TEST(Batch, UsageErrors) {
+    RunCases(UsageErrorCases());
+}
+TEST(Batch, FilesThatCannotBeReadOrWritten) {
+    RunCases(FileErrorCases());
+}
+TEST(Batch, ManyInputs) {
+    RunCases(ManyInputCases());
 }
 
 TEST(Batch, ListHelpVersion) {
@@ -846,7 +919,7 @@ TEST(Batch, ProgressOnlyOnATerminalAndNotWithQ) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(Escaped(quiet), "");
     // Not a terminal: standard error stays empty (every successful run of
-    // the table above checks it too).
+    // the tables above checks it too).
     Outcome piped = RunBatch({"--run", "Join Lines", "@book.txt", "@out.pdb"}, dir);
     EXPECT_EQ(piped.status, 0);
     EXPECT_EQ(piped.err, "");

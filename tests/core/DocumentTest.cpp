@@ -6,6 +6,7 @@
 
 #include <set>
 
+#include "SelectionCases.h"
 #include "TestSupport.h"
 #include "core/CommandTable.h"
 #include "core/Errors.h"
@@ -47,21 +48,8 @@ struct Fixture {
 };
 
 TEST(WorkingList, SelectionCases) {
-    struct Case {
-        const char* name;
-        std::string text;
-        std::size_t selStart, selLength;
-        Lines lines;
-        std::string afterIdentity;  // the text after a command that changes nothing
-    } cases[] = {
-        {"no selection: the whole text", "a\r\nb\r\n", 0, 0, {"a", "b"}, "a\r\nb\r\n"},
-        {"no selection, no final line end: one is added", "a", 0, 0, {"a"}, "a\r\n"},
-        {"empty editor: empty list, stays empty", "", 0, 0, {}, ""},
-        {"selection inside a line", "hello world\r\n", 6, 3, {"wor"}, "hello world\r\n"},
-        {"selection ending with CR LF gets an empty line", "abc\r\nxyz", 0, 5, {"abc", ""}, "abc\r\nxyz"},
-        {"a selection of CR LF alone", "a\r\nb", 1, 2, {"", ""}, "a\r\nb"},
-        {"selection without line end", "abc\r\nxyz", 0, 3, {"abc"}, "abc\r\nxyz"},
-    };
+    // The same table runs against the editor widget in TextBoxAdapterTest.
+    const auto cases = test::SelectionCases();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Fixture f(c.text);

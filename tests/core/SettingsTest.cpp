@@ -3,10 +3,12 @@
 #include "core/Settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "TestSupport.h"
@@ -189,7 +191,9 @@ TEST(Settings, LongValuesAreCutAt2047) {
 TEST(Settings, ReadOnlyFolderReportsAndKeepsTheOldFile) {
     TempDir dir;
     WriteIni(dir, "[General]\r\nDefaultExt=3\r\n");
-    chmod(dir.File("varnel.ini").c_str(), 0644);
+    // A file the user may write is written in place in a read-only folder;
+    // here neither the folder nor the file may be written.
+    chmod(dir.File("varnel.ini").c_str(), 0444);
     chmod(dir.path().c_str(), 0555);
     // Root may write anywhere: the write is tried by an unprivileged child.
     auto attempt = [&dir]() -> std::string {
@@ -220,10 +224,24 @@ TEST(Settings, ReadOnlyFolderReportsAndKeepsTheOldFile) {
 }
 
 TEST(Settings, FailedWriteKeepsTheOldFileWhole) {
-    // A target that is a folder cannot be replaced: the write fails for root too.
     TempDir dir;
-    mkdir(dir.File("varnel.ini").c_str(), 0755);
+    TConfig old = Sample(dir);
+    old.NumSpaces = 3;
+    WriteSettings(old, dir.path());
+    const std::string oldBytes = ReadFileBytes(dir.File("varnel.ini"));
+    // The file size limit makes write() fail after 16 bytes: a disk filling
+    // up in the middle of the new file.
+    struct rlimit saved {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     EXPECT_THROW(WriteSettings(Sample(dir), dir.path()), EWriteError);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(test::Escaped(ReadFileBytes(dir.File("varnel.ini"))), test::Escaped(oldBytes));
+    EXPECT_EQ(Read(dir), old);
     // No temporary file is left behind.
     std::size_t entries = 0;
     for (auto& e : std::filesystem::directory_iterator(dir.path())) {
@@ -231,6 +249,12 @@ TEST(Settings, FailedWriteKeepsTheOldFileWhole) {
         ++entries;
     }
     EXPECT_EQ(entries, 1u);
+
+    // A target that is a folder cannot be replaced: the write fails for root too.
+    TempDir other;
+    mkdir(other.File("varnel.ini").c_str(), 0755);
+    EXPECT_THROW(WriteSettings(Sample(other), other.path()), EWriteError);
+    EXPECT_TRUE(std::filesystem::is_directory(other.File("varnel.ini")));
 }
 
 TEST(FileIO, AtomicWriteReplacesAndKeepsPermissions) {

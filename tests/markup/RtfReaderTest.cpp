@@ -168,7 +168,8 @@ TEST(RtfReader, TextThatIsNoRtfIsShownUnchanged) {
 }
 
 // Seeded random input built from the pieces RTF is made of: reading always
-// ends, and what it gives is well formed.
+// ends, and what it gives is well formed. The \\u pieces give high and low
+// surrogates, signed and unsigned, next to each other (a pair) and alone.
 TEST(RtfReader, RandomInputEndsInAWellFormedModel) {
     const std::string pieces[] = {"{",
                                   "}",
@@ -194,9 +195,15 @@ TEST(RtfReader, RandomInputEndsInAWellFormedModel) {
                                   "\xE9",
                                   std::string("\0", 1),
                                   "\\~",
-                                  "?"};
+                                  "?",
+                                  "\\u-10179?",
+                                  "\\u-8704?",
+                                  "\\u55357 ",
+                                  "\\u56832 ",
+                                  "\\u-10179?\\u-8704?"};
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> pick(0, std::size(pieces) - 1), length(0, 60);
+    int paired = 0, replaced = 0;
     for (int n = 0; n < 20000; ++n) {
         std::string rtf = "{\\rtf1 ";
         for (int i = length(rng); i > 0; --i) rtf += pieces[pick(rng)];
@@ -210,11 +217,16 @@ TEST(RtfReader, RandomInputEndsInAWellFormedModel) {
                 for (char32_t c : p.runs[r].text) {
                     ASSERT_TRUE(c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF)) << test::Escaped(rtf);
                     ASSERT_NE(c, U'\0') << test::Escaped(rtf);
+                    paired += c == U'\U0001F600';
+                    replaced += c == U'\uFFFD';
                 }
                 ASSERT_LE(p.runs[r].halfPoints, 3276);
             }
         }
     }
+    // The surrogate checks above ran on pairs and on lone halves.
+    EXPECT_GT(paired, 0);
+    EXPECT_GT(replaced, 0);
 }
 
 // RTF written by other programs reads as the text their authors see.

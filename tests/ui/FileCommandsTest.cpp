@@ -10,8 +10,14 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+
 #include "TestSupport.h"
 #include "WindowRig.h"
+#include "formats/PdbBytes.h"
 #include "app/main/MainForm.h"
 #include "core/FileIO.h"
 #include "core/Settings.h"
@@ -24,6 +30,30 @@ using Rig = test::WindowRig;
 
 QString Shown(const std::string& bytes) { return QString::fromStdString(test::Escaped(bytes)); }
 
+// The database name in a Palm database file's header: its title.
+QString PalmTitle(const std::string& path) {
+    const std::string head = ReadFileBytes(path).substr(0, 32);
+    return QString::fromLatin1(head.c_str());
+}
+
+// While alive, a write may not make a file larger than `bytes`: a disk
+// filling up, for root too.
+struct FileSizeLimit {
+    struct rlimit saved {};
+    void (*handler)(int);
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        handler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, handler);
+    }
+};
+
 }  // namespace
 
 class FileCommandsTest : public QObject {
@@ -32,7 +62,12 @@ private slots:
     void openTextSetsTheDocumentState() {
         Rig r;
         WriteFileAtomic(r.dir.File("book.txt"), "one\ntwo\r\n");
+        QString during;  // panel 1 while the text is put in the editor
+        auto watch = QObject::connect(r.form.TextBox, &QPlainTextEdit::textChanged,
+                                      [&] { during = r.form.Panel(1)->text(); });
         r.Open(r.dir.File("book"), 1);  // typed without extension
+        QObject::disconnect(watch);
+        QCOMPARE(during, QString("Loading"));
         QCOMPARE(Shown(r.Text()), Shown("one\r\ntwo\r\n"));
         QCOMPARE(r.form.windowTitle(), QString("Varnel (book)"));
         QCOMPARE(r.form.document().CurrentFile, r.dir.File("book"));
@@ -78,11 +113,31 @@ private slots:
         QCOMPARE(r.form.Panel(1)->text(), QString("Idle"));
         QVERIFY(!FileExists(r.dir.File("varnel.ini")));
 
-        // A damaged PalmDoc book: reported, editor kept.
-        WriteFileAtomic(r.dir.File("bad.pdb"), std::string(100, 'x'));
-        r.Open(r.dir.File("bad.pdb"), 2);
-        QCOMPARE(r.errors.size(), 2);
-        QCOMPARE(Shown(r.Text()), Shown("keep me\r\n"));
+        // PalmDoc books in another folder that cannot be read, a broken
+        // container and a text that cannot be decoded (its first code copies
+        // from before the text's start): each is reported, and the editor,
+        // caption, document type and settings stay as the last Open left them.
+        WriteFileAtomic(r.dir.File("good.txt"), "keep me\r\n");
+        r.Open(r.dir.File("good.txt"), 1);
+        r.form.SetDocType(DocType::RTF);
+        const std::string ini = ReadFileBytes(r.dir.File("varnel.ini"));
+        std::filesystem::create_directory(r.dir.File("sub"));
+        WriteFileAtomic(r.dir.File("sub/bad.pdb"), std::string(100, 'x'));
+        WriteFileAtomic(r.dir.File("sub/undecodable.pdb"),
+                        test::PdbBytes("TEXt", "REAd", {test::Record0(2, 3, 1), std::string("\x80\x08", 2)}));
+        for (const char* name : {"sub/bad.pdb", "sub/undecodable.pdb"}) {
+            r.errors.clear();
+            r.Open(r.dir.File(name), 2);
+            QCOMPARE(r.errors.size(), 1);
+            QCOMPARE(Shown(r.Text()), Shown("keep me\r\n"));
+            QCOMPARE(r.form.windowTitle(), QString("Varnel (good.txt)"));
+            QCOMPARE(r.form.document().CurrentFile, r.dir.File("good.txt"));
+            QCOMPARE(r.form.document().docType(), DocType::RTF);
+            QVERIFY(!r.form.document().Modified);
+            QCOMPARE(r.form.Settings.CurrentPath, r.dir.path());
+            QCOMPARE(Shown(ReadFileBytes(r.dir.File("varnel.ini"))), Shown(ini));
+            QCOMPARE(r.form.Panel(1)->text(), QString("Idle"));
+        }
     }
 
     void changedDocumentQuestion() {
@@ -98,8 +153,11 @@ private slots:
         QCOMPARE(r.questions, 2);
         QCOMPARE(Shown(r.Text()), Shown("typed\r\n"));
         r.answer = true;
+        r.form.SetDocType(DocType::HTM);
         r.form.Action("Action5")->trigger();
         QCOMPARE(Shown(r.Text()), Shown(""));
+        QCOMPARE(r.form.document().docType(), DocType::HTM);  // New keeps the type
+        QCOMPARE(r.form.Panel(0)->text(), QString("HTM"));
         QVERIFY(!r.form.document().Modified);
         QCOMPARE(r.form.windowTitle(), QString("Varnel"));
         r.form.Action("Action5")->trigger();  // unchanged: no question
@@ -149,18 +207,84 @@ private slots:
     void failedSaveKeepsModifiedAndThePreviousFile() {
         Rig r;
         WriteFileAtomic(r.dir.File("old.txt"), "previous\r\n");
-        r.form.editor().SetText("new text\r\n");
+        std::string text;
+        for (int i = 0; i < 10000; ++i) text += "new text\r\n";
+        r.form.editor().SetText(text);
+        r.form.SetDocType(DocType::RTF);
         QVERIFY(r.form.document().Modified);
-        r.SaveAs(r.dir.File("nofolder/old.txt"), 1);
+        QString during;  // panel 1 while the message is shown
+        r.form.ShowError = [&](const QString& t) {
+            r.errors << t;
+            during = r.form.Panel(1)->text();
+        };
+        {
+            // The new text (100,000 bytes) fails midway; varnel.ini fits.
+            FileSizeLimit limit(1 << 16);
+            r.SaveAs(r.dir.File("old.txt"), 1);
+        }
         QCOMPARE(r.errors, QStringList({"Error Saving: old.txt"}));
+        QCOMPARE(during, QString("Saving"));
+        QCOMPARE(Shown(ReadFileBytes(r.dir.File("old.txt"))), Shown("previous\r\n"));
         QVERIFY(r.form.document().Modified);
         QCOMPARE(r.form.Panel(1)->text(), QString("Idle"));
+        // Caption, file, document type and settings as after a successful save.
+        QCOMPARE(r.form.windowTitle(), QString("Varnel (old.txt)"));
+        QCOMPARE(r.form.document().CurrentFile, r.dir.File("old.txt"));
+        QCOMPARE(r.form.document().docType(), DocType::TXT);
+        QCOMPARE(r.form.Panel(0)->text(), QString("TXT"));
+        TConfig onDisk;
+        ReadSettings(onDisk, r.dir.path());
+        QCOMPARE(onDisk.CurrentPath, r.dir.path());
         // New still asks, so the unsaved text is not lost.
         r.answer = false;
         r.form.Action("Action5")->trigger();
         QCOMPARE(r.questions, 1);
-        QCOMPARE(Shown(r.Text()), Shown("new text\r\n"));
+        QVERIFY(r.Text() == text);
         QCOMPARE(Shown(ReadFileBytes(r.dir.File("old.txt"))), Shown("previous\r\n"));
+    }
+
+    // Open starts on the default format's filter in the current folder, Save
+    // As in the current folder; Save As moves the current folder to where it
+    // saved and writes it to varnel.ini.
+    void dialogsStartInTheCurrentFolderAndSaveAsMovesIt() {
+        Rig r;
+        std::filesystem::create_directory(r.dir.File("books"));
+        std::filesystem::create_directory(r.dir.File("out"));
+        r.form.Settings.DefaultExt = 3;
+        r.form.Settings.CurrentPath = r.dir.File("books/");
+        r.cancel = true;
+        r.form.Action("FileOpen2")->trigger();
+        QCOMPARE(r.lastSetup.filterPosition, 3);
+        QCOMPARE(r.lastSetup.folder, QString::fromStdString(r.dir.File("books/")));
+        r.lastSetup = {};
+        r.form.Action("FileSaveAs2")->trigger();
+        QCOMPARE(r.lastSetup.folder, QString::fromStdString(r.dir.File("books/")));
+        QVERIFY(!FileExists(r.dir.File("varnel.ini")));
+
+        r.cancel = false;
+        r.form.editor().SetText("x\r\n");
+        r.SaveAs(r.dir.File("out/book"), 1);
+        QVERIFY(r.errors.isEmpty());
+        QCOMPARE(r.form.Settings.CurrentPath, r.dir.File("out/"));
+        TConfig onDisk;
+        ReadSettings(onDisk, r.dir.path());
+        QCOMPARE(onDisk.CurrentPath, r.dir.File("out/"));
+        QCOMPARE(onDisk.DefaultExt, 3);
+        r.SaveAs(r.dir.File("out/book"), 1);
+        QCOMPARE(r.lastSetup.folder, QString::fromStdString(r.dir.File("out/")));
+    }
+
+    // A PalmDoc book's title is its file's name without folder and
+    // extension, cut to 31 characters.
+    void palmDocTitleIsTheFileName() {
+        Rig r;
+        r.form.editor().SetText("x\r\n");
+        r.SaveAs(r.dir.File("ch.1"), 4);
+        QCOMPARE(PalmTitle(r.dir.File("ch.1.pdb")), QString("ch.1"));
+        r.SaveAs(r.dir.File("The long and winding road to nowhere.PDB"), 4);
+        QCOMPARE(PalmTitle(r.dir.File("The long and winding road to nowhere.PDB")),
+                 QString("The long and winding road to no"));
+        QVERIFY(r.errors.isEmpty());
     }
 
     void allFilesKeepsTheNameAsGiven() {
@@ -191,6 +315,7 @@ private slots:
 
         r.form.PageControl1->setCurrentIndex(0);
         r.form.editor().SetText("First para\r\n\r\nSecond\r\n");
+        r.form.editor().Select(0, 3);  // the preview shows the whole text
         r.form.SetDocType(DocType::HTM);
         r.form.PageControl1->setCurrentIndex(1);
         QVERIFY(r.form.HTMPreview->isVisibleTo(r.form.PreviewSheet));

@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Varnel developers
 // SPDX-License-Identifier: MIT
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -15,6 +16,7 @@
 
 #include "TestSupport.h"
 #include "app/main/MainForm.h"
+#include "core/CommandTable.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"
 
@@ -54,9 +56,43 @@ private slots:
         QVERIFY(!form.document().Modified);
         QCOMPARE(form.TextBox->lineWrapMode(), QPlainTextEdit::WidgetWidth);
         QCOMPARE(form.Settings.NumSpaces, 2);
+    }
+
+    // Every row of the command table: the window built its action with the
+    // row's shortcut, tool tip (the hint before a "|") and status
+    // tip (the hint after it, or the whole hint).
+    void everyActionCarriesItsRowsShortcutAndHint() {
+        test::TempDir dir;
+        TMainForm form(dir.path());
+        for (const CommandDef& c : CommandTable()) {
+            const QString name = QString::fromLatin1(c.name);
+            QAction* a = form.Action(c.name);
+            QVERIFY2(a, qPrintable(name));
+            const std::string hint = c.hint;
+            const auto bar = hint.find('|');
+            const std::string tip = hint.substr(0, bar);
+            const std::string status = bar == std::string::npos ? hint : hint.substr(hint.rfind('|') + 1);
+            // Without a tip of its own an action shows its text as the tip.
+            if (!tip.empty()) {
+                QCOMPARE(name + ": " + a->toolTip(), name + ": " + QString::fromLatin1(tip.c_str()));
+            }
+            QCOMPARE(name + ": " + a->statusTip(), name + ": " + QString::fromLatin1(status.c_str()));
+            QCOMPARE(name + ": " + a->shortcut().toString(QKeySequence::PortableText),
+                     name + ": " + QKeySequence(QString::fromLatin1(c.shortcut)).toString(QKeySequence::PortableText));
+            QCOMPARE(a->shortcut().isEmpty(), *c.shortcut == '\0');
+        }
+        // Two rows spelled out, so the table above cannot agree with itself
+        // on wrong values.
         QCOMPARE(form.Action("Action10")->shortcut(), QKeySequence("Ctrl+J"));
-        QCOMPARE(form.Action("FileOpen2")->toolTip(), QString("Open"));
         QCOMPARE(form.Action("Action35")->toolTip(), QString("Indent Paragraphs Using Tab or Spaces."));
+    }
+
+    void theEditorHasTheFocusWhenTheWindowOpens() {
+        test::TempDir dir;
+        TMainForm form(dir.path());
+        form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(form.TextBox));
     }
 
     void menusInOrder() {

@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include "SelectionCases.h"
 #include "TestSupport.h"
 #include "app/main/TextBoxAdapter.h"
 #include "core/Document.h"
@@ -73,25 +74,15 @@ private slots:
     }
 
     void selectionCasesThroughTheFrame() {
-        struct Case {
-            const char* name;
-            std::string text;
-            std::size_t start, length;
-            Lines lines;
-            std::string after;  // after a command that changes nothing
-        } cases[] = {
-            {"no selection adds the final line end", "a", 0, 0, {"a"}, "a\r\n"},
-            {"selection inside a line", "hello world\r\n", 6, 3, {"wor"}, "hello world\r\n"},
-            {"selection ending with CR LF", "abc\r\nxyz", 0, 5, {"abc", ""}, "abc\r\nxyz"},
-            {"a selection of CR LF alone", "a\r\nb", 1, 2, {"", ""}, "a\r\nb"},
-        };
-        for (const auto& c : cases) {
+        // The table DocumentTest runs against the in-memory editor.
+        for (const auto& c : test::SelectionCases()) {
             Rig r;
             r.adapter.SetText(c.text);
-            r.adapter.Select(c.start, c.length);
+            r.adapter.Select(c.selStart, c.selLength);
             QVERIFY2(r.doc.GetWorkingLines() == c.lines, c.name);
             r.doc.RunOperation("Joining", [](Lines&, const ProgressFn&) {});
-            QVERIFY2(r.adapter.Text() == c.after, c.name);
+            QVERIFY2(r.adapter.Text() == c.afterIdentity, c.name);
+            QVERIFY2(r.adapter.SelLength() == 0, c.name);
         }
     }
 
