@@ -14,7 +14,10 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <vector>
 
+#include "core/Editor.h"
+#include "core/Errors.h"
 #include "core/FileIO.h"
 #include "core/LineEnds.h"
 #include "core/Memory.h"
@@ -26,6 +29,9 @@ namespace varnel {
 namespace {
 
 const char* const kErrorReadingDocFile = "Error reading Doc file";
+// A text of more records than a Palm database holds.
+const char* const kTextTooLongForDoc =
+    "Text too long for a PalmDoc book: a book holds at most 268,427,264 characters (65,534 records)";
 constexpr std::uint32_t kFirstUniqueID = 7315456;  // 0x6FA000; record k gets this plus k
 constexpr std::size_t kWindow = 2047;
 constexpr std::size_t kMinMatch = 3;
@@ -44,18 +50,17 @@ constexpr bool IsLeadByte(unsigned char) {
 
 // ---- decoding ----
 
-// Room DecompressInto needs past five bytes per record byte: it may write a
-// few bytes beyond the end of what it produces.
-constexpr std::size_t kDecodeSlack = 16;
 
-// Decodes one compressed record into `out`, which has room for
-// 5 * n + kDecodeSlack bytes (no code yields more than five bytes per byte
-// it occupies). Returns the bytes produced.
-std::size_t DecompressInto(const unsigned char* in, std::size_t n, unsigned char* out) {
-    const unsigned char* p = in;
-    const unsigned char* const end = in + n;
-    unsigned char* w = out;
-    while (p < end) {
+// Decodes codes of one compressed record from `p` (moved past them) into
+// `out`, where the record's first `done` bytes are already decoded, while
+// the bytes written stay within `room` (no code writes more than 16 bytes,
+// its fixed-size moves included). Returns the record's bytes decoded so far;
+// `p` is at `end` when the record is done.
+std::size_t DecompressSome(const unsigned char*& p, const unsigned char* end, unsigned char* out, std::size_t done,
+                           std::size_t room) {
+    unsigned char* w = out + done;
+    unsigned char* const stop = out + (room >= 16 ? room - 16 : 0);
+    while (p < end && w <= stop) {
         unsigned c = *p++;
         if ((c & 0xC0) == 0x80) {
             // Back-reference: distance 1 to 2047, length 3 to 10.
@@ -95,6 +100,25 @@ std::size_t DecompressInto(const unsigned char* in, std::size_t n, unsigned char
         }
     }
     return static_cast<std::size_t>(w - out);
+}
+
+// Decodes a whole compressed record into `buffer`, grown as the record
+// decodes (from at most 64 KiB, doubling, never past `limit` and one code's
+// room), so an oversized record costs memory in step with what it really
+// holds. Returns the bytes produced. Throws EOutOfCapacity when the record
+// alone decodes past `limit`.
+std::size_t DecompressRecord(std::string_view record, std::vector<unsigned char>& buffer, std::size_t limit) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(record.data());
+    const unsigned char* const end = p + record.size();
+    std::size_t room = std::min<std::size_t>(2 * record.size() + 64, std::size_t{1} << 16);
+    std::size_t done = 0;
+    for (;;) {
+        if (buffer.size() < room) buffer.resize(room);
+        done = DecompressSome(p, end, buffer.data(), done, buffer.size());
+        if (p == end) return done;
+        if (done > limit) throw EOutOfCapacity();
+        room = std::min(buffer.size() * 2, limit + 64);
+    }
 }
 
 // ---- encoding ----
@@ -353,11 +377,10 @@ void TDocFile::ReadRecord0AndBookmarks() {
 }
 
 void TDocFile::Decompress(std::string_view record, std::string& out) {
-    const std::size_t base = out.size();
-    out.resize(base + 5 * record.size() + kDecodeSlack);
-    std::size_t written = DecompressInto(reinterpret_cast<const unsigned char*>(record.data()), record.size(),
-                                         reinterpret_cast<unsigned char*>(out.data() + base));
-    out.resize(base + written);
+    std::vector<unsigned char> decoded;
+    const std::size_t n = DecompressRecord(record, decoded, kEditorCapacity);
+    if (out.size() + n > kEditorCapacity) throw EOutOfCapacity();
+    out.append(reinterpret_cast<const char*>(decoded.data()), n);
 }
 
 std::string TDocFile::DecodeRecord(int index) const {
@@ -379,6 +402,8 @@ std::string TDocFile::GetText() {
         std::string text;
         for (int i = 1; i <= TextRecordCount; ++i) text += DecodeRecord(i + 1);
         return ExpandLineBreaks(RemovePnrdCodes(text));
+    } catch (const EOutOfCapacity&) {
+        throw;  // a text longer than the editor takes
     } catch (const std::exception&) {
         // A record that cannot be read or decoded, or no memory for the text.
         throw EInvalidDocFile(kErrorReadingDocFile);
@@ -389,13 +414,18 @@ std::string TDocFile::ReadDocText() {
     // Line ends are made CR LF byte by byte; a code page with lead bytes
     // would need ExpandLineBreaks' care.
     static_assert(!IsLeadByte('\n') && !IsLeadByte('\r'));
+    std::int64_t stored = 0;
+    for (int i = 2; i <= TextRecordCount + 1; ++i)
+        stored += std::max<std::int32_t>(Records[static_cast<std::size_t>(i - 1)].Size, 0);
+    stored = std::min<std::int64_t>(stored, std::max<std::int64_t>(FileSize, 0));
+    // Every code gives at least 8 bytes for every 9 it takes (a run of 8
+    // literal bytes), so stored records this large cannot fit the editor:
+    // stop before reading them.
+    if (static_cast<std::uint64_t>(Compressed ? stored / 9 * 8 : stored) > TextLimit) throw EOutOfCapacity();
     const std::string file = ReadFileBytes(FileName);
     std::string text;
     // Room for the usual text, from the stored sizes (which the file's real
     // size bounds); a text that compresses better grows as usual.
-    std::int64_t stored = 0;
-    for (int i = 2; i <= TextRecordCount + 1; ++i)
-        stored += std::max<std::int32_t>(Records[static_cast<std::size_t>(i - 1)].Size, 0);
     stored = std::min<std::int64_t>(stored, static_cast<std::int64_t>(file.size())) * (Compressed ? 3 : 1);
     text.reserve(static_cast<std::size_t>(std::min<std::int64_t>(stored + 1024, std::int64_t{1} << 28)));
     PreferHugePages(text.data(), text.capacity());
@@ -405,25 +435,20 @@ std::string TDocFile::ReadDocText() {
     if (!Bookmarks.empty()) writer.TrackGains(&gains);
     // Each record is decoded into a small buffer that stays in the cache and
     // goes from there into the text.
-    std::unique_ptr<unsigned char[]> decoded;
-    std::size_t decodedRoom = 0;
+    std::vector<unsigned char> decoded;
     for (int i = 2; i <= TextRecordCount + 1; ++i) {
         const TPDBRecordHeader& entry = Records[static_cast<std::size_t>(i - 1)];
         if (entry.Size < 0 || std::int64_t{entry.Offset} + entry.Size > static_cast<std::int64_t>(file.size()))
             throw EInvalidDocFile(kErrorReadingDocFile);
         const std::string_view record(file.data() + entry.Offset, static_cast<std::size_t>(entry.Size));
         if (!Compressed) {
+            if (text.size() + record.size() > TextLimit) throw EOutOfCapacity();
             writer.Append(record);
             continue;
         }
-        const std::size_t room = 5 * record.size() + kDecodeSlack;
-        if (room > decodedRoom) {
-            decoded.reset(new unsigned char[room]);
-            decodedRoom = room;
-        }
-        const std::size_t n =
-            DecompressInto(reinterpret_cast<const unsigned char*>(record.data()), record.size(), decoded.get());
-        writer.Append(std::string_view(reinterpret_cast<const char*>(decoded.get()), n));
+        const std::size_t n = DecompressRecord(record, decoded, TextLimit);
+        if (text.size() + n > TextLimit) throw EOutOfCapacity();
+        writer.Append(std::string_view(reinterpret_cast<const char*>(decoded.data()), n));
     }
     writer.Finish();
     for (auto& b : Bookmarks) b.WorkOffset = b.Offset;
@@ -677,7 +702,7 @@ void TDocFile::SaveText(std::string_view text, const PercentFn& progress) {
         starts = RecordStarts(text, kRecordTextSize, stored);
     }
     const std::size_t n = starts.size();
-    if (n > 65534) throw ERangeError();
+    if (n > 65534) throw Error(kTextTooLongForDoc);
 
     // The records are independent: the cores share them out, a batch at a
     // time, and this thread reports progress in record order as they finish.

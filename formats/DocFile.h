@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Editor.h"
 #include "formats/PalmDatabase.h"
 
 namespace varnel {
@@ -74,7 +75,10 @@ public:
     // bytes. Each record is read from the file as it is decoded.
     // Throws EInvalidDocFile("Error reading Doc file"), with no partial text,
     // when the text record count is negative or exceeds the records present,
-    // any text record cannot be read or decoded, or memory runs out.
+    // any text record cannot be read or decoded, or memory runs out; throws
+    // EOutOfCapacity ("Text exceeds memo capacity") as soon as the text
+    // decodes past the editor's capacity (a record is decoded into a buffer
+    // grown as it fills, so an oversized record costs what it really holds).
     std::string GetText();
 
     // Writes `text` (CR LF line ends, stored as LF) as this file, replacing
@@ -82,8 +86,8 @@ public:
     // previous file whole. An empty text is stored as one space. Calls
     // `progress` (when given) after each text record with k * 100 / n rounded
     // to the nearest integer, halves to the even neighbour.
-    // Throws ERangeError when the text needs more than 65534 text records,
-    // and what TPalmPDB::WriteFile throws.
+    // Throws Error("Text too long for a PalmDoc book: ...") when the text
+    // needs more than 65534 text records, and what TPalmPDB::WriteFile throws.
     void SaveText(std::string_view text, const PercentFn& progress = {});
 
     // ---- the codec, exposed for tests and benchmarks ----
@@ -96,8 +100,8 @@ public:
     // Appends the text of one compressed record to `out`. Throws
     // EInvalidDocFile("Error reading Doc file") when a back-reference has
     // distance 0 or reaches before the record's first output byte, or a code
-    // needs bytes past the end of the record. Never writes more than five
-    // times the record's length.
+    // needs bytes past the end of the record; EOutOfCapacity past the
+    // editor's capacity.
     static void Decompress(std::string_view record, std::string& out);
 
     // The compressed record of `chunk` (at most 4096 bytes; it ends at its
@@ -126,6 +130,9 @@ public:
     std::int32_t Position = 0;    // as read from record 0; nothing acts on it
     std::vector<TBookmark> Bookmarks;
     bool PnrdFormat = false;
+    // The longest text GetText gives (the editor's capacity); longer gives
+    // EOutOfCapacity. Tests lower it.
+    std::size_t TextLimit = kEditorCapacity;
 
 private:
     TDocFile(const std::string& fileName, bool open) : TPalmPDB(fileName, open) {}

@@ -5,11 +5,24 @@
 #include <exception>
 #include <stdexcept>
 
+#include "core/Errors.h"
 #include "core/FileIO.h"
 #include "core/LineEnds.h"
 #include "formats/Renderers.h"
 
 namespace varnel {
+
+namespace {
+
+// The error's message, and the system's reason after ": " when it has one.
+std::string WithReason(const std::exception& e) {
+    std::string text = e.what();
+    if (const auto* error = dynamic_cast<const Error*>(&e); error && !error->Reason().empty())
+        text += ": " + error->Reason();
+    return text;
+}
+
+}  // namespace
 
 namespace {
 
@@ -55,7 +68,7 @@ bool WriteDocument(const std::string& path, const auto& makeBytes, std::string* 
         WriteFileAtomic(path, makeBytes());
         return true;
     } catch (const std::exception& e) {
-        if (reason) *reason = e.what();
+        if (reason) *reason = WithReason(e);
         return false;
     }
 }
@@ -219,7 +232,7 @@ bool SaveAsAnyFile(const std::string& name, std::string_view text, std::string* 
         WriteFileAtomic(name, parts);
         return true;
     } catch (const std::exception& e) {
-        if (reason) *reason = e.what();
+        if (reason) *reason = WithReason(e);
         return false;
     }
 }

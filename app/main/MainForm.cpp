@@ -289,6 +289,10 @@ void TMainForm::Guarded(const std::function<void()>& handler) {
     try {
         handler();
     } catch (const std::exception& e) {
+        // The system's reason, when the error carries one and the handler
+        // gave no details of its own, goes beneath the message.
+        if (const auto* error = dynamic_cast<const Error*>(&e); error && ErrorDetails.isEmpty())
+            ErrorDetails = MessageText(error->Reason());
         ShowError(MessageText(e.what()));
     }
     ErrorDetails.clear();

@@ -212,6 +212,42 @@ TEST(DocFile, ReadsTheLayoutOfOtherWriters) {
     EXPECT_EQ(doc.GetText(), "line\r\nnext");
 }
 
+TEST(DocFile, ATextPastTheEditorsCapacityStopsAsItDecodes) {
+    // One record of 60,000 codes 0xC1 (a space and "A" each): 120,000 bytes,
+    // over a limit of 100,000. Decoding stops with "Text exceeds memo
+    // capacity", not "Error reading Doc file"; under the limit it reads.
+    test::TempDir dir;
+    const std::string path = dir.File("big.pdb");
+    WriteFileAtomic(path, PdbBytes("TEXt", "REAd", {Record0(2, 120000, 1), std::string(60000, '\xC1')}));
+    TDocFile doc = TDocFile::CreateFromFile(path);
+    doc.TextLimit = 100000;
+    try {
+        doc.GetText();
+        ADD_FAILURE() << "decoded past the limit";
+    } catch (const EOutOfCapacity& e) {
+        EXPECT_STREQ(e.what(), "Text exceeds memo capacity");
+    }
+    // Stored records that cannot decode to less than the limit stop at once.
+    doc.TextLimit = 50000;
+    EXPECT_THROW(doc.GetText(), EOutOfCapacity);
+    doc.TextLimit = 200000;
+    std::string expected;
+    for (int i = 0; i < 60000; ++i) expected += " A";
+    EXPECT_EQ(doc.GetText(), expected);
+}
+
+TEST(DocFile, ATextTooLongForABookSaysSo) {
+    test::TempDir dir;
+    const std::string text(std::size_t{65534} * 4096 + 1, 'x');
+    try {
+        TDocFile::CreateNew(dir.File("long.pdb"), "long", false).SaveText(text);
+        ADD_FAILURE() << "saved";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Text too long for a PalmDoc book", 0), 0u) << e.what();
+    }
+    EXPECT_FALSE(FileExists(dir.File("long.pdb")));
+}
+
 TEST(DocFile, TypeAndCreator) {
     test::TempDir dir;
     const std::string path = dir.File("t.pdb");

@@ -256,7 +256,7 @@ TEST(Savers, AFailedSaveReportsFalseAndKeepsThePreviousFile) {
     // A missing folder: nothing can be written.
     std::string reason;
     EXPECT_FALSE(SaveAsText(dir.File("no/such/book"), "x", &reason));
-    EXPECT_EQ(reason, "Unable to write to " + dir.File("no/such/book.txt"));
+    EXPECT_EQ(reason, "Unable to write to " + dir.File("no/such/book.txt") + ": No such file or directory");
 
     // A header that cannot be read fails the save before anything is written.
     WriteFileAtomic(dir.File("book.htm"), "previous");

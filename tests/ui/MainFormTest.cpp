@@ -293,12 +293,18 @@ private slots:
     void errorsFromCommandsAreShownAndTheProgramGoesOn() {
         test::TempDir dir;
         TMainForm form(dir.path());
-        QStringList shown;
-        form.ShowError = [&](const QString& text) { shown << text; };
-        form.Guarded([] { throw EWriteError("Unable to write to /x/varnel.ini"); });
+        QStringList shown, details;
+        form.ShowError = [&](const QString& text) {
+            shown << text;
+            details << form.ErrorDetails;
+        };
+        form.Guarded([] { throw EWriteError("Unable to write to /x/varnel.ini", "Permission denied"); });
         form.Guarded([] { throw EConvertError("'caf\xE9' is not a valid integer value"); });
         QCOMPARE(shown, QStringList({"Unable to write to /x/varnel.ini",
                                      QString::fromUtf8("'caf\xC3\xA9' is not a valid integer value")}));
+        // The system's reason goes beneath the message, as the box's
+        // informative text; an error without one has none.
+        QCOMPARE(details, QStringList({"Permission denied", ""}));
     }
 
     void clipboardCommands() {
