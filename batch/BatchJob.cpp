@@ -154,7 +154,9 @@ void SaveBook(const std::string& name, BookFormat format, std::string_view text,
         case BookFormat::Txt:
             break;
     }
-    WriteFileAtomic(name, EncodeForFile(Relined(text), encoding));
+    // Written from where the text lies when it is the editor's own (see
+    // SaveAsAnyFile); the reason carries the system's word.
+    if (std::string reason; !SaveAsAnyFile(name, text, &reason, encoding)) throw EWriteError(reason);
 }
 
 std::string ShortForMessage(std::string_view text) {

@@ -2,6 +2,10 @@
 // SPDX-License-Identifier: MIT
 #include "formats/OpenSave.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <exception>
 #include <stdexcept>
 
@@ -47,19 +51,36 @@ bool EndsWithIgnoreCase(std::string_view s, std::string_view end) {
     return s.size() >= end.size() && SameTextAnsi(s.substr(s.size() - end.size()), end);
 }
 
+// True when the file begins with a UTF-16 byte-order mark.
+bool StartsWithUtf16Mark(const std::string& path) {
+    unsigned char mark[2] = {0, 0};
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const bool got = regular && ::read(fd, mark, 2) == 2;
+    ::close(fd);
+    return got && ((mark[0] == 0xFF && mark[1] == 0xFE) || (mark[0] == 0xFE && mark[1] == 0xFF));
+}
+
 std::string ReadLines(const std::string& path, FileEncoding* found, ReadEncoding how) {
     if (how == ReadEncoding::Windows1252) {
         if (found) *found = {};
         return ReadFileRelined(path);  // read and relined in one pass
     }
-    DecodedText decoded = DetectAndDecode(ReadFileBytes(path), how);
-    if (found) *found = decoded.found;
-    // A book already in the editor's form is taken as it is, without a copy.
-    if (IsEditorText(decoded.text)) {
-        if (!decoded.text.empty() && decoded.text.back() != '\n') decoded.text += "\r\n";
-        return std::move(decoded.text);
+    if (how == ReadEncoding::Detect && StartsWithUtf16Mark(path)) {
+        // UTF-16 is full of NUL bytes, which end a text: it is decoded from
+        // the file's bytes as they are.
+        DecodedText decoded = DetectAndDecode(ReadFileBytes(path), how);
+        if (found) *found = decoded.found;
+        return Relined(decoded.text);
     }
-    return Relined(decoded.text);
+    // Read and relined in one pass, then decoded: line ends and the NUL that
+    // ends a text are ASCII, so relining first gives the same text, and a
+    // Windows-1252 book is handed back without another copy.
+    DecodedText decoded = DetectAndDecode(ReadFileRelined(path), how);
+    if (found) *found = decoded.found;
+    return std::move(decoded.text);
 }
 
 // Writes `bytes` to `path`, turning any error into false and a reason.
@@ -221,9 +242,16 @@ bool SaveAsText(const std::string& name, std::string_view text, std::string* rea
 
 bool SaveAsAnyFile(const std::string& name, std::string_view text, std::string* reason,
                    const FileEncoding& encoding) {
-    if (encoding.encoding != Encoding::Windows1252 || !IsEditorText(text))
+    if (!IsEditorText(text))
         return WriteDocument(
             name, [&] { return EncodeForFile(Relined(text), encoding); }, reason);
+    if (encoding.encoding == Encoding::Utf8) {
+        // Encoded straight from the editor's text, with a last line end.
+        const bool ended = text.empty() || text.back() == '\n';
+        return WriteDocument(
+            name, [&] { return EncodeUtf8(ended ? text : std::string(text) + "\r\n", encoding.byteOrderMark); },
+            reason);
+    }
     // The editor's own text needs at most a last line end: it is written
     // from where it lies.
     try {

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "formats/TextEncoding.h"
 
+#include "core/Memory.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -84,6 +86,7 @@ std::string DecodeUtf8(std::string_view bytes) {
     const Byte* end = p + bytes.size();
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8);
+    PreferHugePages(out.data(), out.capacity());  // a book's worth of fresh pages
     while (p < end) {
         const Byte* run = AsciiRunEnd(p, end);
         out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(run - p));
@@ -222,7 +225,10 @@ std::string EncodeUtf8(std::string_view text, bool byteOrderMark) {
     std::size_t high = 0;
     for (const char* q = p; q < end; ++q) high += static_cast<Byte>(*q) >> 7;
     // A byte takes at most three bytes as UTF-8; a reference shrinks.
-    std::string out(kUtf8Bom.size() + text.size() + 2 * high, '\0');
+    std::string out;
+    out.reserve(kUtf8Bom.size() + text.size() + 2 * high);
+    PreferHugePages(out.data(), out.capacity());  // a book's worth of fresh pages
+    out.resize(kUtf8Bom.size() + text.size() + 2 * high);
     char* w = out.data();
     if (byteOrderMark) {
         std::memcpy(w, kUtf8Bom.data(), kUtf8Bom.size());
