@@ -115,7 +115,7 @@ TEST(ConvExtendedAscii, UnreadableTableIsReportedAndTheTextStays) {
     EXPECT_EQ(bench.editor.Text(), "\x93x\r\n");
 }
 
-// The Part's procedure, entry by entry: replace the entry's character in
+// The literal procedure, entry by entry: replace the entry's character in
 // the joined lines (case ignored), split them again, next entry.
 Lines ReferenceConvert(const Lines& lines, const CharTable& table) {
     std::string text = JoinLines(lines);
