@@ -165,12 +165,6 @@ std::string ShortForMessage(std::string_view text) {
     return std::string(text.substr(0, kShown)) + "...";
 }
 
-std::string MessageOf(const std::exception& e) {
-    std::string message = e.what();
-    if (const auto* error = dynamic_cast<const Error*>(&e); error && !error->Reason().empty())
-        message += ": " + error->Reason();
-    return message;
-}
 
 std::string BatchStep::Describe() const {
     if (command) return PlainCaption(command->caption);

@@ -68,9 +68,6 @@ void SaveBook(const std::string& name, BookFormat format, std::string_view text,
 // `text` cut to 40 characters followed by "..." when longer, for messages.
 std::string ShortForMessage(std::string_view text);
 
-// The error's message followed by ": " and the system's reason, when the
-// error carries one (Error::Reason).
-std::string MessageOf(const std::exception& e);
 
 // One step: a text command of the command table, or Replace All.
 struct BatchStep {

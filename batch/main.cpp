@@ -513,7 +513,7 @@ int Main(int argc, char** argv) {
             Report(job.input, "Out of memory");
             status = std::max(status, kFailed);
         } catch (const std::exception& e) {
-            Report(job.input, MessageOf(e));
+            Report(job.input, MessageWithReason(e));
             status = std::max(status, kFailed);
         }
         if (interrupted) return kInterrupted;

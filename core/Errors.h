@@ -61,6 +61,11 @@ public:
     EOutOfCapacity() : Error("Text exceeds memo capacity") {}
 };
 
+// The error's message, followed by ": " and the system's reason when it is
+// an Error that carries one: the one-line form varnel-batch prints and the
+// savers report.
+std::string MessageWithReason(const std::exception& e);
+
 // Replaces the first "%s" of a message pattern by each argument in turn.
 std::string Format(std::string_view pattern, std::initializer_list<std::string_view> args);
 

@@ -378,6 +378,13 @@ std::int32_t ParseInteger(std::string_view s) {
     return v;
 }
 
+std::string MessageWithReason(const std::exception& e) {
+    std::string text = e.what();
+    if (const auto* error = dynamic_cast<const Error*>(&e); error && !error->Reason().empty())
+        text += ": " + error->Reason();
+    return text;
+}
+
 std::string Format(std::string_view pattern, std::initializer_list<std::string_view> args) {
     std::string out;
     out.reserve(pattern.size() + 64);

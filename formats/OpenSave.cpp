@@ -18,18 +18,6 @@ namespace varnel {
 
 namespace {
 
-// The error's message, and the system's reason after ": " when it has one.
-std::string WithReason(const std::exception& e) {
-    std::string text = e.what();
-    if (const auto* error = dynamic_cast<const Error*>(&e); error && !error->Reason().empty())
-        text += ": " + error->Reason();
-    return text;
-}
-
-}  // namespace
-
-namespace {
-
 // The extension a format's loader and saver use, lower case with its dot.
 std::string_view ExtensionOf(FileFormat format) {
     switch (format) {
@@ -89,7 +77,7 @@ bool WriteDocument(const std::string& path, const auto& makeBytes, std::string* 
         WriteFileAtomic(path, makeBytes());
         return true;
     } catch (const std::exception& e) {
-        if (reason) *reason = WithReason(e);
+        if (reason) *reason = MessageWithReason(e);
         return false;
     }
 }
@@ -260,7 +248,7 @@ bool SaveAsAnyFile(const std::string& name, std::string_view text, std::string* 
         WriteFileAtomic(name, parts);
         return true;
     } catch (const std::exception& e) {
-        if (reason) *reason = WithReason(e);
+        if (reason) *reason = MessageWithReason(e);
         return false;
     }
 }

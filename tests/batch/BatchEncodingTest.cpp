@@ -2,12 +2,11 @@
 // SPDX-License-Identifier: MIT
 // varnel-batch's --from-encoding and --to-encoding, on the real executable.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "ProgramRunner.h"
 #include "TestSupport.h"
 #include "core/FileIO.h"
 
@@ -15,30 +14,14 @@ namespace varnel {
 namespace {
 
 using test::Escaped;
+using test::Outcome;
 using test::TempDir;
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string Quoted(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 // Runs varnel-batch in `dir` with `args`; standard output and error caught.
-Outcome RunBatchIn(const TempDir& dir, const std::vector<std::string>& args) {
-    std::string command = "cd " + Quoted(dir.path()) + " && " + Quoted(VARNEL_BATCH_EXE) + " -q";
-    for (const auto& a : args) command += " " + Quoted(a);
-    command += " >.out 2>.err </dev/null";
-    Outcome o;
-    const int status = std::system(command.c_str());
-    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    o.out = ReadFileBytes(dir.File(".out"));
-    o.err = ReadFileBytes(dir.File(".err"));
-    return o;
+test::Outcome RunBatchIn(const TempDir& dir, const std::vector<std::string>& args) {
+    std::vector<std::string> all{"-q"};
+    all.insert(all.end(), args.begin(), args.end());
+    return test::RunProgram(VARNEL_BATCH_EXE, all, nullptr, "/dev/null", dir.path());
 }
 
 // "“Café” — Привет, 中文" as UTF-8, with CR LF line ends.

@@ -24,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "ProgramRunner.h"
 #include "TestSupport.h"
 #include "core/CommandTable.h"
 #include "core/FileIO.h"
@@ -38,57 +39,18 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Escaped;
+using test::Outcome;
+using test::RunProgram;
 using test::TempDir;
 
 const std::string kBatch = VARNEL_BATCH_EXE;
 const std::string kProgramData = std::string(VARNEL_TEST_DATA_DIR) + "/";
-
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
 
 // "@name" stands for the file `name` in `dir`.
 std::vector<std::string> Expand(const std::vector<std::string>& args, const TempDir& dir) {
     std::vector<std::string> out;
     for (const auto& a : args) out.push_back(a.size() > 1 && a[0] == '@' ? dir.File(a.substr(1)) : a);
     return out;
-}
-
-// Runs `program` with `args`, standard input from /dev/null, standard output
-// and standard error into files; `stderrPath` replaces the latter when given
-// (a terminal, for the progress display).
-Outcome RunProgram(const std::string& program, const std::vector<std::string>& args,
-                   const char* stderrPath = nullptr, const char* stdinPath = "/dev/null") {
-    TempDir capture;
-    const std::string outFile = capture.File("stdout"), errFile = capture.File("stderr");
-    std::vector<std::string> words{program};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, stdinPath, O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, stderrPath ? stderrPath : errFile.c_str(),
-                                     stderrPath ? O_RDWR | O_NOCTTY : O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    Outcome o;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(spawned);
-        return o;
-    }
-    int wstatus = 0;
-    while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-    }
-    o.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    o.out = ReadFileBytes(outFile);
-    if (!stderrPath) o.err = ReadFileBytes(errFile);
-    return o;
 }
 
 Outcome RunBatch(const std::vector<std::string>& args, const TempDir& dir) {

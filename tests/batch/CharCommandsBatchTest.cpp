@@ -4,11 +4,10 @@
 // chars.ext read from the folder --data names.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 
+#include "ProgramRunner.h"
 #include "TestSupport.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"
@@ -18,15 +17,14 @@ namespace {
 
 using test::Escaped;
 
-// Runs varnel-batch with `args` (each quoted for the shell); returns the exit
-// status, standard error in `err`.
-int RunBatch(const std::vector<std::string>& args, const test::TempDir& dir, std::string& err) {
-    std::string command = "'" + std::string(VARNEL_BATCH_EXE) + "' -q";
-    for (const auto& a : args) command += " '" + a + "'";
-    command += " 2>'" + dir.File("stderr") + "' </dev/null";
-    int status = std::system(command.c_str());
-    err = ReadFileBytes(dir.File("stderr"));
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+// Runs varnel-batch with `args`; returns the exit status, standard error in
+// `err`.
+int RunBatch(const std::vector<std::string>& args, const test::TempDir&, std::string& err) {
+    std::vector<std::string> all{"-q"};
+    all.insert(all.end(), args.begin(), args.end());
+    const test::Outcome o = test::RunProgram(VARNEL_BATCH_EXE, all);
+    err = o.err;
+    return o.status;
 }
 
 TEST(BatchCharCommands, RunWithTheTableOfTheDataFolder) {

@@ -3,13 +3,12 @@
 // varnel-batch --check-spelling: the real executable on books in a fresh
 // folder with word lists of its own.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "ProgramRunner.h"
 #include "TestSupport.h"
 #include "core/FileIO.h"
 #include "formats/DocFile.h"
@@ -18,29 +17,11 @@ namespace varnel {
 namespace {
 
 using test::Escaped;
+using test::Outcome;
 using test::TempDir;
 
-struct Outcome {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string Quoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-Outcome RunBatch(const TempDir& dir, const std::vector<std::string>& args) {
-    std::string command = Quoted(VARNEL_BATCH_EXE);
-    for (const auto& a : args) command += " " + Quoted(a);
-    command += " >" + Quoted(dir.File("stdout")) + " 2>" + Quoted(dir.File("stderr")) + " </dev/null";
-    const int raw = std::system(command.c_str());
-    Outcome o;
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    o.out = ReadFileBytes(dir.File("stdout"));
-    o.err = ReadFileBytes(dir.File("stderr"));
-    return o;
+test::Outcome RunBatch(const TempDir&, const std::vector<std::string>& args) {
+    return test::RunProgram(VARNEL_BATCH_EXE, args);
 }
 
 const std::string kBook = "Teh cat sat.\r\n\r\n  on teh MAT, don't\r\nwrod";
