@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "formats/TextEncoding.h"
 
+#include "core/Cp1252.h"
 #include "core/Memory.h"
 
 #include <cstdint>
@@ -12,16 +13,6 @@ namespace varnel {
 namespace {
 
 using Byte = unsigned char;
-
-// Characters of bytes 0x80 to 0x9F; every other byte is the character of the
-// same number. The same table as the editor's (markup/Cp1252.h), which this
-// folder may not include; a test holds the two together.
-constexpr char32_t kHigh[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98
-};
 
 constexpr char32_t kReplacement = 0xFFFD;
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
@@ -72,7 +63,7 @@ int Utf8Sequence(const Byte* p, const Byte* end, char32_t& c) {
 }
 
 void AppendCharacter(std::string& out, char32_t c) {
-    int b = Cp1252ByteOf(c);
+    int b = UnicodeToCp1252(c);
     if (b >= 0)
         out += static_cast<char>(b);
     else
@@ -168,13 +159,6 @@ char32_t ReferenceAt(const char* p, const char* end, std::size_t& length) {
 
 }  // namespace
 
-int Cp1252ByteOf(char32_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c < 0x100)) return static_cast<int>(c);
-    for (int i = 0; i < 32; ++i)
-        if (kHigh[i] == c) return 0x80 + i;
-    return -1;
-}
-
 std::string CharacterReference(char32_t c) {
     return "&#" + std::to_string(static_cast<std::uint32_t>(c)) + ";";
 }
@@ -248,7 +232,7 @@ std::string EncodeUtf8(std::string_view text, bool byteOrderMark) {
         const Byte b = static_cast<Byte>(*p);
         std::size_t length = 0;
         if (b >= 0x80) {
-            PutUtf8(w, b < 0xA0 ? kHigh[b - 0x80] : char32_t{b});
+            PutUtf8(w, Cp1252ToUnicode(b));
             ++p;
         } else if (char32_t c = b == '&' ? ReferenceAt(p, end, length) : 0) {
             PutUtf8(w, c);

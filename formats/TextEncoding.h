@@ -71,10 +71,6 @@ std::string EncodeUtf8(std::string_view text, bool byteOrderMark);
 // EncodeUtf8 for UTF-8.
 std::string EncodeForFile(std::string text, const FileEncoding& encoding);
 
-// The Windows-1252 byte of character `c` (the five bytes the code page
-// leaves undefined stand for U+0081 U+008D U+008F U+0090 U+009D), or -1.
-int Cp1252ByteOf(char32_t c);
-
 // "&#N;" for character `c`: how a character Windows-1252 lacks is kept.
 std::string CharacterReference(char32_t c);
 

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "markup/Cp1252.h"
+#include "core/Cp1252.h"
 
 namespace varnel {
 

@@ -7,7 +7,7 @@
 #include <unordered_map>
 
 #include "core/TextRules.h"
-#include "markup/Cp1252.h"
+#include "core/Cp1252.h"
 
 namespace varnel {
 

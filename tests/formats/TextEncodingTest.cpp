@@ -6,7 +6,7 @@
 #include "core/FileIO.h"
 #include "formats/OpenSave.h"
 #include "formats/TextEncoding.h"
-#include "markup/Cp1252.h"
+#include "core/Cp1252.h"
 
 namespace varnel {
 namespace {
@@ -123,10 +123,8 @@ TEST(TextEncoding, UnchangedUtf8RoundTripsByteForByte) {
     EXPECT_EQ(EncodeUtf8(DetectAndDecode("\xC2\x80\xC3\xA9").text, false), "&#128;\xC3\xA9");
 }
 
-TEST(TextEncoding, SameTableAsTheEditor) {
-    for (char32_t c = 0; c < 0x2200; ++c)
-        ASSERT_EQ(Cp1252ByteOf(c), UnicodeToCp1252(c)) << static_cast<unsigned>(c);
-    for (int b = 0; b < 256; ++b) EXPECT_EQ(Cp1252ByteOf(Cp1252ToUnicode(static_cast<unsigned char>(b))), b);
+TEST(TextEncoding, OneTableBothWays) {
+    for (int b = 0; b < 256; ++b) EXPECT_EQ(UnicodeToCp1252(Cp1252ToUnicode(static_cast<unsigned char>(b))), b);
 }
 
 // The loaders and savers of Open and Save As, through files.

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Varnel developers
 // SPDX-License-Identifier: MIT
-#include "markup/Cp1252.h"
+#include "core/Cp1252.h"
 
 namespace varnel {
 
