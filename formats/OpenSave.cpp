@@ -2,10 +2,6 @@
 // SPDX-License-Identifier: MIT
 #include "formats/OpenSave.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <exception>
 #include <stdexcept>
 
@@ -39,16 +35,17 @@ bool EndsWithIgnoreCase(std::string_view s, std::string_view end) {
     return s.size() >= end.size() && SameTextAnsi(s.substr(s.size() - end.size()), end);
 }
 
-// True when the file begins with a UTF-16 byte-order mark.
+// True when the file begins with a UTF-16 byte-order mark. Throws as
+// ReadFileBytes.
 bool StartsWithUtf16Mark(const std::string& path) {
-    unsigned char mark[2] = {0, 0};
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return false;
-    struct stat st {};
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    const bool got = regular && ::read(fd, mark, 2) == 2;
-    ::close(fd);
-    return got && ((mark[0] == 0xFF && mark[1] == 0xFE) || (mark[0] == 0xFE && mark[1] == 0xFF));
+    std::string head;
+    ReadFilePieces(
+        path, [](std::size_t) {},
+        [&head](std::string_view piece) {
+            head = piece.substr(0, 2);
+            return false;  // the first piece is enough
+        });
+    return head == "\xFF\xFE" || head == "\xFE\xFF";
 }
 
 std::string ReadLines(const std::string& path, FileEncoding* found, ReadEncoding how) {
