@@ -60,7 +60,7 @@ void CoreCommand(benchmark::State& state, const char* caption, const char* table
         Lines lines = source;
         state.ResumeTiming();
         command->transform(lines, ctx, kNoProgress);
-        benchmark::DoNotOptimize(lines.data());
+        benchmark::DoNotOptimize(lines.Text().data());
         state.PauseTiming();
         lines = Lines();
         state.ResumeTiming();

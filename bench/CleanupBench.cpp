@@ -1,9 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The Varnel developers
 // SPDX-License-Identifier: MIT
 // The paragraph and line clean-up commands on generated 1 MB and 10 MB
-// books: each transformation alone in the core ("Core/..."), and each whole
-// command through the document frame on a MemoryEditor ("Command/...":
-// working list, transformation, write-back).
+// books, and on 10 MiB of bare LF (argument 0: ten million empty lines, the
+// worst case for a list of lines): each transformation alone in the core
+// ("Core/..."), and each whole command through the document frame on a
+// MemoryEditor ("Command/...": working list, transformation, write-back).
 
 #include <benchmark/benchmark.h>
 
@@ -26,7 +27,10 @@ const std::string& Book(std::int64_t megabytes) {
     static std::map<std::int64_t, std::string> books;
     auto it = books.find(megabytes);
     if (it == books.end())
-        it = books.emplace(megabytes, test::MakeBook(static_cast<std::size_t>(megabytes) << 20, 7)).first;
+        it = books
+                 .emplace(megabytes, megabytes == 0 ? std::string(std::size_t{10} << 20, '\n')
+                                                    : test::MakeBook(static_cast<std::size_t>(megabytes) << 20, 7))
+                 .first;
     return it->second;
 }
 
@@ -53,7 +57,7 @@ void CoreTransform(benchmark::State& state, ListTransform transform) {
         Lines lines = source;
         state.ResumeTiming();
         transform(lines, ctx, kNoProgress);
-        benchmark::DoNotOptimize(lines.data());
+        benchmark::DoNotOptimize(lines.Text().data());
         state.PauseTiming();
         lines = Lines();  // freeing the result is not the transformation's work
         state.ResumeTiming();
@@ -71,7 +75,7 @@ void CoreBuild(benchmark::State& state, ListBuilder build) {
     const CommandContext ctx{settings, dir, editor};
     for (auto _ : state) {
         Lines lines = build(ctx, kNoProgress);
-        benchmark::DoNotOptimize(lines.data());
+        benchmark::DoNotOptimize(lines.Text().data());
         state.PauseTiming();
         lines = Lines();
         state.ResumeTiming();
@@ -127,11 +131,13 @@ const bool kRegistered = [] {
                                          command->transform)
                 ->Arg(1)
                 ->Arg(10)
+                ->Arg(0)
                 ->Unit(benchmark::kMillisecond);
         } else {
             benchmark::RegisterBenchmark(BenchName("Core", caption).c_str(), CoreBuild, command->build)
                 ->Arg(1)
                 ->Arg(10)
+                ->Arg(0)
                 ->Unit(benchmark::kMillisecond);
         }
     }
@@ -141,6 +147,7 @@ const bool kRegistered = [] {
         benchmark::RegisterBenchmark(BenchName("Command", caption).c_str(), WholeCommand, command)
             ->Arg(1)
             ->Arg(10)
+            ->Arg(0)
             ->Unit(benchmark::kMillisecond);
     }
     return true;

@@ -113,7 +113,7 @@ void CoreConvert(benchmark::State& state) {
         Lines lines = source;
         state.ResumeTiming();
         ConvertTags(lines, tags.TagNames, tags.TxtTags, tags.HtmlTags);
-        benchmark::DoNotOptimize(lines.data());
+        benchmark::DoNotOptimize(lines.Text().data());
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Input("book").size()));
 }

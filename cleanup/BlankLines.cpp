@@ -2,32 +2,36 @@
 // SPDX-License-Identifier: MIT
 #include "cleanup/BlankLines.h"
 
-#include <algorithm>
+#include <string_view>
 
 namespace varnel {
 
 void RemoveBlankLines(Lines& lines, const CommandContext&, const ProgressFn&) {
-    std::erase_if(lines, [](const std::string& line) { return line.empty(); });
+    Lines out;
+    out.reserve(lines.size(), lines.TextSize());
+    for (std::string_view line : lines)
+        if (!line.empty()) out.push_back(line);
+    lines = std::move(out);
 }
 
 void RemoveExtraBlankLines(Lines& lines, const CommandContext&, const ProgressFn&) {
     // Of a run of empty lines the last one stays: an empty line is kept when
     // the line below it is not empty, or when there is none.
     const std::size_t n = lines.size();
-    std::size_t kept = 0;
+    Lines out;
+    out.reserve(n, lines.TextSize());
     for (std::size_t i = 0; i < n; ++i) {
         if (lines[i].empty() && i + 1 < n && lines[i + 1].empty()) continue;
-        if (kept != i) lines[kept] = std::move(lines[i]);
-        ++kept;
+        out.push_back(lines[i]);
     }
-    lines.resize(kept);
+    lines = std::move(out);
 }
 
 void AddCRAfterParagraph(Lines& lines, const CommandContext&, const ProgressFn&) {
     Lines out;
-    out.reserve(lines.size() * 2);
-    for (auto& line : lines) {
-        out.push_back(std::move(line));
+    out.reserve(lines.size() * 2, lines.TextSize());
+    for (std::string_view line : lines) {
+        out.push_back(line);
         out.emplace_back();
     }
     lines = std::move(out);

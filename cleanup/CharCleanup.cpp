@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "core/FileIO.h"
 
@@ -42,7 +43,8 @@ bool Removes(const ByteMap& map) {
 }
 
 // Applies `map` to `s` in place.
-void MapBytes(std::string& s, const ByteMap& map, bool removes) {
+template <class Bytes>
+void MapBytes(Bytes& s, const ByteMap& map, bool removes) {
     if (!removes) {
         for (char& c : s) c = static_cast<char>(map[static_cast<unsigned char>(c)]);
         return;
@@ -52,7 +54,7 @@ void MapBytes(std::string& s, const ByteMap& map, bool removes) {
         std::int16_t image = map[static_cast<unsigned char>(c)];
         if (image >= 0) s[w++] = static_cast<char>(image);
     }
-    s.resize(w);
+    if constexpr (requires { s.resize(w); }) s.resize(w);
 }
 
 std::string PartText(std::string_view line, bool from) {
@@ -66,7 +68,7 @@ std::string PartText(std::string_view line, bool from) {
 
 CharTable ParseCharTable(std::string_view bytes) {
     CharTable table;
-    for (const std::string& line : SplitLines(bytes)) {
+    for (std::string_view line : SplitLines(bytes)) {
         std::int32_t to = ParseInteger(PartText(line, false));
         std::int32_t from = ParseInteger(PartText(line, true));
         table.push_back({static_cast<unsigned char>(from & 0xFF), static_cast<unsigned char>(to & 0xFF)});
@@ -90,8 +92,18 @@ void ApplyCharTable(Lines& lines, const CharTable& table) {
         // No entry makes or takes a line end: the lines keep their number,
         // and each is mapped byte by byte.
         const ByteMap map = Compose(begin, end);
-        const bool removes = Removes(map);
-        for (auto& line : lines) MapBytes(line, map, removes);
+        if (!Removes(map)) {
+            // CR and LF map to themselves: the whole text at once.
+            std::span<char> text = lines.MutableText();
+            MapBytes(text, map, false);
+            return;
+        }
+        std::string line;
+        MapLines(lines, [&](std::string_view from) -> std::string_view {
+            line.assign(from);
+            MapBytes(line, map, true);
+            return line;
+        });
         return;
     }
 
@@ -122,18 +134,18 @@ void ConvExtendedAscii(Lines& lines, const CommandContext& ctx, const ProgressFn
 }
 
 void DeleteExtendedAscii(Lines& lines, const CommandContext&, const ProgressFn&) {
-    for (auto& line : lines)
-        for (char& c : line)
-            if (static_cast<unsigned char>(c) > 127) c = ' ';
+    for (char& c : lines.MutableText())
+        if (static_cast<unsigned char>(c) > 127) c = ' ';
 }
 
 void RemoveExtraSpaces(Lines& lines, const CommandContext&, const ProgressFn&) {
-    for (auto& line : lines) {
-        std::size_t w = 0;
-        for (std::size_t r = 0; r < line.size(); ++r)
-            if (line[r] != ' ' || w == 0 || line[w - 1] != ' ') line[w++] = line[r];
-        line.resize(w);
-    }
+    std::string out;
+    MapLines(lines, [&](std::string_view line) -> std::string_view {
+        out.clear();
+        for (char c : line)
+            if (c != ' ' || out.empty() || out.back() != ' ') out += c;
+        return out;
+    });
 }
 
 void SingleToDoubleQuotes(Lines& lines, const CommandContext&, const ProgressFn&) {
@@ -142,7 +154,7 @@ void SingleToDoubleQuotes(Lines& lines, const CommandContext&, const ProgressFn&
     // depends only on its neighbours in the original text. Step 5 then looks
     // at the result: s or S, a double quote, a space.
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::string& line = lines[i];
+        const std::span<char> line = lines.MutableLine(i);
         const std::size_t n = line.size();
         for (std::size_t k = 0; k < n; ++k) {
             char& c = line[k];
@@ -166,9 +178,9 @@ bool AddConversion(const std::string& dataDir, unsigned char from, unsigned char
     const std::string path = JoinPath(dataDir, kCharTableName);
     std::string bytes = FileExists(path) ? ReadFileBytes(path) : std::string();
     const std::string code = std::to_string(from);
-    for (const std::string& line : SplitLines(bytes)) {
+    for (std::string_view line : SplitLines(bytes)) {
         std::size_t eq = line.find('=');
-        if (eq != std::string::npos && line.compare(0, eq, code) == 0) return false;
+        if (eq != std::string_view::npos && line.substr(0, eq) == code) return false;
     }
     if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r') bytes += "\r\n";
     bytes += code + "=" + std::to_string(to) + "\r\n";

@@ -8,7 +8,7 @@ namespace varnel {
 
 namespace {
 
-std::size_t LeadingWhite(const std::string& line) {
+std::size_t LeadingWhite(std::string_view line) {
     return line.size() - TrimLeftWhite(line).size();
 }
 
@@ -26,21 +26,23 @@ void IndentLines(Lines& lines, const CommandContext& ctx, const ProgressFn&) {
                                   ? static_cast<std::size_t>(ctx.settings.NumSpaces)
                                   : (ctx.settings.UseSpaces ? 0 : 1);
     std::size_t size = 0;
-    for (const auto& line : lines) {
+    for (std::string_view line : lines) {
         size += line.size() - LeadingWhite(line) + 2;
         if (width > ctx.editor.Capacity() || size + width > ctx.editor.Capacity()) throw EOutOfCapacity();
         size += width;
     }
     const std::string prefix = IndentPrefix(ctx.settings);
-    for (auto& line : lines) {
-        const std::size_t white = LeadingWhite(line);
-        if (white == prefix.size() && line.compare(0, white, prefix) == 0) continue;
-        line.replace(0, white, prefix);
+    Lines out;
+    out.reserve(lines.size(), size - 2 * lines.size());
+    for (std::string_view line : lines) {
+        out.push_back(prefix);
+        out.AppendToLast(line.substr(LeadingWhite(line)));
     }
+    lines = std::move(out);
 }
 
 void UnIndentLines(Lines& lines, const CommandContext&, const ProgressFn&) {
-    for (auto& line : lines) line.erase(0, LeadingWhite(line));
+    MapLines(lines, [](std::string_view line) { return line.substr(LeadingWhite(line)); });
 }
 
 }  // namespace varnel

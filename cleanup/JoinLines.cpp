@@ -26,21 +26,23 @@ bool BeginsClosed(char c) {
     return c == '"' || IsDigitAscii(c);
 }
 
-// The joining rule, in place on `upper`.
-// REQUIRES: `upper` holds more than white space.
-void AppendJoined(std::string& upper, std::string_view lower) {
-    upper.resize(TrimRightWhite(upper).size());
-    if (upper.back() == '-')
-        upper.pop_back();
-    else
-        upper.push_back(' ');
-    upper.append(lower);
+// The joining rule, on the last line of `out` (the upper line).
+// REQUIRES: that line holds more than white space.
+void AppendJoined(Lines& out, std::string_view lower) {
+    const std::string_view upper = TrimRightWhite(out.back());
+    if (upper.back() == '-') {
+        out.ResizeLast(upper.size() - 1);
+    } else {
+        out.ResizeLast(upper.size());
+        out.AppendToLast(" ");
+    }
+    out.AppendToLast(lower);
 }
 
 // What an upper line contributes when pass 2 joins a line to it: trimmed,
 // then without its final hyphen or with one space; a line that is empty or
 // white space only is kept as it is.
-void AppendUpperPiece(std::string& out, const std::string& upper) {
+void AppendUpperPiece(std::string& out, std::string_view upper) {
     std::string_view p = TrimRightWhite(upper);
     if (p.empty()) {
         out += upper;
@@ -58,31 +60,30 @@ bool HasOddQuotes(std::string_view s) {
 
 using Count = std::int64_t;
 
-// Pass 1 of Join Lines. The list as it would stand in place is lines[0..w),
-// then `cur` (line i = w), then lines[next..n); w < next, so finished lines
-// are compacted into the front of the same vector.
+// Pass 1 of Join Lines. The finished lines and, last, the line being
+// joined onto (line i) are in `out`; lines[next..n) are still to come.
 void JoinDownwards(Lines& lines, const ProgressFn& progress) {
     const std::size_t n = lines.size();
     if (n < 2) return;
-    std::size_t w = 0;
-    std::string cur = std::move(lines[0]);
+    Lines out;
+    out.reserve(n, lines.TextSize());
+    out.push_back(lines[0]);
     std::size_t next = 1;
     while (next < n) {
-        std::string_view s = TrimRightWhite(cur);
-        const std::string& below = lines[next];
+        std::string_view s = TrimRightWhite(out.back());
+        const std::string_view below = lines[next];
         if (!s.empty() && EndsOpen(s.back()) && !below.empty() && !BeginsClosed(below[0])) {
-            AppendJoined(cur, below);
+            AppendJoined(out, below);
             ++next;
         } else {
-            lines[w++] = std::move(cur);
-            cur = std::move(lines[next++]);
+            out.push_back(below);
+            ++next;
         }
-        const Count i = static_cast<Count>(w);
+        const Count i = static_cast<Count>(out.size() - 1);
         const Count count = i + 1 + static_cast<Count>(n - next);
         progress(i, 2 * (count - 2));
     }
-    lines[w++] = std::move(cur);
-    lines.resize(w);
+    lines = std::move(out);
 }
 
 // Pass 2 of Join Lines. Walking upwards decides, line by line, whether the
@@ -96,7 +97,7 @@ void JoinUpwards(Lines& lines, const ProgressFn& progress) {
     Count count = static_cast<Count>(n);
     bool belowJoined = false;  // line j+1 went onto line j
     for (std::size_t j = n - 1; j >= 1; --j) {
-        const std::string& t = lines[j];
+        const std::string_view t = lines[j];
         bool startsLower;
         if (!belowJoined) {
             startsLower = !t.empty() && IsLowerAscii(t[0]);
@@ -117,26 +118,24 @@ void JoinUpwards(Lines& lines, const ProgressFn& progress) {
         progress(2 * (count - 2) - static_cast<Count>(j), 2 * (count - 2));
     }
 
-    // Each group of joined lines lands in the first line of the group, which
-    // is then compacted to the front (w <= a).
-    std::size_t w = 0;
+    // Each group of joined lines is put together once.
+    Lines out;
+    out.reserve(static_cast<std::size_t>(count), lines.TextSize());
+    std::string joined;
     for (std::size_t a = 0; a < n;) {
         std::size_t b = a;
         while (b + 1 < n && joinsUp[b + 1]) ++b;
         if (a < b) {
-            std::size_t total = lines[b].size();
-            for (std::size_t k = a; k < b; ++k) total += lines[k].size() + 1;
-            std::string joined;
-            joined.reserve(total);
+            joined.clear();
             for (std::size_t k = a; k < b; ++k) AppendUpperPiece(joined, lines[k]);
             joined += lines[b];
-            lines[a] = std::move(joined);
+            out.push_back(joined);
+        } else {
+            out.push_back(lines[a]);
         }
-        if (w != a) lines[w] = std::move(lines[a]);
-        ++w;
         a = b + 1;
     }
-    lines.resize(w);
+    lines = std::move(out);
 }
 
 }  // namespace
@@ -149,28 +148,27 @@ void JoinWrappedLines(Lines& lines, const CommandContext&, const ProgressFn& pro
 void JoinQuotedLines(Lines& lines, const CommandContext&, const ProgressFn& progress) {
     const std::size_t n = lines.size();
     if (n < 2) return;
-    std::size_t w = 0;  // lines[0..w) are done; see JoinDownwards
-    std::string cur = std::move(lines[0]);
+    Lines out;  // see JoinDownwards
+    out.reserve(n, lines.TextSize());
+    out.push_back(lines[0]);
     // The parity is carried along, so a long joined line is never recounted:
     // trimming and dropping a hyphen remove no quotes.
-    bool odd = HasOddQuotes(cur);
+    bool odd = HasOddQuotes(lines[0]);
     std::size_t next = 1;
     while (next < n) {
+        const std::string_view below = lines[next++];
         if (odd) {
-            const std::string& below = lines[next++];
-            AppendJoined(cur, below);
+            AppendJoined(out, below);
             odd = odd != HasOddQuotes(below);
         } else {
-            lines[w++] = std::move(cur);
-            cur = std::move(lines[next++]);
-            odd = HasOddQuotes(cur);
+            out.push_back(below);
+            odd = HasOddQuotes(below);
         }
-        const Count i = static_cast<Count>(w);
+        const Count i = static_cast<Count>(out.size() - 1);
         const Count count = i + 1 + static_cast<Count>(n - next);
         progress(i, count - 1);
     }
-    lines[w++] = std::move(cur);
-    lines.resize(w);
+    lines = std::move(out);
 }
 
 }  // namespace varnel

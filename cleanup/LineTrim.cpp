@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "cleanup/LineTrim.h"
 
-#include <algorithm>
 #include <cstdint>
+#include <string_view>
 
 namespace varnel {
 
@@ -16,29 +16,33 @@ bool IsDigitAscii(char c) {
 }  // namespace
 
 void TrimSpaces(Lines& lines, const CommandContext&, const ProgressFn&) {
-    for (auto& line : lines) line.resize(TrimRightWhite(line).size());
+    MapLines(lines, [](std::string_view line) { return TrimRightWhite(line); });
 }
 
 void RemoveNumericLines(Lines& lines, const CommandContext&, const ProgressFn&) {
-    std::erase_if(lines, [](const std::string& line) {
+    Lines out;
+    out.reserve(lines.size(), lines.TextSize());
+    for (std::string_view line : lines) {
         std::int32_t value;
-        return !line.empty() && TryParseInteger(line, value);
-    });
+        if (line.empty() || !TryParseInteger(line, value)) out.push_back(line);
+    }
+    lines = std::move(out);
 }
 
 void DeleteInitialNumeric(Lines& lines, const CommandContext&, const ProgressFn&) {
-    for (auto& line : lines) {
-        auto end = std::find_if_not(line.begin(), line.end(), IsDigitAscii);
-        line.erase(line.begin(), end);
-    }
+    MapLines(lines, [](std::string_view line) {
+        std::size_t n = 0;
+        while (n < line.size() && IsDigitAscii(line[n])) ++n;
+        return line.substr(n);
+    });
 }
 
 void DeleteTrailingNumeric(Lines& lines, const CommandContext&, const ProgressFn&) {
-    for (auto& line : lines) {
+    MapLines(lines, [](std::string_view line) {
         std::size_t n = line.size();
         while (n > 0 && IsDigitAscii(line[n - 1])) --n;
-        line.resize(n);
-    }
+        return line.substr(0, n);
+    });
 }
 
 }  // namespace varnel

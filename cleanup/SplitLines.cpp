@@ -16,7 +16,7 @@ Lines SplitAtDisplayLines(const CommandContext& ctx, const ProgressFn& progress)
 
     const std::size_t selLength = editor.SelLength();
     if (selLength == 0) {
-        out.reserve(static_cast<std::size_t>(count));
+        out.reserve(static_cast<std::size_t>(count), 0);
         for (int k = 0; k < count; ++k) {
             out.push_back(editor.DisplayLine(k));
             progress(k, count - 1);
@@ -29,7 +29,7 @@ Lines SplitAtDisplayLines(const CommandContext& ctx, const ProgressFn& progress)
     const int first = editor.DisplayLineOf(from);
     const int last = editor.DisplayLineOf(to - 1);
     bool endsWithLineEnd = false;
-    out.reserve(static_cast<std::size_t>(last - first + 2));
+    out.reserve(static_cast<std::size_t>(last - first + 2), 0);
     for (int k = first; k <= last; ++k) {
         std::string text = editor.DisplayLine(k);
         if (k == first || k == last) {
@@ -41,7 +41,7 @@ Lines SplitAtDisplayLines(const CommandContext& ctx, const ProgressFn& progress)
             }
             if (k == first && from > start) text.erase(0, std::min(from - start, text.size()));
         }
-        out.push_back(std::move(text));
+        out.push_back(text);
         // Counted from the range's first row, so the figure runs from 0 to 100.
         progress(k - first, last - first);
     }

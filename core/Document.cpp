@@ -45,9 +45,9 @@ Document::Document(Editor& editor, StatusView& status) : editor_(editor), status
 
 Lines Document::WorkingLines(bool& addedEmptyLine) const {
     addedEmptyLine = false;
-    if (editor_.SelLength() == 0) return SplitLines(editor_.Text());
+    if (editor_.SelLength() == 0) return Lines::FromText(editor_.Text());
     std::string sel = editor_.SelText();
-    Lines lines = SplitLines(sel);
+    Lines lines = Lines::FromText(sel);
     if (sel.size() >= 2 && sel.compare(sel.size() - 2, 2, "\r\n") == 0) {
         lines.emplace_back();
         addedEmptyLine = true;
@@ -135,15 +135,11 @@ void Document::RunOperation(const std::string& stateWord,
     if (addedEmptyLine) lines.pop_back();
     transform(lines, MakeProgress());
     if (addedEmptyLine) lines.emplace_back();
-    PutWorkingText(JoinLines(CheckFits(lines)));
+    PutWorkingText(CheckFits(lines).Text());
 }
 
 const Lines& Document::CheckFits(const Lines& lines) const {
-    std::size_t size = 0;
-    for (const auto& line : lines) {
-        size += line.size() + 2;
-        if (size > editor_.Capacity() + 2) throw EOutOfCapacity();
-    }
+    if (lines.TextSize() > editor_.Capacity() + 2) throw EOutOfCapacity();
     return lines;
 }
 
@@ -151,7 +147,7 @@ void Document::RunOperationOwnList(const std::string& stateWord,
                                    const std::function<Lines(const ProgressFn&)>& build) {
     StateScope scope(*this, stateWord);
     Lines lines = build(MakeProgress());
-    PutWorkingText(JoinLines(CheckFits(lines)));
+    PutWorkingText(CheckFits(lines).Text());
 }
 
 }  // namespace varnel

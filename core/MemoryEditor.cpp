@@ -32,7 +32,9 @@ std::string NormalizeLineEnds(std::string_view text) {
 }
 
 void MemoryEditor::SetText(std::string_view text) {
-    std::string normal = NormalizeLineEnds(text);
+    // A command's result is usually in the editor's form already: one check
+    // and a copy, not a walk line by line.
+    std::string normal = IsEditorText(text) ? std::string(text) : NormalizeLineEnds(text);
     if (normal.size() > capacity_) throw EOutOfCapacity();
     if (normal == text_) return;
     text_ = std::move(normal);
@@ -73,10 +75,17 @@ void MemoryEditor::SetWrapWidth(int width) {
     rowsValid_ = false;
 }
 
+MemoryEditor::Row MemoryEditor::RowOf(std::size_t start, std::size_t end) {
+    return {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end - start)};
+}
+
 const std::vector<MemoryEditor::Row>& MemoryEditor::Rows() const {
     if (rowsValid_) return rows_;
     rows_.clear();
+    rows_.shrink_to_fit();
     const std::size_t n = text_.size();
+    // One row a line, as long as nothing wraps.
+    rows_.reserve(static_cast<std::size_t>(std::count(text_.begin(), text_.end(), '\n')) + 1);
     std::size_t p = 0;
     while (p < n) {
         std::size_t q = p;
@@ -91,11 +100,11 @@ const std::vector<MemoryEditor::Row>& MemoryEditor::Rows() const {
                 std::size_t b = cut;
                 while (b > s && text_[b - 1] != ' ' && text_[b - 1] != '\t') --b;
                 if (b > s) cut = b;
-                rows_.push_back({s, cut - s});
+                rows_.push_back(RowOf(s, cut));
                 s = cut;
             }
         }
-        rows_.push_back({s, q - s});
+        rows_.push_back(RowOf(s, q));
         if (q == n) break;
         p = (text_[q] == '\r' && q + 1 < n && text_[q + 1] == '\n') ? q + 2 : q + 1;
     }

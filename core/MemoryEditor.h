@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "core/Editor.h"
@@ -47,9 +48,12 @@ public:
 
 private:
     struct Row {
-        std::size_t start, length;
+        // 32 bits each: the text is at most the editor's capacity, and a
+        // book of short lines has as many rows as bytes.
+        std::uint32_t start, length;
     };
     void Changed();
+    static Row RowOf(std::size_t start, std::size_t end);
     const std::vector<Row>& Rows() const;
 
     std::string text_;

@@ -45,7 +45,7 @@ ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {
     } catch (const EFOpenError&) {
         return;
     }
-    for (auto& l : SplitLines(bytes)) lines_.push_back(Parse(std::move(l)));
+    for (std::string_view l : SplitLines(bytes)) lines_.push_back(Parse(std::string(l)));
 }
 
 void ProfileFile::Index() const {

@@ -177,27 +177,7 @@ void ForEachOccurrence(std::string_view text, std::string_view find, Match match
 
 }  // namespace
 
-void SplitLinesInto(std::string_view text, Lines& lines) {
-    if (const void* nul = std::memchr(text.data(), 0, text.size()))
-        text = text.substr(0, static_cast<const char*>(nul) - text.data());
-    const char* p = text.data();
-    const char* end = p + text.size();
-    while (p < end) {
-        const char* q = p;
-        while (q < end && *q != '\r' && *q != '\n') ++q;
-        lines.emplace_back(p, q);
-        if (q == end) break;
-        if (*q == '\r' && q + 1 < end && q[1] == '\n') q += 2;
-        else ++q;
-        p = q;
-    }
-}
-
-Lines SplitLines(std::string_view text) {
-    Lines lines;
-    SplitLinesInto(text, lines);
-    return lines;
-}
+Lines SplitLines(std::string_view text) { return Lines::FromText(text); }
 
 std::string Relined(std::string_view text) {
     std::string out = NormalizeLineEnds(text);
@@ -205,20 +185,7 @@ std::string Relined(std::string_view text) {
     return out;
 }
 
-std::string JoinLines(const Lines& lines) {
-    std::size_t total = 0;
-    for (const auto& l : lines) total += l.size() + 2;
-    std::string out;
-    out.resize(total);
-    char* w = out.data();
-    for (const auto& l : lines) {
-        std::memcpy(w, l.data(), l.size());
-        w += l.size();
-        *w++ = '\r';
-        *w++ = '\n';
-    }
-    return out;
-}
+std::string JoinLines(const Lines& lines) { return std::string(lines.Text()); }
 
 unsigned char UpperAnsi(unsigned char c) { return kCase.upper[c]; }
 unsigned char LowerAnsi(unsigned char c) { return kCase.lower[c]; }

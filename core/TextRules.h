@@ -12,19 +12,17 @@
 #include <string_view>
 #include <vector>
 
-namespace varnel {
+#include "core/Lines.h"
 
-// One line each, without its line end.
-using Lines = std::vector<std::string>;
+namespace varnel {
 
 // Splits at CR LF, at a lone CR and at a lone LF; LF CR is two line ends with
 // an empty line between. A final line end starts no empty line; an empty text
 // gives no lines. A NUL byte ends the text: what follows it is ignored.
 Lines SplitLines(std::string_view text);
-// The same, appending to `lines`.
-void SplitLinesInto(std::string_view text, Lines& lines);
 
 // Every line followed by CR LF, the last one included; no lines give "".
+// (A copy of lines.Text().)
 std::string JoinLines(const Lines& lines);
 
 // JoinLines(SplitLines(text)) in one pass, without building the list: every

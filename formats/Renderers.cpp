@@ -20,7 +20,7 @@ Lines ReadHeaderLines(const std::string& dataDir, const char* fileName) {
 
 std::string TextToHtml(std::string_view text, const std::string& dataDir) {
     Lines head = ReadHeaderLines(dataDir, kHtmlHeaderFile);
-    head.emplace_back("<BODY>");
+    head.push_back("<BODY>");
     std::string doc = JoinLines(head);
 
     if (FindFrom(text, "<P>", 0) != std::string_view::npos) {

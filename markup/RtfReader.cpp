@@ -442,7 +442,7 @@ RtfDocument ReadRtf(std::string_view rtf) {
 
 RtfDocument PlainTextDocument(std::string_view text) {
     RtfDocument doc;
-    for (const std::string& line : SplitLines(text)) {
+    for (std::string_view line : SplitLines(text)) {
         RtfParagraph para;
         if (!line.empty()) {
             RtfRun run;

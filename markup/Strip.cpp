@@ -290,14 +290,12 @@ std::string StripRtf(std::string_view s, const ProgressFn& progress) {
 
 void StripHtmlTags(Lines& lines, const CommandContext&, const ProgressFn& progress) {
     std::string text = StripHtml(JoinLines(lines), progress);
-    lines.clear();
-    SplitLinesInto(text, lines);
+    lines = SplitLines(text);
 }
 
 void StripRtfTags(Lines& lines, const CommandContext&, const ProgressFn& progress) {
     std::string text = StripRtf(JoinLines(lines), progress);
-    lines.clear();
-    SplitLinesInto(text, lines);
+    lines = SplitLines(text);
 }
 
 }  // namespace varnel

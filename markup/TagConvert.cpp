@@ -78,8 +78,7 @@ void ConvertTags(Lines& lines, const TagList& tagNames, const TagList& source, c
         changed = true;
     }
     if (!changed) return;
-    lines.clear();
-    SplitLinesInto(text, lines);
+    lines = SplitLines(text);
 }
 
 namespace {
@@ -113,8 +112,7 @@ void ConvertTextToRtf(Lines& lines, const CommandContext& ctx, const ProgressFn&
 
 void StripTextTagsInLines(Lines& lines, const CommandContext& ctx, const ProgressFn&) {
     std::string text = StripTextTags(JoinLines(lines), ctx.settings.TagNames, ctx.settings.TxtTags);
-    lines.clear();
-    SplitLinesInto(text, lines);
+    lines = SplitLines(text);
 }
 
 }  // namespace varnel

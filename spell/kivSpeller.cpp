@@ -3,6 +3,8 @@
 #include "spell/kivSpeller.h"
 
 #include <algorithm>
+#include <string_view>
+#include <vector>
 
 #include "core/Errors.h"
 #include "core/FileIO.h"
@@ -177,13 +179,20 @@ void TkivSpeller::AddWord() {
     UserDictionary += a;
     UserDictionary += "\r\n";
     UserModified = true;
-    Lines lines = SplitLines(UserDictionary);
-    std::stable_sort(lines.begin(), lines.end(), [](const std::string& x, const std::string& y) {
+    const Lines lines = SplitLines(UserDictionary);
+    std::vector<std::string_view> sorted(lines.begin(), lines.end());
+    std::stable_sort(sorted.begin(), sorted.end(), [](std::string_view x, std::string_view y) {
         return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char p, char q) {
             return UpperAnsi(static_cast<unsigned char>(p)) < UpperAnsi(static_cast<unsigned char>(q));
         });
     });
-    UserDictionary = JoinLines(lines);
+    std::string dictionary;
+    dictionary.reserve(lines.TextSize());
+    for (std::string_view word : sorted) {
+        dictionary += word;
+        dictionary += "\r\n";
+    }
+    UserDictionary = std::move(dictionary);
     RebuildUser();
     SkipWord();
 }

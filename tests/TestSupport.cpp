@@ -8,7 +8,7 @@
 
 namespace varnel::test {
 
-std::string Escaped(const std::string& bytes) {
+std::string Escaped(std::string_view bytes) {
     std::string out;
     for (unsigned char c : bytes) {
         if (c == '\r') out += "\\r";

@@ -4,13 +4,14 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "core/Document.h"
 
 namespace varnel::test {
 
 // A byte string with \r \n \t and \xHH escapes, for readable failures.
-std::string Escaped(const std::string& bytes);
+std::string Escaped(std::string_view bytes);
 
 // A fresh empty folder under the system's temporary folder, removed when
 // the object goes.

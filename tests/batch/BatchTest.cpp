@@ -776,7 +776,7 @@ TEST(Batch, BookRoundTripsThroughAllFourFormats) {
     EXPECT_TRUE(std::equal(bookLines.begin(), bookLines.end(), backLines.begin()))
         << "every line of the book comes back, in order";
     EXPECT_TRUE(std::all_of(backLines.begin() + static_cast<std::ptrdiff_t>(bookLines.size()),
-                            backLines.end(), [](const std::string& l) { return l.empty(); }))
+                            backLines.end(), [](std::string_view l) { return l.empty(); }))
         << "only empty lines are added, at the end";
 
     // And back to PalmDoc: the Doc file of the round-tripped text.

@@ -74,10 +74,19 @@ inline Lines Apply(ListTransform transform, Lines lines, const TConfig& settings
     return lines;
 }
 
+// A list as strings one can change in place, and back: for reference
+// versions of the commands written the simple way.
+inline std::vector<std::string> Strings(const Lines& lines) { return {lines.begin(), lines.end()}; }
+inline Lines ListOf(const std::vector<std::string>& strings) {
+    Lines lines;
+    for (const auto& s : strings) lines.push_back(s);
+    return lines;
+}
+
 // 'a' 'b' style display of a list, for failure messages.
 inline std::string Show(const Lines& lines) {
     std::string out;
-    for (const auto& l : lines) {
+    for (std::string_view l : lines) {
         out += '\'';
         out += Escaped(l);
         out += "' ";

@@ -89,7 +89,7 @@ bool Lower(char c) {
     return c >= 'a' && c <= 'z';
 }
 
-void InPlaceJoinLines(Lines& l, Reports& reports) {
+void InPlaceJoinLines(std::vector<std::string>& l, Reports& reports) {
     std::int64_t i = 0;
     auto count = [&] { return static_cast<std::int64_t>(l.size()); };
     while (i < count() - 1) {
@@ -123,7 +123,7 @@ void InPlaceJoinLines(Lines& l, Reports& reports) {
     }
 }
 
-void InPlaceJoinQuotes(Lines& l, Reports& reports) {
+void InPlaceJoinQuotes(std::vector<std::string>& l, Reports& reports) {
     std::int64_t i = 0;
     auto count = [&] { return static_cast<std::int64_t>(l.size()); };
     while (i < count() - 1) {
@@ -146,8 +146,8 @@ Lines RandomLines(std::mt19937& rng) {
                                         "end;", "said: ", "co-op", "!",   "z "};
     std::uniform_int_distribution<int> pick(0, sizeof kPool / sizeof *kPool - 1);
     std::uniform_int_distribution<int> length(0, 40);
-    Lines lines(static_cast<std::size_t>(length(rng)));
-    for (auto& line : lines) line = kPool[pick(rng)];
+    Lines lines;
+    for (int n = length(rng); n > 0; --n) lines.push_back(kPool[pick(rng)]);
     return lines;
 }
 
@@ -157,12 +157,13 @@ TEST(JoinLinesCommand, SameAsJoiningInPlaceOnSeededLists) {
         Lines in = RandomLines(rng);
         SCOPED_TRACE(Show(in));
         for (ListTransform transform : {JoinWrappedLines, JoinQuotedLines}) {
-            Lines expected = in;
+            std::vector<std::string> reference = test::Strings(in);
             Reports expectedReports;
             if (transform == JoinWrappedLines)
-                InPlaceJoinLines(expected, expectedReports);
+                InPlaceJoinLines(reference, expectedReports);
             else
-                InPlaceJoinQuotes(expected, expectedReports);
+                InPlaceJoinQuotes(reference, expectedReports);
+            const Lines expected = test::ListOf(reference);
 
             ProgressLog log;
             Lines got = in;
@@ -183,7 +184,7 @@ TEST(JoinLinesCommand, StatusBarShowsEachFigureOnce) {
     std::string book = test::MakeBook(20000, 3);
     bench.editor.SetText(book);
 
-    Lines expected = SplitLines(book);
+    std::vector<std::string> expected = test::Strings(SplitLines(book));
     Reports reports;
     InPlaceJoinLines(expected, reports);
     std::vector<std::string> figures;
@@ -192,7 +193,7 @@ TEST(JoinLinesCommand, StatusBarShowsEachFigureOnce) {
         if (figures.empty() || figures.back() != figure) figures.push_back(figure);
     }
 
-    EXPECT_EQ(bench.Run("Join Lines"), JoinLines(expected));
+    EXPECT_EQ(bench.Run("Join Lines"), JoinLines(test::ListOf(expected)));
     EXPECT_EQ(bench.status.panels[2], figures);
     EXPECT_EQ(bench.status.pumps, static_cast<int>(figures.size()));
     EXPECT_LE(figures.size(), 2u * 101u);

@@ -92,7 +92,7 @@ TEST(WorkingList, LineEndAfterSelectionSurvivesACommandThatAddsLines) {
     f.editor.Select(0, 6);  // "a\r\nb\r\n"
     f.doc.RunOperation("Adding", [](Lines& lines, const ProgressFn&) {
         Lines out;
-        for (auto& l : lines) {
+        for (std::string_view l : lines) {
             out.push_back(l);
             out.emplace_back();
         }
@@ -108,7 +108,7 @@ TEST(OperationFrame, StateWordsCursorAndFailure) {
     f.doc.RunOperation("Trimming", [&](Lines& lines, const ProgressFn&) {
         seenState = f.status.panels[1];
         seenBusy = f.editor.Busy();
-        lines[0] = "y";
+        lines = Lines{"y"};
     });
     EXPECT_EQ(seenState, "Trimming");
     EXPECT_TRUE(seenBusy);
@@ -133,7 +133,7 @@ TEST(OperationFrame, TooLongTextIsReportedAndTextKept) {
     Fixture f("abc\r\n");
     f.editor.SetCapacity(10);
     try {
-        f.doc.RunOperation("Adding", [](Lines& lines, const ProgressFn&) { lines.assign(5, "abc"); });
+        f.doc.RunOperation("Adding", [](Lines& lines, const ProgressFn&) { lines = Lines{"abc", "abc", "abc", "abc", "abc"}; });
         FAIL() << "no error";
     } catch (const EOutOfCapacity& e) {
         EXPECT_STREQ(e.what(), "Text exceeds memo capacity");

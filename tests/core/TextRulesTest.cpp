@@ -38,6 +38,64 @@ TEST(SplitLines, Cases) {
     }
 }
 
+// Texts of every mix of line ends, against the rule written the plain way:
+// the list sizes its room from a count of CR and LF bytes, and mixed ends
+// ("\n\r" gives two lines from two bytes) must grow it on the way.
+TEST(SplitLines, AgreesWithAPlainSplitOnRandomLineEnds) {
+    auto plain = [](std::string_view text) {
+        std::vector<std::string> lines;
+        std::size_t p = 0;
+        while (p < text.size()) {
+            std::size_t q = p;
+            while (q < text.size() && text[q] != '\r' && text[q] != '\n') ++q;
+            lines.emplace_back(text.substr(p, q - p));
+            if (q == text.size()) break;
+            p = q + (text[q] == '\r' && q + 1 < text.size() && text[q + 1] == '\n' ? 2 : 1);
+        }
+        return lines;
+    };
+    std::mt19937 rng(11);
+    const char pool[] = {'a', 'b', '\r', '\n', '\n', '\r'};
+    for (int round = 0; round < 2000; ++round) {
+        std::string text(std::uniform_int_distribution<int>(0, 200)(rng), ' ');
+        for (char& c : text) c = pool[std::uniform_int_distribution<int>(0, 5)(rng)];
+        const Lines got = SplitLines(text);
+        const std::vector<std::string> want = plain(text);
+        ASSERT_EQ(std::vector<std::string>(got.begin(), got.end()), want) << Escaped(text);
+        std::string joined;
+        for (const auto& line : want) joined += line + "\r\n";
+        ASSERT_EQ(got.Text(), joined) << Escaped(text);
+    }
+}
+
+// The list built line by line, changed at its end, copied and moved.
+TEST(LinesList, BuildingAndChangingAtTheEnd) {
+    Lines lines;
+    lines.push_back("one");
+    lines.emplace_back();
+    lines.push_back("two  ");
+    lines.AppendToLast("more");
+    EXPECT_EQ(lines.Text(), "one\r\n\r\ntwo  more\r\n");
+    lines.ResizeLast(3);
+    EXPECT_EQ(lines, (Lines{"one", "", "two"}));
+    lines.pop_back();
+    EXPECT_EQ(lines.back(), "");
+    lines.push_back(std::string(5000, 'x'));  // past the first room
+    EXPECT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2].size(), 5000u);
+
+    Lines copy = lines;
+    copy.MutableLine(0)[0] = 'O';
+    EXPECT_EQ(copy.front(), "One");
+    EXPECT_EQ(lines.front(), "one") << "a copy has its own text";
+    Lines moved = std::move(copy);
+    EXPECT_EQ(moved.front(), "One");
+    EXPECT_TRUE(copy.empty());  // NOLINT(bugprone-use-after-move): a moved-from list is empty
+    EXPECT_EQ(copy.Text(), "");
+    copy.push_back("again");
+    EXPECT_EQ(copy, (Lines{"again"}));
+}
+
 TEST(JoinLines, EveryLineEndsWithCrLf) {
     EXPECT_EQ(JoinLines({}), "");
     EXPECT_EQ(JoinLines({""}), "\r\n");

@@ -100,7 +100,7 @@ private slots:
         r.doc.Modified = false;
         r.doc.RunOperation("Joining", [](Lines&, const ProgressFn&) {});
         QVERIFY(!r.doc.Modified);
-        r.doc.RunOperation("Joining", [](Lines& l, const ProgressFn&) { l[0] = "b"; });
+        r.doc.RunOperation("Joining", [](Lines& l, const ProgressFn&) { l = Lines{"b"}; });
         QVERIFY(r.doc.Modified);
     }
 
@@ -109,13 +109,13 @@ private slots:
         r.adapter.SetText("one\r\ntwo\r\nthree\r\n");
         r.edit.document()->clearUndoRedoStacks();
         r.doc.RunOperation("Trimming", [](Lines& l, const ProgressFn&) {
-            for (auto& s : l) s = "[" + s + "]";
+            MapLines(l, [](std::string_view s) { return "[" + std::string(s) + "]"; });
         });
         QCOMPARE(Shown(r.adapter.Text()), Shown("[one]\r\n[two]\r\n[three]\r\n"));
         r.edit.undo();
         QCOMPARE(Shown(r.adapter.Text()), Shown("one\r\ntwo\r\nthree\r\n"));
         r.adapter.Select(5, 5);  // "two\r\n"
-        r.doc.RunOperation("Trimming", [](Lines& l, const ProgressFn&) { l[0] = "2"; });
+        r.doc.RunOperation("Trimming", [](Lines& l, const ProgressFn&) { l = Lines{"2"}; });
         QCOMPARE(Shown(r.adapter.Text()), Shown("one\r\n2\r\nthree\r\n"));
         r.edit.undo();
         QCOMPARE(Shown(r.adapter.Text()), Shown("one\r\ntwo\r\nthree\r\n"));

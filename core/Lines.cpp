@@ -1,0 +1,101 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+#include "core/Lines.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+#include "core/Errors.h"
+#include "core/Memory.h"
+
+namespace varnel {
+
+Lines::Lines(std::initializer_list<std::string_view> lines) {
+    std::size_t bytes = 0;
+    for (auto line : lines) bytes += line.size();
+    reserve(lines.size(), bytes);
+    for (auto line : lines) push_back(line);
+}
+
+Lines::Lines(const Lines& other) : starts_(other.starts_) {
+    Room(other.size_);
+    Put(other.Text());
+}
+
+Lines& Lines::operator=(const Lines& other) {
+    if (this != &other) {
+        clear();
+        Room(other.size_);
+        Put(other.Text());
+        starts_ = other.starts_;
+    }
+    return *this;
+}
+
+Lines::Lines(Lines&& other) noexcept
+    : data_(std::move(other.data_)),
+      size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)),
+      starts_(std::move(other.starts_)) {
+    other.starts_.clear();
+}
+
+Lines& Lines::operator=(Lines&& other) noexcept {
+    if (this != &other) {
+        data_ = std::move(other.data_);
+        size_ = std::exchange(other.size_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
+        starts_ = std::move(other.starts_);
+        other.starts_.clear();
+    }
+    return *this;
+}
+
+void Lines::Grow(std::size_t bytes) {
+    const std::size_t need = size_ + bytes;
+    if (need > std::numeric_limits<std::uint32_t>::max()) throw EOutOfCapacity();
+    const std::size_t capacity = std::max({need, capacity_ + capacity_ / 2, std::size_t{64}});
+    // Not zero-filled: room is touched only where text is written.
+    auto data = std::make_unique_for_overwrite<char[]>(capacity);
+    PreferHugePages(data.get(), capacity);
+    if (size_) std::memcpy(data.get(), data_.get(), size_);
+    data_ = std::move(data);
+    capacity_ = capacity;
+}
+
+Lines Lines::FromText(std::string_view text) {
+    if (const void* nul = std::memchr(text.data(), 0, text.size()))
+        text = text.substr(0, static_cast<const char*>(nul) - text.data());
+    Lines lines;
+    if (text.empty()) return lines;
+    // Room first, from a count of the line-end bytes, so that neither the
+    // text nor the offsets grow (and are copied) on the way: a book of short
+    // lines is mostly offsets. A text of CR LF, of lone LF or of lone CR gets
+    // exactly the room it needs; mixed line ends may still grow it.
+    const std::size_t crs = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r'));
+    const std::size_t lfs = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    lines.starts_.reserve(std::max(crs, lfs) + 1);
+    PreferHugePages(lines.starts_.data(), lines.starts_.capacity() * sizeof(std::uint32_t));
+    lines.Room(text.size() + 2 + std::max(crs, lfs) - std::min(crs, lfs));
+    // One pass over the text: every line end becomes CR LF.
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        const char* q = p;
+        while (q < end && *q != '\r' && *q != '\n') ++q;
+        lines.push_back({p, static_cast<std::size_t>(q - p)});
+        if (q == end) break;
+        q += *q == '\r' && q + 1 < end && q[1] == '\n' ? 2 : 1;
+        p = q;
+    }
+    return lines;
+}
+
+void Lines::reserve(std::size_t lines, std::size_t bytes) {
+    starts_.reserve(starts_.size() + lines);
+    Room(bytes + 2 * lines);
+}
+
+}  // namespace varnel
