@@ -214,48 +214,43 @@ std::size_t MatchLength(const unsigned char* a, const unsigned char* b, std::siz
     return std::min(len, cap);
 }
 
-// Positions in one record, chained by a hash of the `Key` bytes starting
-// there, oldest first. Each chain's head moves forward past positions that
+// Positions of one record chained by a hash of the `Key` bytes starting
+// there, oldest first, built for the whole record before the search starts.
+// A search at `pos` walks its chain from the first position in the window
+// and stops at `pos`. Each chain's head moves forward past positions that
 // have left the window; the window only ever moves forward, so that costs
 // at most one step per position over the whole record.
 template <std::size_t Key>
 class HashChains {
 public:
-    static constexpr unsigned kHashBits = 12;
-    static constexpr std::uint16_t kNone = 0xFFFF;
+    // 16,384 chains for at most 4096 positions: few positions share a chain
+    // without sharing their Key bytes.
+    static constexpr unsigned kHashBits = 14;
+    static constexpr std::uint16_t kNone = 0xFFFF;  // past every position
 
-    HashChains() { std::fill(std::begin(head_), std::end(head_), kNone); }
+    void Clear() { std::fill(std::begin(head_), std::end(head_), kNone); }
 
-    // Makes every position before `pos` whose Key bytes lie inside the
-    // record a candidate.
-    void InsertUpTo(const unsigned char* s, std::size_t pos, std::size_t end) {
-        std::size_t last = std::min(pos, end >= Key - 1 ? end - (Key - 1) : 0);
-        for (; inserted_ < last; ++inserted_) {
-            unsigned h = Hash(s + inserted_);
-            next_[inserted_] = kNone;
-            if (head_[h] == kNone) {
-                head_[h] = static_cast<std::uint16_t>(inserted_);
-            } else {
-                next_[tail_[h]] = static_cast<std::uint16_t>(inserted_);
-            }
-            tail_[h] = static_cast<std::uint16_t>(inserted_);
-        }
+    // Puts `p` first on chain `h`; after Clear, positions are added last to
+    // first.
+    void Add(std::size_t p, unsigned h) {
+        next_[p] = head_[h];
+        head_[h] = static_cast<std::uint16_t>(p);
     }
 
     // Of the positions in [windowStart, pos) whose match with the bytes at
     // `pos` is at least Key bytes long, the longest match capped at `cap`
     // and its leftmost position. Returns the length, or 0 when none reaches
-    // Key bytes. REQUIRES: Key <= cap, pos + cap < end of record, and
-    // InsertUpTo(s, pos, end) was called.
+    // Key bytes. REQUIRES: Key <= cap, pos + cap < end of record;
+    // windowStart never moves back from call to call.
     std::size_t Longest(const unsigned char* s, std::size_t pos, std::size_t windowStart, std::size_t cap,
                         std::size_t& at) {
         const unsigned char* want = s + pos;
-        unsigned h = Hash(want);
-        std::uint16_t p = head_[h];
-        while (p != kNone && p < windowStart) p = next_[p];
-        head_[h] = p;
+        const unsigned h = Hash(Load(want));
+        std::size_t p = head_[h];
+        while (p < windowStart) p = next_[p];
+        head_[h] = static_cast<std::uint16_t>(p);
         std::size_t best = Key - 1;
-        for (; p != kNone; p = next_[p]) {
+        for (; p < pos; p = next_[p]) {
             const unsigned char* cand = s + p;
             // Only a longer match replaces the one found: the byte just past
             // the best length must agree before anything else is compared.
@@ -270,23 +265,24 @@ public:
         return best >= Key ? best : 0;
     }
 
-private:
-    // REQUIRES: 8 readable bytes at p (the record is padded).
-    static unsigned Hash(const unsigned char* p) {
-        std::uint64_t key;
-        std::memcpy(&key, p, 8);
-        // Keep the first Key bytes in memory order.
-        if constexpr (std::endian::native == std::endian::little) {
-            key &= ~std::uint64_t{0} >> (64 - 8 * Key);
-        } else {
-            key >>= 64 - 8 * Key;
-        }
-        return static_cast<unsigned>((key * 0x9E3779B97F4A7C15ull) >> (64 - kHashBits));
+    static std::uint64_t Load(const unsigned char* p) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, p, 8);
+        return bytes;
     }
 
-    std::size_t inserted_ = 0;
-    std::uint16_t head_[1u << kHashBits];
-    std::uint16_t tail_[1u << kHashBits];
+    // The chain of the first Key bytes of `bytes` (8 bytes in memory order).
+    static unsigned Hash(std::uint64_t bytes) {
+        if constexpr (std::endian::native == std::endian::little) {
+            bytes &= ~std::uint64_t{0} >> (64 - 8 * Key);
+        } else {
+            bytes >>= 64 - 8 * Key;
+        }
+        return static_cast<unsigned>((bytes * 0x9E3779B97F4A7C15ull) >> (64 - kHashBits));
+    }
+
+private:
+    std::uint16_t head_[1u << kHashBits];  // the first position of each chain not yet left behind
     std::uint16_t next_[TDocFile::kRecordTextSize];
 };
 
@@ -297,18 +293,26 @@ private:
 // searched, for at most 5.
 class MatchFinder {
 public:
-    explicit MatchFinder(const unsigned char* s, std::size_t end) : s_(s), end_(end) {}
+    // REQUIRES: 8 readable bytes at every position before `end`.
+    MatchFinder(const unsigned char* s, std::size_t end) : s_(s) {
+        // Both chains in one pass over the record, from one load.
+        short_.Clear();
+        long_.Clear();
+        for (std::size_t p = end; p-- > 0;) {
+            const std::uint64_t bytes = HashChains<kMinMatch>::Load(s + p);
+            short_.Add(p, HashChains<kMinMatch>::Hash(bytes));
+            long_.Add(p, HashChains<kLongKey>::Hash(bytes));
+        }
+    }
 
     // Returns the length (3 to cap), or 0 when no match reaches 3 bytes.
     // REQUIRES: 3 <= cap and pos + cap < end; pos grows from call to call.
     std::size_t Longest(std::size_t pos, std::size_t cap, std::size_t& at) {
         const std::size_t windowStart = pos > kWindow ? pos - kWindow : 0;
         if (cap >= kLongKey) {
-            long_.InsertUpTo(s_, pos, end_);
             if (std::size_t len = long_.Longest(s_, pos, windowStart, cap, at)) return len;
             cap = kLongKey - 1;
         }
-        short_.InsertUpTo(s_, pos, end_);
         return short_.Longest(s_, pos, windowStart, cap, at);
     }
 
@@ -316,7 +320,6 @@ private:
     static constexpr std::size_t kLongKey = 6;
 
     const unsigned char* s_;
-    std::size_t end_;
     HashChains<kMinMatch> short_;
     HashChains<kLongKey> long_;
 };
