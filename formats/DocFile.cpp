@@ -14,6 +14,8 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "core/Editor.h"
@@ -596,14 +598,11 @@ TDocFile TDocFile::CreateNew(const std::string& fileName, const std::string& tit
 
 namespace {
 
-// The codes of the record whose `end` bytes lie in `padded`, followed by
-// kRecordPadding zero bytes.
-DataBuffer CompressPadded(const unsigned char* s, std::size_t end) {
-    // Codes go to a buffer on the stack (at most two bytes per byte), and the
-    // record gets exactly their length: a book's records are held until the
-    // file is written, so no slack may stay with each.
-    unsigned char buffer[2 * TDocFile::kRecordTextSize];
-    CodeWriter codes(buffer);
+// Writes the codes of the record whose `end` bytes lie in `s`, followed by
+// kRecordPadding zero bytes, to `out` (at most two bytes per byte: room for
+// 2 * end). Returns their length.
+std::size_t CompressPadded(const unsigned char* s, std::size_t end, unsigned char* out) {
+    CodeWriter codes(out);
     MatchFinder finder(s, end);
     std::size_t pos = 0;
     while (pos < end) {
@@ -621,8 +620,65 @@ DataBuffer CompressPadded(const unsigned char* s, std::size_t end) {
         }
     }
     codes.FlushSpace();
-    return DataBuffer(reinterpret_cast<const char*>(buffer), codes.Size());
+    return codes.Size();
 }
+
+// One buffer for the stored bytes of all of a book's records, held until
+// the file is written. Each encoding thread claims a block of it at a time
+// and fills it record after record, so no record costs an allocation of
+// its own, and the fresh memory comes in huge pages where the system offers
+// them.
+class RecordStore {
+public:
+    // A record takes at most this much: its codes are at most two bytes per
+    // byte of text.
+    static constexpr std::size_t kRecordRoom = 2 * TDocFile::kRecordTextSize;
+    static constexpr std::size_t kBlock = std::size_t{1} << 18;
+
+    // Room for `records` records written by at most `writers` threads.
+    RecordStore(std::size_t records, unsigned writers)
+        // A thread claims a block only when the one it fills has less than a
+        // record's room left: every block but each thread's last then holds
+        // more than kBlock - kRecordRoom bytes.
+        : blocks_(records * kRecordRoom / (kBlock - kRecordRoom) + writers + 1),
+          bytes_(std::make_unique_for_overwrite<unsigned char[]>(blocks_ * kBlock)) {
+        PreferHugePages(bytes_.get(), blocks_ * kBlock);
+    }
+
+    // What one thread writes into.
+    class Writer {
+    public:
+        explicit Writer(RecordStore& store) : store_(store) {}
+
+        // Where the next record goes: kRecordRoom bytes.
+        unsigned char* Room() {
+            if (static_cast<std::size_t>(limit_ - at_) < kRecordRoom) {
+                const std::size_t block = store_.claimed_.fetch_add(1);
+                if (block >= store_.blocks_) throw std::length_error("record store");
+                at_ = store_.bytes_.get() + block * kBlock;
+                limit_ = at_ + kBlock;
+            }
+            return at_;
+        }
+
+        // The `size` bytes just written at Room(), kept.
+        std::string_view Keep(std::size_t size) {
+            std::string_view record(reinterpret_cast<const char*>(at_), size);
+            at_ += size;
+            return record;
+        }
+
+    private:
+        RecordStore& store_;
+        unsigned char* at_ = nullptr;
+        unsigned char* limit_ = nullptr;
+    };
+
+private:
+    std::size_t blocks_;
+    std::unique_ptr<unsigned char[]> bytes_;
+    std::atomic<std::size_t> claimed_{0};
+};
 
 // Where a record's stored bytes begin in the text: the stored text is the
 // text without its CRs, the byte after each CR kept unexamined.
@@ -690,7 +746,8 @@ DataBuffer TDocFile::CompressRecord(std::string_view chunk) {
     // A zero-padded copy lets the match search load 8 bytes at a time.
     unsigned char padded[kRecordTextSize + kRecordPadding] = {};
     std::memcpy(padded, chunk.data(), chunk.size());
-    return CompressPadded(padded, chunk.size());
+    unsigned char codes[RecordStore::kRecordRoom];
+    return DataBuffer(reinterpret_cast<const char*>(codes), CompressPadded(padded, chunk.size(), codes));
 }
 
 void TDocFile::SaveText(std::string_view text, const PercentFn& progress) {
@@ -709,25 +766,37 @@ void TDocFile::SaveText(std::string_view text, const PercentFn& progress) {
 
     // The records are independent: the cores share them out, a batch at a
     // time, and this thread reports progress in record order as they finish.
-    std::vector<DataBuffer> records(n);
+    const unsigned threads = EncodeThreads > 0 ? EncodeThreads : UsableCores();
+    RecordStore store(n, threads);
+    // The records point into `store`: none may outlive it, whatever happens.
+    struct LetGo {
+        std::vector<TPDBRecordHeader>& records;
+        ~LetGo() {
+            for (auto& e : records) e.Held = {};
+        }
+    } letGo{Records};
+    std::vector<std::string_view> records(n);
     std::atomic<std::size_t> claimed{0}, finished{0};
     auto work = [&](const std::stop_token& stop, const std::function<void()>& afterBatch) {
         constexpr std::size_t kBatch = 8;
         unsigned char padded[kRecordTextSize + kRecordPadding];
+        RecordStore::Writer out(store);
         for (;;) {
             const std::size_t first = claimed.fetch_add(kBatch);
             if (first >= n || stop.stop_requested()) return;
             for (std::size_t k = first; k < std::min(n, first + kBatch); ++k) {
                 std::size_t got = GatherRecord(text, starts[k], kRecordTextSize, padded);
+                unsigned char* room = out.Room();
                 if (!Compressed) {
-                    records[k].assign(reinterpret_cast<const char*>(padded), got);
+                    std::memcpy(room, padded, got);
+                    records[k] = out.Keep(got);
                     continue;
                 }
                 // A record's text ends at its first NUL.
                 if (const void* nul = std::memchr(padded, 0, got))
                     got = static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - padded);
                 std::memset(padded + got, 0, kRecordPadding);
-                records[k] = CompressPadded(padded, got);
+                records[k] = out.Keep(CompressPadded(padded, got, room));
             }
             finished.fetch_add(std::min(n, first + kBatch) - first);
             if (afterBatch) afterBatch();
@@ -745,7 +814,6 @@ void TDocFile::SaveText(std::string_view text, const PercentFn& progress) {
         }
     };
     {
-        const unsigned threads = EncodeThreads > 0 ? EncodeThreads : UsableCores();
         std::vector<std::exception_ptr> failures(threads);
         std::vector<std::jthread> helpers;
         for (unsigned t = 1; t < threads && t * 32 < n; ++t)
@@ -775,7 +843,7 @@ void TDocFile::SaveText(std::string_view text, const PercentFn& progress) {
     SetRecordAttributes(1, dirty, kFirstUniqueID + 1);
     for (std::size_t k = 1; k <= n; ++k) {
         const int index = static_cast<int>(k + 1);
-        SetRecord(index, std::move(records[k - 1]));
+        SetRecordHeld(index, records[k - 1]);
         SetRecordAttributes(index, dirty, kFirstUniqueID + static_cast<std::uint32_t>(index));
     }
     for (const auto& b : Bookmarks) {
