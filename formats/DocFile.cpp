@@ -839,6 +839,7 @@ void TDocFile::SaveText(std::string_view text, const PercentFn& progress) {
     const TRecordAttributes dirty{.Dirty = true};
     // Offsets are placed once, after the last record, not after each.
     DeferOffsets();
+    Records.reserve(n + 1 + Bookmarks.size());
     SetRecord(1, DataBuffer(reinterpret_cast<const char*>(record0), sizeof record0));
     SetRecordAttributes(1, dirty, kFirstUniqueID + 1);
     for (std::size_t k = 1; k <= n; ++k) {
