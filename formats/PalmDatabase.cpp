@@ -267,8 +267,7 @@ void TPalmPDB::WriteFile() {
     Put16(h + 76, static_cast<std::uint32_t>(Records.size()));
 
     std::size_t total = kHeaderSize + kEntrySize * Records.size();
-    for (const auto& e : Records)
-        total += e.Data ? e.Data->size() : e.Held.size();
+    for (const auto& e : Records) total += e.Data ? e.Data->size() : e.Held.size();
     if (total > INT32_MAX) throw ERangeError();
     std::string bytes;  // the header and the record list
     bytes.reserve(kHeaderSize + kEntrySize * Records.size());
@@ -289,8 +288,7 @@ void TPalmPDB::WriteFile() {
     // outcome.
     std::vector<std::string_view> parts{bytes};
     parts.reserve(Records.size() + 1);
-    for (const auto& e : Records)
-        parts.emplace_back(e.Data ? std::string_view(*e.Data) : e.Held);
+    for (const auto& e : Records) parts.emplace_back(e.Data ? std::string_view(*e.Data) : e.Held);
     struct Release {
         std::vector<TPDBRecordHeader>& records;
         ~Release() {
