@@ -14,6 +14,8 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "core/Editor.h"
@@ -214,48 +216,43 @@ std::size_t MatchLength(const unsigned char* a, const unsigned char* b, std::siz
     return std::min(len, cap);
 }
 
-// Positions in one record, chained by a hash of the `Key` bytes starting
-// there, oldest first. Each chain's head moves forward past positions that
+// Positions of one record chained by a hash of the `Key` bytes starting
+// there, oldest first, built for the whole record before the search starts.
+// A search at `pos` walks its chain from the first position in the window
+// and stops at `pos`. Each chain's head moves forward past positions that
 // have left the window; the window only ever moves forward, so that costs
 // at most one step per position over the whole record.
 template <std::size_t Key>
 class HashChains {
 public:
-    static constexpr unsigned kHashBits = 12;
-    static constexpr std::uint16_t kNone = 0xFFFF;
+    // 16,384 chains for at most 4096 positions: few positions share a chain
+    // without sharing their Key bytes.
+    static constexpr unsigned kHashBits = 14;
+    static constexpr std::uint16_t kNone = 0xFFFF;  // past every position
 
-    HashChains() { std::fill(std::begin(head_), std::end(head_), kNone); }
+    void Clear() { std::fill(std::begin(head_), std::end(head_), kNone); }
 
-    // Makes every position before `pos` whose Key bytes lie inside the
-    // record a candidate.
-    void InsertUpTo(const unsigned char* s, std::size_t pos, std::size_t end) {
-        std::size_t last = std::min(pos, end >= Key - 1 ? end - (Key - 1) : 0);
-        for (; inserted_ < last; ++inserted_) {
-            unsigned h = Hash(s + inserted_);
-            next_[inserted_] = kNone;
-            if (head_[h] == kNone) {
-                head_[h] = static_cast<std::uint16_t>(inserted_);
-            } else {
-                next_[tail_[h]] = static_cast<std::uint16_t>(inserted_);
-            }
-            tail_[h] = static_cast<std::uint16_t>(inserted_);
-        }
+    // Puts `p` first on chain `h`; after Clear, positions are added last to
+    // first.
+    void Add(std::size_t p, unsigned h) {
+        next_[p] = head_[h];
+        head_[h] = static_cast<std::uint16_t>(p);
     }
 
     // Of the positions in [windowStart, pos) whose match with the bytes at
     // `pos` is at least Key bytes long, the longest match capped at `cap`
     // and its leftmost position. Returns the length, or 0 when none reaches
-    // Key bytes. REQUIRES: Key <= cap, pos + cap < end of record, and
-    // InsertUpTo(s, pos, end) was called.
+    // Key bytes. REQUIRES: Key <= cap, pos + cap < end of record;
+    // windowStart never moves back from call to call.
     std::size_t Longest(const unsigned char* s, std::size_t pos, std::size_t windowStart, std::size_t cap,
                         std::size_t& at) {
         const unsigned char* want = s + pos;
-        unsigned h = Hash(want);
-        std::uint16_t p = head_[h];
-        while (p != kNone && p < windowStart) p = next_[p];
-        head_[h] = p;
+        const unsigned h = Hash(Load(want));
+        std::size_t p = head_[h];
+        while (p < windowStart) p = next_[p];
+        head_[h] = static_cast<std::uint16_t>(p);
         std::size_t best = Key - 1;
-        for (; p != kNone; p = next_[p]) {
+        for (; p < pos; p = next_[p]) {
             const unsigned char* cand = s + p;
             // Only a longer match replaces the one found: the byte just past
             // the best length must agree before anything else is compared.
@@ -270,23 +267,24 @@ public:
         return best >= Key ? best : 0;
     }
 
-private:
-    // REQUIRES: 8 readable bytes at p (the record is padded).
-    static unsigned Hash(const unsigned char* p) {
-        std::uint64_t key;
-        std::memcpy(&key, p, 8);
-        // Keep the first Key bytes in memory order.
-        if constexpr (std::endian::native == std::endian::little) {
-            key &= ~std::uint64_t{0} >> (64 - 8 * Key);
-        } else {
-            key >>= 64 - 8 * Key;
-        }
-        return static_cast<unsigned>((key * 0x9E3779B97F4A7C15ull) >> (64 - kHashBits));
+    static std::uint64_t Load(const unsigned char* p) {
+        std::uint64_t bytes;
+        std::memcpy(&bytes, p, 8);
+        return bytes;
     }
 
-    std::size_t inserted_ = 0;
-    std::uint16_t head_[1u << kHashBits];
-    std::uint16_t tail_[1u << kHashBits];
+    // The chain of the first Key bytes of `bytes` (8 bytes in memory order).
+    static unsigned Hash(std::uint64_t bytes) {
+        if constexpr (std::endian::native == std::endian::little) {
+            bytes &= ~std::uint64_t{0} >> (64 - 8 * Key);
+        } else {
+            bytes >>= 64 - 8 * Key;
+        }
+        return static_cast<unsigned>((bytes * 0x9E3779B97F4A7C15ull) >> (64 - kHashBits));
+    }
+
+private:
+    std::uint16_t head_[1u << kHashBits];  // the first position of each chain not yet left behind
     std::uint16_t next_[TDocFile::kRecordTextSize];
 };
 
@@ -297,18 +295,26 @@ private:
 // searched, for at most 5.
 class MatchFinder {
 public:
-    explicit MatchFinder(const unsigned char* s, std::size_t end) : s_(s), end_(end) {}
+    // REQUIRES: 8 readable bytes at every position before `end`.
+    MatchFinder(const unsigned char* s, std::size_t end) : s_(s) {
+        // Both chains in one pass over the record, from one load.
+        short_.Clear();
+        long_.Clear();
+        for (std::size_t p = end; p-- > 0;) {
+            const std::uint64_t bytes = HashChains<kMinMatch>::Load(s + p);
+            short_.Add(p, HashChains<kMinMatch>::Hash(bytes));
+            long_.Add(p, HashChains<kLongKey>::Hash(bytes));
+        }
+    }
 
     // Returns the length (3 to cap), or 0 when no match reaches 3 bytes.
     // REQUIRES: 3 <= cap and pos + cap < end; pos grows from call to call.
     std::size_t Longest(std::size_t pos, std::size_t cap, std::size_t& at) {
         const std::size_t windowStart = pos > kWindow ? pos - kWindow : 0;
         if (cap >= kLongKey) {
-            long_.InsertUpTo(s_, pos, end_);
             if (std::size_t len = long_.Longest(s_, pos, windowStart, cap, at)) return len;
             cap = kLongKey - 1;
         }
-        short_.InsertUpTo(s_, pos, end_);
         return short_.Longest(s_, pos, windowStart, cap, at);
     }
 
@@ -316,7 +322,6 @@ private:
     static constexpr std::size_t kLongKey = 6;
 
     const unsigned char* s_;
-    std::size_t end_;
     HashChains<kMinMatch> short_;
     HashChains<kLongKey> long_;
 };
@@ -593,14 +598,11 @@ TDocFile TDocFile::CreateNew(const std::string& fileName, const std::string& tit
 
 namespace {
 
-// The codes of the record whose `end` bytes lie in `padded`, followed by
-// kRecordPadding zero bytes.
-DataBuffer CompressPadded(const unsigned char* s, std::size_t end) {
-    // Codes go to a buffer on the stack (at most two bytes per byte), and the
-    // record gets exactly their length: a book's records are held until the
-    // file is written, so no slack may stay with each.
-    unsigned char buffer[2 * TDocFile::kRecordTextSize];
-    CodeWriter codes(buffer);
+// Writes the codes of the record whose `end` bytes lie in `s`, followed by
+// kRecordPadding zero bytes, to `out` (at most two bytes per byte: room for
+// 2 * end). Returns their length.
+std::size_t CompressPadded(const unsigned char* s, std::size_t end, unsigned char* out) {
+    CodeWriter codes(out);
     MatchFinder finder(s, end);
     std::size_t pos = 0;
     while (pos < end) {
@@ -618,8 +620,65 @@ DataBuffer CompressPadded(const unsigned char* s, std::size_t end) {
         }
     }
     codes.FlushSpace();
-    return DataBuffer(reinterpret_cast<const char*>(buffer), codes.Size());
+    return codes.Size();
 }
+
+// One buffer for the stored bytes of all of a book's records, held until
+// the file is written. Each encoding thread claims a block of it at a time
+// and fills it record after record, so no record costs an allocation of
+// its own, and the fresh memory comes in huge pages where the system offers
+// them.
+class RecordStore {
+public:
+    // A record takes at most this much: its codes are at most two bytes per
+    // byte of text.
+    static constexpr std::size_t kRecordRoom = 2 * TDocFile::kRecordTextSize;
+    static constexpr std::size_t kBlock = std::size_t{1} << 18;
+
+    // Room for `records` records written by at most `writers` threads.
+    RecordStore(std::size_t records, unsigned writers)
+        // A thread claims a block only when the one it fills has less than a
+        // record's room left: every block but each thread's last then holds
+        // more than kBlock - kRecordRoom bytes.
+        : blocks_(records * kRecordRoom / (kBlock - kRecordRoom) + writers + 1),
+          bytes_(std::make_unique_for_overwrite<unsigned char[]>(blocks_ * kBlock)) {
+        PreferHugePages(bytes_.get(), blocks_ * kBlock);
+    }
+
+    // What one thread writes into.
+    class Writer {
+    public:
+        explicit Writer(RecordStore& store) : store_(store) {}
+
+        // Where the next record goes: kRecordRoom bytes.
+        unsigned char* Room() {
+            if (static_cast<std::size_t>(limit_ - at_) < kRecordRoom) {
+                const std::size_t block = store_.claimed_.fetch_add(1);
+                if (block >= store_.blocks_) throw std::length_error("record store");
+                at_ = store_.bytes_.get() + block * kBlock;
+                limit_ = at_ + kBlock;
+            }
+            return at_;
+        }
+
+        // The `size` bytes just written at Room(), kept.
+        std::string_view Keep(std::size_t size) {
+            std::string_view record(reinterpret_cast<const char*>(at_), size);
+            at_ += size;
+            return record;
+        }
+
+    private:
+        RecordStore& store_;
+        unsigned char* at_ = nullptr;
+        unsigned char* limit_ = nullptr;
+    };
+
+private:
+    std::size_t blocks_;
+    std::unique_ptr<unsigned char[]> bytes_;
+    std::atomic<std::size_t> claimed_{0};
+};
 
 // Where a record's stored bytes begin in the text: the stored text is the
 // text without its CRs, the byte after each CR kept unexamined.
@@ -687,7 +746,8 @@ DataBuffer TDocFile::CompressRecord(std::string_view chunk) {
     // A zero-padded copy lets the match search load 8 bytes at a time.
     unsigned char padded[kRecordTextSize + kRecordPadding] = {};
     std::memcpy(padded, chunk.data(), chunk.size());
-    return CompressPadded(padded, chunk.size());
+    unsigned char codes[RecordStore::kRecordRoom];
+    return DataBuffer(reinterpret_cast<const char*>(codes), CompressPadded(padded, chunk.size(), codes));
 }
 
 void TDocFile::SaveText(std::string_view text, const PercentFn& progress) {
@@ -706,25 +766,37 @@ void TDocFile::SaveText(std::string_view text, const PercentFn& progress) {
 
     // The records are independent: the cores share them out, a batch at a
     // time, and this thread reports progress in record order as they finish.
-    std::vector<DataBuffer> records(n);
+    const unsigned threads = EncodeThreads > 0 ? EncodeThreads : UsableCores();
+    RecordStore store(n, threads);
+    // The records point into `store`: none may outlive it, whatever happens.
+    struct LetGo {
+        std::vector<TPDBRecordHeader>& records;
+        ~LetGo() {
+            for (auto& e : records) e.Held = {};
+        }
+    } letGo{Records};
+    std::vector<std::string_view> records(n);
     std::atomic<std::size_t> claimed{0}, finished{0};
     auto work = [&](const std::stop_token& stop, const std::function<void()>& afterBatch) {
         constexpr std::size_t kBatch = 8;
         unsigned char padded[kRecordTextSize + kRecordPadding];
+        RecordStore::Writer out(store);
         for (;;) {
             const std::size_t first = claimed.fetch_add(kBatch);
             if (first >= n || stop.stop_requested()) return;
             for (std::size_t k = first; k < std::min(n, first + kBatch); ++k) {
                 std::size_t got = GatherRecord(text, starts[k], kRecordTextSize, padded);
+                unsigned char* room = out.Room();
                 if (!Compressed) {
-                    records[k].assign(reinterpret_cast<const char*>(padded), got);
+                    std::memcpy(room, padded, got);
+                    records[k] = out.Keep(got);
                     continue;
                 }
                 // A record's text ends at its first NUL.
                 if (const void* nul = std::memchr(padded, 0, got))
                     got = static_cast<std::size_t>(static_cast<const unsigned char*>(nul) - padded);
                 std::memset(padded + got, 0, kRecordPadding);
-                records[k] = CompressPadded(padded, got);
+                records[k] = out.Keep(CompressPadded(padded, got, room));
             }
             finished.fetch_add(std::min(n, first + kBatch) - first);
             if (afterBatch) afterBatch();
@@ -742,7 +814,6 @@ void TDocFile::SaveText(std::string_view text, const PercentFn& progress) {
         }
     };
     {
-        const unsigned threads = EncodeThreads > 0 ? EncodeThreads : UsableCores();
         std::vector<std::exception_ptr> failures(threads);
         std::vector<std::jthread> helpers;
         for (unsigned t = 1; t < threads && t * 32 < n; ++t)
@@ -768,11 +839,12 @@ void TDocFile::SaveText(std::string_view text, const PercentFn& progress) {
     const TRecordAttributes dirty{.Dirty = true};
     // Offsets are placed once, after the last record, not after each.
     DeferOffsets();
+    Records.reserve(n + 1 + Bookmarks.size());
     SetRecord(1, DataBuffer(reinterpret_cast<const char*>(record0), sizeof record0));
     SetRecordAttributes(1, dirty, kFirstUniqueID + 1);
     for (std::size_t k = 1; k <= n; ++k) {
         const int index = static_cast<int>(k + 1);
-        SetRecord(index, std::move(records[k - 1]));
+        SetRecordHeld(index, records[k - 1]);
         SetRecordAttributes(index, dirty, kFirstUniqueID + static_cast<std::uint32_t>(index));
     }
     for (const auto& b : Bookmarks) {

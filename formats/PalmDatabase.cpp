@@ -205,18 +205,31 @@ DataBuffer TPalmPDB::ReadRecord(int index) const {
     return data;
 }
 
-void TPalmPDB::SetRecord(int index, DataBuffer data) {
+TPDBRecordHeader& TPalmPDB::PlaceRecord(int index, std::size_t bytes) {
     if (index < 0) throw EInvalidPalmDatabase(Format("Invalid record index %s", {std::to_string(index)}));
-    if (data.size() > INT32_MAX) throw ERangeError();
-    const auto size = static_cast<std::int32_t>(data.size());
+    if (bytes > INT32_MAX) throw ERangeError();
+    const auto size = static_cast<std::int32_t>(bytes);
     if (index == 0) {
         Records.emplace_back(0, size);
         index = static_cast<int>(Records.size());
     }
     while (Records.size() < static_cast<std::size_t>(index)) Records.emplace_back(0, 0);
     TPDBRecordHeader& entry = Records[static_cast<std::size_t>(index - 1)];
-    entry.Data = std::move(data);
     entry.Size = size;
+    return entry;
+}
+
+void TPalmPDB::SetRecord(int index, DataBuffer data) {
+    TPDBRecordHeader& entry = PlaceRecord(index, data.size());
+    entry.Data = std::move(data);
+    entry.Held = {};
+    if (!deferOffsets_) UpdateOffsets();
+}
+
+void TPalmPDB::SetRecordHeld(int index, std::string_view bytes) {
+    TPDBRecordHeader& entry = PlaceRecord(index, bytes.size());
+    entry.Data.reset();
+    entry.Held = bytes;
     if (!deferOffsets_) UpdateOffsets();
 }
 
@@ -254,8 +267,7 @@ void TPalmPDB::WriteFile() {
     Put16(h + 76, static_cast<std::uint32_t>(Records.size()));
 
     std::size_t total = kHeaderSize + kEntrySize * Records.size();
-    for (const auto& e : Records)
-        if (e.Data) total += e.Data->size();
+    for (const auto& e : Records) total += e.Data ? e.Data->size() : e.Held.size();
     if (total > INT32_MAX) throw ERangeError();
     std::string bytes;  // the header and the record list
     bytes.reserve(kHeaderSize + kEntrySize * Records.size());
@@ -276,12 +288,14 @@ void TPalmPDB::WriteFile() {
     // outcome.
     std::vector<std::string_view> parts{bytes};
     parts.reserve(Records.size() + 1);
-    for (const auto& e : Records)
-        if (e.Data) parts.emplace_back(*e.Data);
+    for (const auto& e : Records) parts.emplace_back(e.Data ? std::string_view(*e.Data) : e.Held);
     struct Release {
         std::vector<TPDBRecordHeader>& records;
         ~Release() {
-            for (auto& e : records) e.Data.reset();
+            for (auto& e : records) {
+                e.Data.reset();
+                e.Held = {};
+            }
         }
     } release{Records};
     WriteFileAtomic(FileName, parts);

@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Errors.h"
@@ -115,6 +116,7 @@ struct TPDBRecordHeader {
     std::uint32_t UniqueID = 0;      // 24 bits, written high byte first
     std::int32_t Size;               // of the record's data; negative in a corrupt file
     std::optional<DataBuffer> Data;  // only while a database is being written
+    std::string_view Held;           // or bytes another object holds, likewise
 };
 
 // A database with its record list. A reading object (open true) loads the
@@ -182,8 +184,14 @@ protected:
     // Places every entry: the first after the record list, each further one
     // after the one before it. Throws ERangeError past 31 bits.
     void UpdateOffsets();
+    // As SetRecord, for bytes that stay where they are: the caller keeps
+    // them alive and unchanged until WriteFile or ClearRecords.
+    void SetRecordHeld(int index, std::string_view bytes);
 
 private:
+    // The entry at `index` (0 appends) sized for `bytes`; see SetRecord.
+    TPDBRecordHeader& PlaceRecord(int index, std::size_t bytes);
+
     bool deferOffsets_ = false;
 };
 

@@ -102,6 +102,38 @@ TEST(PalmDatabase, SetRecordPadsAndSetRecordAttributesIgnoresMissingEntries) {
     }
 }
 
+// Records whose bytes another object holds are written in their place
+// among owned ones, and either kind replaces the other.
+TEST(PalmDatabase, HeldRecordsAreWrittenWithOwnedOnes) {
+    struct Writer : TPalmPDB {
+        using TPalmPDB::SetRecordHeld;
+        using TPalmPDB::TPalmPDB;
+    };
+    test::TempDir dir;
+    const std::string path = dir.File("held.pdb");
+    const std::string held = "HELD-ONE|HELD-TWO";
+    Writer db(path, false);
+    db.SetRecordHeld(1, std::string_view(held).substr(0, 8));
+    db.SetRecord(2, "owned");
+    db.SetRecordHeld(3, std::string_view(held).substr(9));
+    db.SetRecordHeld(2, std::string_view(held).substr(9, 4));  // a held record replaces an owned one
+    db.SetRecord(0, "last");
+    db.SetRecordHeld(4, "");
+    db.SetRecord(4, "owned again");  // and the other way round
+    ASSERT_EQ(db.Records.size(), 4u);
+    EXPECT_FALSE(db.Records[1].Data.has_value());
+    EXPECT_TRUE(db.Records[3].Held.empty());
+    EXPECT_EQ(db.Records[3].Offset, 78 + 32 + 8 + 4 + 8);
+    db.WriteFile();
+    for (const auto& e : db.Records) {
+        EXPECT_FALSE(e.Data.has_value());
+        EXPECT_TRUE(e.Held.empty()) << "WriteFile lets held bytes go too";
+    }
+    const std::string f = ReadFileBytes(path);
+    EXPECT_EQ(f.substr(78 + 32), "HELD-ONEHELDHELD-TWOowned again");
+    EXPECT_EQ(db.FileSize, static_cast<std::int32_t>(f.size()));
+}
+
 TEST(PalmDatabase, NoRecordsWritesA78ByteFileThatReadsAsAnError) {
     test::TempDir dir;
     const std::string path = dir.File("empty.pdb");

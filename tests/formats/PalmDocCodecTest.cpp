@@ -117,6 +117,22 @@ TEST(PalmDocCompression, MatchesTheReferenceAndRoundTrips) {
              while (s.size() < n) s += unit;
              return s.substr(0, n);
          }},
+        // Repeats just inside and just outside the window (2047 back).
+        {"copies 2046 to 2049 back",
+         [&](std::size_t n) {
+             std::string s = randomOver(allBytes, n);
+             std::uniform_int_distribution<std::size_t> distance(2046, 2049), length(3, 12);
+             for (std::size_t at = 2049; at + 12 < n; at += length(rng)) {
+                 const std::size_t d = distance(rng);
+                 s.replace(at, 12, s.substr(at - d, 12));
+             }
+             return s;
+         }},
+        {"periods 2047 and 2048",
+         [&](std::size_t n) {
+             std::string unit = randomOver(allBytes, n % 2 ? 2047 : 2048);
+             return (unit + unit).substr(0, n);
+         }},
     };
     const std::size_t lengths[] = {1, 2, 3, 4, 5, 11, 12, 100, 2047, 2048, 2049, 4095, 4096};
     for (const auto& kind : kinds) {
