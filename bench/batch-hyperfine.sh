@@ -31,7 +31,12 @@ cd "$WORK"
 "$BATCH" -q book.txt book.pdb
 echo "book: $(stat -c %s book.txt) bytes of text, $(stat -c %s book.pdb) bytes as a Doc file"
 
-hyperfine --warmup 1 --runs "$RUNS" --export-json times.json \
+# Every run starts from a flushed disk (--prepare sync), as a book saved a
+# while ago is. Back to back without it, each run truncates or replaces the
+# previous run's output: cat's is still unwritten delayed data, dropped for
+# almost nothing, while the atomic save's was synced and its blocks must be
+# freed (about 5 ms of a 10 MB rename). The sync itself is not timed.
+hyperfine --warmup 1 --runs "$RUNS" --prepare sync --export-json times.json \
   -n "varnel-batch txt -> pdb" "$BATCH -q book.txt out.pdb" \
   -n "txt2pdbdoc txt -> pdb" "txt2pdbdoc -b Book book.txt peer.pdb" \
   -n "varnel-batch pdb -> txt" "$BATCH -q book.pdb out.txt" \
