@@ -8,7 +8,6 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -104,23 +103,15 @@ private:
 // Writes `parts` one after another, many at a time (a PalmDoc book has
 // thousands), from where they are. False (errno set) on a failure.
 bool WriteParts(int fd, std::span<const std::string_view> parts) {
-    // Written a few MiB at a time, each step handed to the disk at once
-    // (without waiting), so that the disk writes the book while the rest is
-    // still being copied and the closing sync has little left to wait for.
-    constexpr std::size_t kStep = std::size_t{2} << 20;
-    std::size_t next = 0;     // the first part not wholly written
-    std::size_t done = 0;     // bytes of that part already written
-    std::size_t written = 0;  // bytes written in all
+    std::size_t next = 0;  // the first part not wholly written
+    std::size_t done = 0;  // bytes of that part already written
     while (next < parts.size()) {
         iovec pieces[256];
         int count = 0;
-        std::size_t step = 0;
-        for (std::size_t i = next; i < parts.size() && count < 256 && step < kStep; ++i) {
+        for (std::size_t i = next; i < parts.size() && count < 256; ++i) {
             const std::size_t skip = i == next ? done : 0;
             if (parts[i].size() == skip) continue;
-            const std::size_t length = std::min(parts[i].size() - skip, kStep - step);
-            pieces[count++] = {const_cast<char*>(parts[i].data()) + skip, length};
-            step += length;
+            pieces[count++] = {const_cast<char*>(parts[i].data()) + skip, parts[i].size() - skip};
         }
         if (count == 0) break;
         ssize_t n = ::writev(fd, pieces, count);
@@ -129,9 +120,6 @@ bool WriteParts(int fd, std::span<const std::string_view> parts) {
             if (n == 0) errno = EIO;
             return false;
         }
-        // Only a hint: where it is not supported the closing sync does it all.
-        (void)::sync_file_range(fd, static_cast<off_t>(written), n, SYNC_FILE_RANGE_WRITE);
-        written += static_cast<std::size_t>(n);
         // Move past the bytes written.
         auto left = static_cast<std::size_t>(n);
         while (next < parts.size() && left >= parts[next].size() - done) {
