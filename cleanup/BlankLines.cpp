@@ -7,11 +7,7 @@
 namespace varnel {
 
 void RemoveBlankLines(Lines& lines, const CommandContext&, const ProgressFn&) {
-    Lines out;
-    out.reserve(lines.size(), lines.TextSize());
-    for (std::string_view line : lines)
-        if (!line.empty()) out.push_back(line);
-    lines = std::move(out);
+    KeepLines(lines, [](std::string_view line) { return !line.empty(); });
 }
 
 void RemoveExtraBlankLines(Lines& lines, const CommandContext&, const ProgressFn&) {

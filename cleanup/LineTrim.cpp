@@ -20,13 +20,10 @@ void TrimSpaces(Lines& lines, const CommandContext&, const ProgressFn&) {
 }
 
 void RemoveNumericLines(Lines& lines, const CommandContext&, const ProgressFn&) {
-    Lines out;
-    out.reserve(lines.size(), lines.TextSize());
-    for (std::string_view line : lines) {
+    KeepLines(lines, [](std::string_view line) {
         std::int32_t value;
-        if (line.empty() || !TryParseInteger(line, value)) out.push_back(line);
-    }
-    lines = std::move(out);
+        return line.empty() || !TryParseInteger(line, value);
+    });
 }
 
 void DeleteInitialNumeric(Lines& lines, const CommandContext&, const ProgressFn&) {

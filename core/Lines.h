@@ -166,4 +166,15 @@ void MapLines(Lines& lines, F&& f) {
     lines = std::move(out);
 }
 
+// Only the lines for which keep(line) is true, in a new list that then
+// takes the old one's place.
+template <class F>
+void KeepLines(Lines& lines, F&& keep) {
+    Lines out;
+    out.reserve(lines.size(), lines.TextSize());
+    for (std::string_view line : lines)
+        if (keep(line)) out.push_back(line);
+    lines = std::move(out);
+}
+
 }  // namespace varnel

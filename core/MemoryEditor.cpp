@@ -11,6 +11,9 @@
 namespace varnel {
 
 std::string NormalizeLineEnds(std::string_view text) {
+    // A command's result is usually in the editor's form already: one check
+    // and a copy, not a walk line by line.
+    if (IsEditorText(text)) return std::string(text);
     if (const void* nul = std::memchr(text.data(), 0, text.size()))
         text = text.substr(0, static_cast<const char*>(nul) - text.data());
     std::string out;
@@ -32,9 +35,7 @@ std::string NormalizeLineEnds(std::string_view text) {
 }
 
 void MemoryEditor::SetText(std::string_view text) {
-    // A command's result is usually in the editor's form already: one check
-    // and a copy, not a walk line by line.
-    std::string normal = IsEditorText(text) ? std::string(text) : NormalizeLineEnds(text);
+    std::string normal = NormalizeLineEnds(text);
     if (normal.size() > capacity_) throw EOutOfCapacity();
     if (normal == text_) return;
     text_ = std::move(normal);

@@ -289,12 +289,12 @@ std::string StripRtf(std::string_view s, const ProgressFn& progress) {
 }
 
 void StripHtmlTags(Lines& lines, const CommandContext&, const ProgressFn& progress) {
-    std::string text = StripHtml(JoinLines(lines), progress);
+    std::string text = StripHtml(lines.Text(), progress);
     lines = SplitLines(text);
 }
 
 void StripRtfTags(Lines& lines, const CommandContext&, const ProgressFn& progress) {
-    std::string text = StripRtf(JoinLines(lines), progress);
+    std::string text = StripRtf(lines.Text(), progress);
     lines = SplitLines(text);
 }
 

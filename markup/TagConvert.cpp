@@ -111,7 +111,7 @@ void ConvertTextToRtf(Lines& lines, const CommandContext& ctx, const ProgressFn&
 }
 
 void StripTextTagsInLines(Lines& lines, const CommandContext& ctx, const ProgressFn&) {
-    std::string text = StripTextTags(JoinLines(lines), ctx.settings.TagNames, ctx.settings.TxtTags);
+    std::string text = StripTextTags(lines.Text(), ctx.settings.TagNames, ctx.settings.TxtTags);
     lines = SplitLines(text);
 }
 

@@ -186,13 +186,10 @@ void TkivSpeller::AddWord() {
             return UpperAnsi(static_cast<unsigned char>(p)) < UpperAnsi(static_cast<unsigned char>(q));
         });
     });
-    std::string dictionary;
-    dictionary.reserve(lines.TextSize());
-    for (std::string_view word : sorted) {
-        dictionary += word;
-        dictionary += "\r\n";
-    }
-    UserDictionary = std::move(dictionary);
+    Lines words;
+    words.reserve(sorted.size(), lines.TextSize());
+    for (std::string_view word : sorted) words.push_back(word);
+    UserDictionary = JoinLines(words);
     RebuildUser();
     SkipWord();
 }
