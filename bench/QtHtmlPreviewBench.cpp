@@ -11,9 +11,9 @@
 #include <QTextDocument>
 
 #include "TestSupport.h"
+#include "app/main/AnsiCodec.h"
+#include "app/panels/HtmlView.h"
 #include "formats/Renderers.h"
-#include "markup/AnsiCodec.h"
-#include "markup/HtmlView.h"
 
 namespace varnel {
 namespace {

@@ -8,9 +8,9 @@
 #include <QTextDocument>
 
 #include "TestSupport.h"
-#include "markup/AnsiCodec.h"
+#include "app/main/AnsiCodec.h"
+#include "app/panels/RtfView.h"
 #include "formats/Renderers.h"
-#include "markup/RtfView.h"
 
 namespace varnel {
 namespace {

@@ -2,30 +2,59 @@
 # SPDX-FileCopyrightText: 2026 The Varnel developers
 # SPDX-License-Identifier: MIT
 #
-# Checks the include graph of the layers: core/ includes only core/; a
-# feature folder includes only core/ and itself; commands/ may include the
-# features but nothing of the Qt layer. Prints each include that breaks the
-# rule and exits 1 when there is one.
+# Checks the include graph of the layers. One rule, no exceptions:
+#
+#   Below the Qt layer nothing includes app/ or a Qt header. core/ includes
+#   only core/; a feature folder includes core/ and itself; commands/ adds
+#   the feature folders; batch/ and fuzz/ add commands/.
+#
+# A feature folder is every top-level folder that is not one of the named
+# ones below, so a new feature folder is checked from its first file on.
+# Every dialog, panel and form lives in app/ (the Qt layer), which may
+# include everything.
+#
+# Usage: check-layers.sh [ROOT]  (ROOT defaults to this repository). Prints
+# each include that breaks the rule and exits 1 when there is one.
 set -euo pipefail
-root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-features=(formats cleanup markup prefs script spell about)
+root="${1:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
+root="$(cd "$root" && pwd)"
+
+not_features=" app batch bench build commands core data docs fuzz scripts tests "
+features=()
+for d in "$root"/*/; do
+  name="$(basename "$d")"
+  case "$not_features" in *" $name "*) continue ;; esac
+  case "$name" in build*|.*) continue ;; esac
+  features+=("$name")
+done
+
 bad=0
-check() {  # folder, allowed folders...
+check() {  # folder, folders it may include...
   local dir="$1"; shift
   [ -d "$root/$dir" ] || return 0
-  local allowed="$*"
+  local allowed=" $* "
+  local line file rest target
   while IFS= read -r line; do
     file="${line%%:*}"
-    target="$(sed -E 's/.*#include "([^/"]+)\/.*/\1/' <<<"$line")"
-    case " $allowed " in *" $target "*) ;; *)
-      # Qt dialogs of a feature folder (its ui.cmake files) belong to the
-      # Qt layer and may include app/.
-      if [ "$target" = app ] && grep -q "$(basename "$file")" "$root/$dir/ui.cmake" 2>/dev/null; then continue; fi
-      echo "layering: ${line#$root/}"; bad=1 ;;
-    esac
-  done < <(grep -rn -E '#include "[^/"]+/' "$root/$dir" --include='*.h' --include='*.cpp' || true)
+    rest="${line#*:}"
+    rest="${rest#*:}"
+    if [[ "$rest" =~ \<(Q[A-Za-z0-9_/]*|qt[A-Za-z0-9_/]*)[.a-z]*\> ]]; then
+      echo "layering (Qt header below the Qt layer): ${file#$root/}: $rest"
+      bad=1
+      continue
+    fi
+    [[ "$rest" =~ \"([^/\"]+)/ ]] || continue
+    target="${BASH_REMATCH[1]}"
+    case "$allowed" in *" $target "*) continue ;; esac
+    echo "layering ($dir/ may not include $target/): ${file#$root/}: $rest"
+    bad=1
+  done < <(grep -rn -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*[<"]' "$root/$dir" \
+             --include='*.h' --include='*.hpp' --include='*.cpp' --include='*.in' || true)
 }
+
 check core core
 for f in "${features[@]}"; do check "$f" core "$f"; done
 check commands core commands "${features[@]}"
+check batch core commands batch "${features[@]}"
+check fuzz core commands fuzz "${features[@]}"
 exit $bad

@@ -7,21 +7,21 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryFile>
 #include <QTextBrowser>
-#include <QScopeGuard>
 #include <QTextDocument>
 
+#include "app/main/AnsiCodec.h"
 #include "app/main/MainForm.h"
 #include "app/main/TextBoxAdapter.h"
+#include "app/panels/HtmlView.h"
+#include "app/panels/RtfView.h"
 #include "core/FileIO.h"
 #include "formats/OpenSave.h"
 #include "formats/PalmDocFile.h"
-#include "markup/AnsiCodec.h"
-#include "markup/HtmlView.h"
 #include "formats/Renderers.h"
-#include "markup/RtfView.h"
 
 namespace varnel {
 

@@ -26,16 +26,16 @@
 #include <QVBoxLayout>
 
 #include "Version.h"
-#include "about/About.h"
-#include "core/Errors.h"
+#include "app/dialogs/About.h"
+#include "app/dialogs/Prefs.h"
+#include "app/dialogs/ScriptStopper.h"
+#include "app/main/AnsiCodec.h"
 #include "app/main/MenuLayout.h"
 #include "app/main/TextBoxAdapter.h"
 #include "app/pictures/Pictures.h"
-#include "markup/AnsiCodec.h"
-#include "prefs/Prefs.h"
+#include "core/Errors.h"
 #include "core/FileIO.h"
 #include "script/ScriptHost.h"
-#include "script/ScriptStopper.h"
 
 namespace varnel {
 

@@ -7,14 +7,14 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 
+#include "app/dialogs/AddConv.h"
+#include "app/dialogs/FindDialog.h"
+#include "app/main/AnsiCodec.h"
 #include "app/main/MainForm.h"
 #include "app/main/TextBoxAdapter.h"
-#include "cleanup/AddConv.h"
 #include "cleanup/CharCleanup.h"
-#include "cleanup/FindDialog.h"
 #include "cleanup/FindReplace.h"
 #include "cleanup/ReplaceAll.h"
-#include "markup/AnsiCodec.h"
 
 namespace varnel {
 

@@ -2,12 +2,12 @@
 // SPDX-License-Identifier: MIT
 // Edit > Spell Check: the working text through the checker and its dialog,
 // in the operation frame, written back as one undo step.
+#include "app/dialogs/kivSpellerF.h"
+#include "app/main/AnsiCodec.h"
 #include "app/main/MainForm.h"
 #include "core/FileIO.h"
-#include "markup/AnsiCodec.h"
 #include "spell/SpellSuggester.h"
 #include "spell/kivSpeller.h"
-#include "spell/kivSpellerF.h"
 
 namespace varnel {
 

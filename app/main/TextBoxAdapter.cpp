@@ -6,8 +6,8 @@
 #include <QCoreApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QScrollBar>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -15,8 +15,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/main/AnsiCodec.h"
 #include "core/Errors.h"
-#include "markup/AnsiCodec.h"
 
 namespace varnel {
 

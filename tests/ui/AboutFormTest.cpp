@@ -9,7 +9,7 @@
 
 #include "Version.h"
 #include "WindowRig.h"
-#include "about/About.h"
+#include "app/dialogs/About.h"
 
 using namespace varnel;
 

@@ -3,7 +3,7 @@
 #include <QTest>
 
 #include "TestSupport.h"
-#include "markup/AnsiCodec.h"
+#include "app/main/AnsiCodec.h"
 
 using namespace varnel;
 

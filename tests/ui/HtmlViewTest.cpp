@@ -7,10 +7,10 @@
 #include <QTextFrame>
 
 #include "TestSupport.h"
+#include "app/main/AnsiCodec.h"
+#include "app/panels/HtmlView.h"
 #include "core/FileIO.h"
 #include "formats/Renderers.h"
-#include "markup/AnsiCodec.h"
-#include "markup/HtmlView.h"
 
 using namespace varnel;
 

@@ -17,9 +17,9 @@
 
 #include "TestSupport.h"
 #include "WindowRig.h"
+#include "app/dialogs/Prefs.h"
+#include "app/main/AnsiCodec.h"
 #include "core/FileIO.h"
-#include "markup/AnsiCodec.h"
-#include "prefs/Prefs.h"
 
 using namespace varnel;
 

@@ -5,8 +5,8 @@
 #include <QTextDocument>
 #include <QTextFragment>
 
+#include "app/panels/RtfView.h"
 #include "core/FileIO.h"
-#include "markup/RtfView.h"
 
 using namespace varnel;
 

@@ -12,9 +12,9 @@
 #include <QTimer>
 
 #include "TestSupport.h"
+#include "app/main/AnsiCodec.h"
 #include "app/main/MainForm.h"
 #include "core/FileIO.h"
-#include "markup/AnsiCodec.h"
 #include "script/ScriptHost.h"
 
 using namespace varnel;

@@ -13,9 +13,9 @@
 
 #include "TestSupport.h"
 #include "WindowRig.h"
+#include "app/dialogs/AddConv.h"
+#include "app/dialogs/FindDialog.h"
 #include "app/main/MainForm.h"
-#include "cleanup/AddConv.h"
-#include "cleanup/FindDialog.h"
 #include "core/FileIO.h"
 
 using namespace varnel;

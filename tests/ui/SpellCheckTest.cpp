@@ -15,8 +15,8 @@
 
 #include "TestSupport.h"
 #include "WindowRig.h"
+#include "app/dialogs/kivSpellerF.h"
 #include "core/FileIO.h"
-#include "spell/kivSpellerF.h"
 
 using namespace varnel;
 

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Varnel developers
 // SPDX-License-Identifier: MIT
-#include "markup/HtmlView.h"
+#include "app/panels/HtmlView.h"
 
 #include <QString>
 #include <QStringView>

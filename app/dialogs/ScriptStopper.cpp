@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Varnel developers
 // SPDX-License-Identifier: MIT
-#include "script/ScriptStopper.h"
+#include "app/dialogs/ScriptStopper.h"
 
 #include <QCoreApplication>
 #include <QDialog>

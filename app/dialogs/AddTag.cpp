@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Varnel developers
 // SPDX-License-Identifier: MIT
-#include "prefs/AddTag.h"
+#include "app/dialogs/AddTag.h"
 
 #include <QLabel>
 #include <QLineEdit>

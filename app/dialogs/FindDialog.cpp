@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Varnel developers
 // SPDX-License-Identifier: MIT
-#include "cleanup/FindDialog.h"
+#include "app/dialogs/FindDialog.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

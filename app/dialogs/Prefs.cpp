@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Varnel developers
 // SPDX-License-Identifier: MIT
-#include "prefs/Prefs.h"
+#include "app/dialogs/Prefs.h"
 
 #include <QApplication>
 #include <QButtonGroup>

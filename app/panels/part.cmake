@@ -1,7 +1,8 @@
 # SPDX-FileCopyrightText: 2026 The Varnel developers
 # SPDX-License-Identifier: MIT
+# The views beside the editor: the HTML preview and the rich-text view,
+# fed by the headless renderers and the RTF reader (formats/, markup/).
 target_sources(varnel_ui PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/AnsiCodec.cpp
   ${CMAKE_CURRENT_LIST_DIR}/HtmlView.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RtfView.cpp
 )

@@ -1,7 +1,15 @@
 # SPDX-FileCopyrightText: 2026 The Varnel developers
 # SPDX-License-Identifier: MIT
+# Every dialog of the editor. Each talks to its feature through the
+# feature's headless interface (cleanup/, prefs/, script/, spell/, about/).
 target_sources(varnel_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/About.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AddConv.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AddTag.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FindDialog.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kivSpellerF.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/Prefs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ScriptStopper.cpp
 )
 # The script typeface of the About box: Dancing Script Bold (SIL Open Font
 # Licence; the licence travels in the font's own name table) from Debian's

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Varnel developers
 // SPDX-License-Identifier: MIT
-#include "spell/kivSpellerF.h"
+#include "app/dialogs/kivSpellerF.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Varnel developers
 // SPDX-License-Identifier: MIT
-#include "cleanup/AddConv.h"
+#include "app/dialogs/AddConv.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Varnel developers
 // SPDX-License-Identifier: MIT
-#include "about/About.h"
+#include "app/dialogs/About.h"
 
 #include <QFontDatabase>
 #include <QLabel>

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Varnel developers
 // SPDX-License-Identifier: MIT
-#include "markup/AnsiCodec.h"
+#include "app/main/AnsiCodec.h"
 
 #include <array>
 

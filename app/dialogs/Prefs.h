@@ -11,8 +11,8 @@
 #include <functional>
 #include <string>
 
+#include "app/dialogs/AddTag.h"
 #include "core/Settings.h"
-#include "prefs/AddTag.h"
 
 class QButtonGroup;
 class QLineEdit;

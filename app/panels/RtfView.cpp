@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Varnel developers
 // SPDX-License-Identifier: MIT
-#include "markup/RtfView.h"
+#include "app/panels/RtfView.h"
 
 #include <QTextBlock>
 #include <QTextBlockFormat>

@@ -1,5 +1,0 @@
-# SPDX-FileCopyrightText: 2026 The Varnel developers
-# SPDX-License-Identifier: MIT
-target_sources(varnel_ui PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/kivSpellerF.cpp
-)
