@@ -1,0 +1,39 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Runs the steps of a recipe (recipes/Recipe.h) on a document, as the
+// editor's window runs each command, and counts what each step changed.
+
+#include <optional>
+#include <string>
+
+#include "core/CommandTable.h"
+#include "recipes/Recipe.h"
+
+namespace varnel {
+
+// What one step changed.
+struct StepCount {
+    std::string step;                              // RecipeStep::Describe()
+    std::optional<std::size_t> replacements;       // the replace kinds: how many were replaced
+    std::size_t linesRemoved = 0, linesAdded = 0;  // lines of the text, by DiffLines
+
+    // "Join Lines: 120 lines out, 40 in"; "Replace All ...: 7 replaced, 7
+    // lines out, 7 in"; "...: no change".
+    std::string Text() const;
+};
+
+// Runs `step` on `doc` in the operation frame, as the editor runs the same
+// command or Replace All (the replace kinds work on the whole text; a
+// command on the selection or the whole text). A switched-off step is run
+// all the same: the caller skips it. Throws Error with the step's
+// description in front of the command's own message when it fails (and
+// "...: Out of memory"); the text is then as the failed command left it.
+void RunRecipeStep(Document& doc, const RecipeStep& step, const CommandContext& ctx);
+
+// RunRecipeStep, then what it changed: the lines before and after compared,
+// and for the replace kinds the occurrences replaced.
+StepCount RunCountedStep(Document& doc, const RecipeStep& step, const CommandContext& ctx);
+
+}  // namespace varnel
