@@ -138,7 +138,8 @@ void SaveBook(const std::string& name, BookFormat format, std::string_view text,
                 break;
         }
         // Plain text: the editor's bytes as they are, in `encoding`.
-        if (encoding.encoding == Encoding::Utf8) return WriteToStandardOutput(EncodeUtf8(text, encoding.byteOrderMark));
+        if (encoding.encoding == Encoding::Utf8)
+            return WriteToStandardOutput(EncodeUtf8(text, encoding.byteOrderMark));
         return WriteToStandardOutput(text);
     }
     switch (format) {
@@ -165,13 +166,7 @@ std::string ShortForMessage(std::string_view text) {
     return std::string(text.substr(0, kShown)) + "...";
 }
 
-
-std::string BatchStep::Describe() const {
-    if (command) return PlainCaption(command->caption);
-    return "Replace All \"" + ShortForMessage(find) + "\" by \"" + ShortForMessage(replace) + "\"";
-}
-
-void RunSteps(Document& doc, const BatchPlan& plan) {
+std::vector<StepCount> RunSteps(Document& doc, const BatchPlan& plan) {
     Editor& editor = doc.editor();
     if (plan.select) {
         auto [start, length] = *plan.select;
@@ -182,22 +177,24 @@ void RunSteps(Document& doc, const BatchPlan& plan) {
         editor.Select(start, length);
     }
     const CommandContext ctx{plan.settings, plan.dataDir, editor, plan.script};
+    std::vector<StepCount> counts;
     for (const BatchStep& step : plan.steps) {
-        try {
-            if (step.command)
-                RunTextCommand(doc, *step.command, ctx);
-            else
-                ReplaceAllInDocument(doc, step.find, step.replace,
-                                     step.matchCase ? Match::Exact : Match::IgnoreCase);
-        } catch (const std::bad_alloc&) {
-            throw Error(step.Describe() + ": Out of memory");
-        } catch (const Error& e) {
-            throw Error(step.Describe() + ": " + e.what(), e.Reason());
-        } catch (const std::exception& e) {
-            throw Error(step.Describe() + ": " + e.what());
-        }
+        if (!step.enabled) continue;
+        if (plan.countSteps)
+            counts.push_back(RunCountedStep(doc, step, ctx));
+        else
+            RunRecipeStep(doc, step, ctx);
         editor.Select(editor.SelStart(), 0);
     }
+    return counts;
+}
+
+std::string SavedBookBytes(const std::string& name, BookFormat format, std::string_view text,
+                           const std::string& dataDir, const FileEncoding& encoding) {
+    ScratchFolder scratch;
+    const std::string file = scratch.File(std::string("book") + BookExtension(format));
+    SaveBook(file, format, text, dataDir, {}, encoding, name);
+    return ReadFileBytes(file);
 }
 
 }  // namespace varnel

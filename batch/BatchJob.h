@@ -15,10 +15,12 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/RecipeRunner.h"
 #include "core/CommandTable.h"
 #include "core/Errors.h"
 #include "formats/DocFile.h"
 #include "formats/TextEncoding.h"
+#include "recipes/Recipe.h"
 
 namespace varnel {
 
@@ -63,35 +65,37 @@ std::string LoadBook(const std::string& name, BookFormat format, ReadEncoding ho
 // EFOpenError for a header template that cannot be read, ERangeError for a
 // text too long for a Doc file.
 void SaveBook(const std::string& name, BookFormat format, std::string_view text, const std::string& dataDir,
-              const PercentFn& progress, const FileEncoding& encoding = {}, const std::string& titleName = {});
+              const PercentFn& progress, const FileEncoding& encoding = {},
+              const std::string& titleName = {});
 
 // `text` cut to 40 characters followed by "..." when longer, for messages.
 std::string ShortForMessage(std::string_view text);
 
-
-// One step: a text command of the command table, or Replace All.
-struct BatchStep {
-    const CommandDef* command = nullptr;  // a --run step; nullptr for Replace All
-    std::string find, replace;            // Replace All's texts, escapes unexpanded
-    bool matchCase = false;
-
-    // The caption, or "Replace All" with its texts, for messages.
-    std::string Describe() const;
-};
+// One step: a text command of the command table, or Replace All; a
+// --recipe file gives its steps in its order.
+using BatchStep = RecipeStep;
 
 struct BatchPlan {
     std::vector<BatchStep> steps;
     // The selection the first step works on, in document positions.
     std::optional<std::pair<std::size_t, std::size_t>> select;
     TConfig settings;
-    std::string dataDir;  // ends with '/'
+    std::string dataDir;             // ends with '/'
     ScriptRunner* script = nullptr;  // funcs.scp, for the letter-case commands
+    bool countSteps = false;         // RunSteps counts what each step changed
 };
 
-// Runs the steps on `doc`'s editor. The selection is set before the first
-// step and nothing is selected after each step. Throws EBatchUsage when the
-// selection lies outside the text, and Error with the step's description in
-// front of the command's own message when a step fails.
-void RunSteps(Document& doc, const BatchPlan& plan);
+// Runs the switched-on steps on `doc`'s editor (RunRecipeStep). The
+// selection is set before the first step and nothing is selected after each
+// step. Returns what each step changed when plan.countSteps, else nothing.
+// Throws EBatchUsage when the selection lies outside the text, and Error
+// with the step's description in front of the command's own message when a
+// step fails.
+std::vector<StepCount> RunSteps(Document& doc, const BatchPlan& plan);
+
+// The bytes SaveBook would write to a file `name` of `format`, written to a
+// scratch folder and read back, so nothing under `name` is touched.
+std::string SavedBookBytes(const std::string& name, BookFormat format, std::string_view text,
+                           const std::string& dataDir, const FileEncoding& encoding);
 
 }  // namespace varnel

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 // varnel-batch: the editor's text commands on files, from the command line.
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,14 +16,17 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Version.h"
 #include "batch/BatchJob.h"
+#include "batch/ManyBooks.h"
 #include "core/CommandTable.h"
 #include "core/Errors.h"
-#include "core/Memory.h"
 #include "core/FileIO.h"
+#include "core/LineDiff.h"
+#include "core/Memory.h"
 #include "core/MemoryEditor.h"
 #include "script/ScriptHost.h"
 #include "spell/SpellSuggester.h"
@@ -33,7 +37,7 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: varnel-batch [OPTIONS] INPUT OUTPUT\n"
-    "       varnel-batch [OPTIONS] --out-dir DIR --to FORMAT INPUT...\n"
+    "       varnel-batch [OPTIONS] --out-dir DIR --to FORMAT [-r] [--jobs N] [--summary FILE] INPUT...\n"
     "       varnel-batch [--from FORMAT] [--data DIR] --check-spelling INPUT [--suggest]\n"
     "       varnel-batch --list\n"
     "\n"
@@ -53,12 +57,25 @@ constexpr const char* kUsage =
     "  --replace-all FIND REPLACE [--match-case]\n"
     "                         Replace All, with ^p for a line end and ^t for a tab;\n"
     "                         FIND and REPLACE are taken as they are, even after a '-'\n"
+    "  --recipe FILE          run the steps of a recipe file, in its order, here among\n"
+    "                         --run and --replace-all\n"
+    "  --dry-run              write nothing: print a unified diff from INPUT to OUTPUT as it\n"
+    "                         would be written on standard output (patch applies it) and\n"
+    "                         what each step changed on standard error; OUTPUT may be left\n"
+    "                         out (INPUT itself)\n"
     "  --select START:LENGTH  the selection the first command works on (positions from 0,\n"
     "                         CR and LF one each)\n"
     "  --data DIR             folder of varnel.ini, header.htm, header.rtf ... (default: beside\n"
     "                         this program)\n"
     "  --out-dir DIR          write each INPUT into DIR under its own name with the\n"
-    "                         extension of --to\n"
+    "                         extension of --to (a folder's books under their paths\n"
+    "                         within it; folders are made as needed)\n"
+    "  -r                     with --out-dir: walk folders among the INPUTs for books\n"
+    "                         (.txt .pdb .htm .html .rtf); links to folders are not followed\n"
+    "  --jobs N               with --out-dir: run N books at once (default: the number of\n"
+    "                         cores); the outputs are the same for any N\n"
+    "  --summary FILE         with --out-dir: write a TSV line per book: input, output, ok or\n"
+    "                         failed, reason, bytes in, bytes out, seconds\n"
     "  --check-spelling       list INPUT's words that are in neither english.dic nor\n"
     "                         user.dic of the data folder, one \"LINE:COLUMN: WORD\" each\n"
     "  --suggest              with --check-spelling: add \" -> \" and the suggested corrections\n"
@@ -83,6 +100,9 @@ struct Options {
     BatchPlan plan;
     std::string outDir;
     bool quiet = false;
+    bool dryRun = false, recursive = false;
+    unsigned jobs = 0;  // 0: the number of cores
+    std::string summary;
     bool checkSpelling = false, suggest = false;
     std::vector<std::string> files;
 };
@@ -147,7 +167,8 @@ const CommandDef& RunnableCommand(const std::string& caption) {
     const CommandDef* c = FindCommandByCaption(caption);
     if (c && c->IsTextCommand()) return *c;
     if (c && std::string_view(c->name) == "Action8")
-        throw EBatchUsage("'" + caption + "' needs its dialog; --check-spelling INPUT lists the unlisted words");
+        throw EBatchUsage("'" + caption +
+                          "' needs its dialog; --check-spelling INPUT lists the unlisted words");
     if (c && std::string_view(c->name) == "Action25")
         throw EBatchUsage("'" + caption +
                           "' needs its dialog; its Replace All runs as --replace-all FIND REPLACE");
@@ -184,14 +205,6 @@ bool IsFolder(const std::string& path) {
     return std::filesystem::is_directory(path, error);
 }
 
-// A key that is the same for two spellings of one path ("out/a.txt",
-// "./out/../out/a.txt").
-std::string SamePlace(const std::string& path) {
-    std::error_code error;
-    std::filesystem::path place = std::filesystem::weakly_canonical(path, error);
-    return error ? path : place.string();
-}
-
 // Returns nullopt after --help, --version or --list, which print and end.
 std::optional<Options> ParseArguments(int argc, char** argv) {
     Options o;
@@ -222,22 +235,57 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
             (a == "--from" ? o.from : o.to) = format;
         } else if (a == "--from-encoding") {
             const std::string e = need(i, "an encoding: auto, utf-8 or cp1252");
-            if (SameTextAnsi(e, "auto")) o.fromEncoding = ReadEncoding::Detect;
-            else if (SameTextAnsi(e, "utf-8")) o.fromEncoding = ReadEncoding::Utf8;
-            else if (SameTextAnsi(e, "cp1252")) o.fromEncoding = ReadEncoding::Windows1252;
-            else throw EBatchUsage("--from-encoding takes auto, utf-8 or cp1252, not '" + e + "'");
+            if (SameTextAnsi(e, "auto"))
+                o.fromEncoding = ReadEncoding::Detect;
+            else if (SameTextAnsi(e, "utf-8"))
+                o.fromEncoding = ReadEncoding::Utf8;
+            else if (SameTextAnsi(e, "cp1252"))
+                o.fromEncoding = ReadEncoding::Windows1252;
+            else
+                throw EBatchUsage("--from-encoding takes auto, utf-8 or cp1252, not '" + e + "'");
         } else if (a == "--to-encoding") {
             const std::string e = need(i, "an encoding: same, utf-8 or cp1252");
-            if (SameTextAnsi(e, "same")) o.toEncoding.reset();
-            else if (SameTextAnsi(e, "utf-8")) o.toEncoding = Encoding::Utf8;
-            else if (SameTextAnsi(e, "cp1252")) o.toEncoding = Encoding::Windows1252;
-            else throw EBatchUsage("--to-encoding takes same, utf-8 or cp1252, not '" + e + "'");
+            if (SameTextAnsi(e, "same"))
+                o.toEncoding.reset();
+            else if (SameTextAnsi(e, "utf-8"))
+                o.toEncoding = Encoding::Utf8;
+            else if (SameTextAnsi(e, "cp1252"))
+                o.toEncoding = Encoding::Windows1252;
+            else
+                throw EBatchUsage("--to-encoding takes same, utf-8 or cp1252, not '" + e + "'");
         } else if (a == "--run") {
-            o.plan.steps.push_back({&RunnableCommand(need(i, "a command's caption")), {}, {}, false});
+            BatchStep s;
+            s.command = &RunnableCommand(need(i, "a command's caption"));
+            o.plan.steps.push_back(std::move(s));
+        } else if (a == "--recipe") {
+            const std::string file = need(i, "a recipe file");
+            try {
+                std::size_t before = o.plan.steps.size();
+                for (BatchStep& s : ReadRecipeFile(file))
+                    if (s.enabled) o.plan.steps.push_back(std::move(s));
+                if (o.plan.steps.size() == before) throw EBatchUsage(file + ": the recipe has no steps");
+            } catch (const EBatchUsage&) {
+                throw;
+            } catch (const Error& e) {
+                throw EBatchUsage(MessageWithReason(e));
+            }
+        } else if (a == "--dry-run") {
+            o.dryRun = true;
+        } else if (a == "-r") {
+            o.recursive = true;
+        } else if (a == "--jobs") {
+            const std::string n = need(i, "a number of books");
+            auto jobs = ParsePosition(n);
+            if (!jobs || *jobs < 1 || *jobs > 1024)
+                throw EBatchUsage("--jobs takes a number from 1 to 1024, not '" + n + "'");
+            o.jobs = static_cast<unsigned>(*jobs);
+        } else if (a == "--summary") {
+            o.summary = need(i, "a file");
         } else if (a == "--replace-all") {
             // FIND and REPLACE are taken as they are, options or not ("-^p").
             if (i + 2 >= argc) throw EBatchUsage("--replace-all needs FIND and REPLACE");
             BatchStep s;
+            s.kind = BatchStep::Kind::ReplaceAll;
             s.find = argv[++i];
             s.replace = argv[++i];
             if (i + 1 < argc && std::strcmp(argv[i + 1], "--match-case") == 0) {
@@ -273,6 +321,9 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
         return o;
     }
     if (o.outDir.empty()) {
+        if (o.recursive || o.jobs || !o.summary.empty())
+            throw EBatchUsage("-r, --jobs and --summary go with --out-dir");
+        if (o.dryRun && o.files.size() == 1) o.files.push_back(o.files[0]);
         if (o.files.size() != 2)
             throw EBatchUsage("give INPUT and OUTPUT, or --out-dir DIR --to FORMAT INPUT...");
     } else {
@@ -280,6 +331,13 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
         if (o.files.empty()) throw EBatchUsage("--out-dir needs at least one INPUT");
         for (const auto& f : o.files)
             if (f == "-") throw EBatchUsage("--out-dir takes files, not standard input");
+    }
+    if (o.dryRun) {
+        if (o.files[0] == "-") throw EBatchUsage("--dry-run reads INPUT from a file, not standard input");
+        const bool palmDoc = o.from == BookFormat::Pdb || o.to == BookFormat::Pdb ||
+                             (!o.from && BookFormatOfName(o.files[0]) == BookFormat::Pdb) ||
+                             (!o.to && o.outDir.empty() && BookFormatOfName(o.files[1]) == BookFormat::Pdb);
+        if (palmDoc) throw EBatchUsage("--dry-run shows a text diff and does not take PalmDoc books");
     }
     return o;
 }
@@ -333,26 +391,51 @@ private:
     int percent_ = -1;
 };
 
+std::uint64_t FileSize(const std::string& path) {
+    struct stat info {};
+    return path != "-" && ::stat(path.c_str(), &info) == 0 ? static_cast<std::uint64_t>(info.st_size) : 0;
+}
+
 // One book: read, steps, write. Nothing is written unless every step before
-// the write succeeded.
-void ConvertBook(const Options& o, const std::string& input, const std::string& output, BookFormat from,
-                 BookFormat to) {
+// the write succeeded. A dry run writes nothing: the result's `out` holds
+// the diff from the input's bytes to the bytes the output would get, `err`
+// what each step changed. One of many books (`many`) shows no progress of
+// its own and makes the output's folders as needed.
+BookResult ConvertBook(const Options& o, const std::string& input, const std::string& output, BookFormat from,
+                       BookFormat to, bool many) {
+    BookResult result;
     MemoryEditor editor;
-    ConsoleStatus status(!o.quiet && isatty(STDERR_FILENO), input);
+    ConsoleStatus status(!many && !o.quiet && isatty(STDERR_FILENO), input);
     Document doc(editor, status);
     FileEncoding encoding;
     {
         StateScope state(doc, "Loading", false);
         editor.AdoptText(LoadBook(input, from, o.fromEncoding, &encoding));
     }
+    result.bytesIn = FileSize(input);
     // --to-encoding other than "same": a UTF-8 input's byte-order mark stays
     // only in UTF-8.
     if (o.toEncoding) encoding = {*o.toEncoding, encoding.byteOrderMark && *o.toEncoding == Encoding::Utf8};
-    RunSteps(doc, o.plan);
+    BatchPlan plan = o.plan;
+    plan.countSteps = o.dryRun;
+    for (const StepCount& count : RunSteps(doc, plan)) result.err += input + ": " + count.Text() + "\n";
+    if (o.dryRun) {
+        StateScope state(doc, "Comparing", false);
+        const std::string after = SavedBookBytes(output, to, editor.TextView(), o.plan.dataDir, encoding);
+        result.bytesOut = after.size();
+        result.out = UnifiedDiff(ReadFileBytes(input), after, input, output);
+        return result;
+    }
     StateScope state(doc, "Saving", false);
+    if (many) {
+        std::error_code ignored;  // a folder that cannot be made fails the write, with its reason
+        std::filesystem::create_directories(std::filesystem::path(output).parent_path(), ignored);
+    }
     SaveBook(
         output, to, editor.TextView(), o.plan.dataDir, [&doc](int percent) { doc.ShowProgress(percent); },
         encoding, input);
+    result.bytesOut = FileSize(output);
+    return result;
 }
 
 // Ctrl+C while a letter-case command runs its script: the script stops at
@@ -422,12 +505,6 @@ std::string ExecutableFolder() {
     return FolderOf(std::string_view(buf, static_cast<std::size_t>(n)));
 }
 
-std::string StemOf(const std::string& path) {
-    std::string name = FileNameOf(path);
-    auto dot = name.rfind('.');
-    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-}
-
 void Report(const std::string& file, const std::string& reason) {
     if (file.empty())
         std::fprintf(stderr, "varnel-batch: %s\n", reason.c_str());
@@ -471,53 +548,51 @@ int Main(int argc, char** argv) {
         return kFailed;
     }
 
-    struct Job {
-        std::string input, output;
-        std::string clash;  // why the job is not run, when it is not
+    auto formats = [&](const std::string& input, const std::string& output) {
+        return std::pair{o.from.value_or(input == "-" ? BookFormat::Txt : BookFormatOfName(input)),
+                         o.to.value_or(output == "-" ? BookFormat::Txt : BookFormatOfName(output))};
     };
-    std::vector<Job> jobs;
-    if (o.outDir.empty()) {
-        jobs.push_back({o.files[0], o.files[1], {}});
-    } else {
-        for (const auto& in : o.files)
-            jobs.push_back({in, JoinPath(o.outDir, StemOf(in) + BookExtension(*o.to)), {}});
-        // Two inputs of the same name (a/book.txt, b/book.htm) would go to one
-        // output, the second overwriting the first: neither is written.
-        std::map<std::string, std::vector<Job*>> byOutput;
-        for (Job& job : jobs) byOutput[SamePlace(job.output)].push_back(&job);
-        for (auto& [place, claimants] : byOutput) {
-            if (claimants.size() < 2) continue;
-            std::string names;
-            for (const Job* j : claimants) names += (names.empty() ? "" : ", ") + j->input;
-            for (Job* j : claimants)
-                j->clash = j->output + " would hold each of " + names + "; none is written";
-        }
-    }
-    int status = 0;
-    for (const Job& job : jobs) {
-        if (!job.clash.empty()) {
-            Report(job.input, job.clash);
-            status = std::max(status, kFailed);
-            continue;
-        }
-        const BookFormat from =
-            o.from.value_or(job.input == "-" ? BookFormat::Txt : BookFormatOfName(job.input));
-        const BookFormat to =
-            o.to.value_or(job.output == "-" ? BookFormat::Txt : BookFormatOfName(job.output));
+    auto convert = [&](const std::string& input, const std::string& output, bool many) {
+        const auto [from, to] = formats(input, output);
+        BookResult r;
         try {
-            ConvertBook(o, job.input, job.output, from, to);
+            r = ConvertBook(o, input, output, from, to, many);
         } catch (const EBatchUsage& e) {
-            Report(job.input, e.what());
-            status = kUsageError;
+            r.status = kUsageError;
+            r.reason = e.what();
         } catch (const std::bad_alloc&) {
-            Report(job.input, "Out of memory");
-            status = std::max(status, kFailed);
+            r.status = kFailed;
+            r.reason = "Out of memory";
         } catch (const std::exception& e) {
-            Report(job.input, MessageWithReason(e));
-            status = std::max(status, kFailed);
+            r.status = kFailed;
+            r.reason = MessageWithReason(e);
         }
+        return r;
+    };
+    if (o.outDir.empty()) {
+        const BookResult r = convert(o.files[0], o.files[1], false);
+        std::fwrite(r.err.data(), 1, r.err.size(), stderr);
+        if (std::fwrite(r.out.data(), 1, r.out.size(), stdout) != r.out.size() || std::fflush(stdout) != 0) {
+            Report("", "Unable to write to standard output");
+            return kFailed;
+        }
+        if (r.status != 0) Report(o.files[0], r.reason);
         if (interrupted) return kInterrupted;
+        return r.status;
     }
+
+    std::vector<std::string> notes;
+    const std::vector<BookJob> books = ListBooks({o.files, o.recursive, o.outDir, o.to}, notes);
+    for (const std::string& note : notes) Report("", note);
+    ManyBooksOptions many;
+    many.jobs = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
+    many.progress = !o.quiet && isatty(STDERR_FILENO);
+    many.summary = o.summary;
+    many.interrupted = &interrupted;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    int status = RunManyBooks(books, many,
+                              [&](const BookJob& book) { return convert(book.input, book.output, true); });
     return status;
 }
 

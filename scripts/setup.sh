@@ -20,7 +20,7 @@ VARNEL_PACKAGES=(
 )
 # Tests only: the PalmDoc peer used as an oracle, fonts for offscreen layout,
 # a virtual X server and xprop for the caption test.
-VARNEL_TEST_PACKAGES=(txt2pdbdoc fonts-dejavu-core xvfb xauth x11-utils)
+VARNEL_TEST_PACKAGES=(txt2pdbdoc fonts-dejavu-core xvfb xauth x11-utils patch parallel)
 
 varnel_install() {
   local missing=()
