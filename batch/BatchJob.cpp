@@ -176,7 +176,7 @@ std::vector<StepCount> RunSteps(Document& doc, const BatchPlan& plan) {
                               " lies outside the text (" + std::to_string(size) + " characters)");
         editor.Select(start, length);
     }
-    const CommandContext ctx{plan.settings, plan.dataDir, editor, plan.script};
+    const CommandContext ctx{plan.settings, plan.dataDir, editor, plan.script, plan.report};
     std::vector<StepCount> counts;
     for (const BatchStep& step : plan.steps) {
         if (!step.enabled) continue;

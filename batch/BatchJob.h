@@ -83,6 +83,7 @@ struct BatchPlan {
     std::string dataDir;             // ends with '/'
     ScriptRunner* script = nullptr;  // funcs.scp, for the letter-case commands
     bool countSteps = false;         // RunSteps counts what each step changed
+    ActionReport* report = nullptr;  // --report: what the reporting commands did
 };
 
 // Runs the switched-on steps on `doc`'s editor (RunRecipeStep). The

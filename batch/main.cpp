@@ -63,6 +63,9 @@ constexpr const char* kUsage =
     "                         would be written on standard output (patch applies it) and\n"
     "                         what each step changed on standard error; OUTPUT may be left\n"
     "                         out (INPUT itself)\n"
+    "  --report FILE          write what Reflow Book, Remove Page Furniture and Join\n"
+    "                         Split Words did to FILE, one \"LINE<TAB>ACTION<TAB>TEXT\" a\n"
+    "                         line (one INPUT only)\n"
     "  --select START:LENGTH  the selection the first command works on (positions from 0,\n"
     "                         CR and LF one each)\n"
     "  --data DIR             folder of varnel.ini, header.htm, header.rtf ... (default: beside\n"
@@ -99,6 +102,7 @@ struct Options {
     std::optional<Encoding> toEncoding;  // none: the input's
     BatchPlan plan;
     std::string outDir;
+    std::string reportFile;  // --report
     bool quiet = false;
     bool dryRun = false, recursive = false;
     unsigned jobs = 0;  // 0: the number of cores
@@ -295,6 +299,8 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
             o.plan.steps.push_back(std::move(s));
         } else if (a == "--match-case") {
             throw EBatchUsage("--match-case goes right after --replace-all FIND REPLACE");
+        } else if (a == "--report") {
+            o.reportFile = need(i, "a file");
         } else if (a == "--select") {
             o.plan.select = ParseSelection(need(i, "START:LENGTH"));
         } else if (a == "--data") {
@@ -320,6 +326,7 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
         if (o.files.size() != 1) throw EBatchUsage("--check-spelling takes one INPUT");
         return o;
     }
+    if (!o.reportFile.empty() && !o.outDir.empty()) throw EBatchUsage("--report takes one INPUT, not --out-dir");
     if (o.outDir.empty()) {
         if (o.recursive || o.jobs || !o.summary.empty())
             throw EBatchUsage("-r, --jobs and --summary go with --out-dir");
@@ -416,9 +423,14 @@ BookResult ConvertBook(const Options& o, const std::string& input, const std::st
     // --to-encoding other than "same": a UTF-8 input's byte-order mark stays
     // only in UTF-8.
     if (o.toEncoding) encoding = {*o.toEncoding, encoding.byteOrderMark && *o.toEncoding == Encoding::Utf8};
+    ActionReport report;
     BatchPlan plan = o.plan;
     plan.countSteps = o.dryRun;
+    plan.report = o.reportFile.empty() ? nullptr : &report;
     for (const StepCount& count : RunSteps(doc, plan)) result.err += input + ": " + count.Text() + "\n";
+    // The report is written before the book, so a run that fails to save
+    // still tells what the commands did.
+    if (!o.reportFile.empty() && !o.dryRun) WriteFileAtomic(o.reportFile, ReportTsv(report));
     if (o.dryRun) {
         StateScope state(doc, "Comparing", false);
         const std::string after = SavedBookBytes(output, to, editor.TextView(), o.plan.dataDir, encoding);

@@ -12,6 +12,7 @@
 #include "cleanup/JoinLines.h"
 #include "cleanup/LineTrim.h"
 #include "cleanup/SplitLines.h"
+#include "commands/ReflowCommands.h"
 #include "markup/Strip.h"
 #include "markup/TagConvert.h"
 
@@ -38,6 +39,9 @@ const CommandDef kCommands[] = {
     {"Action24", "Edit", "Find", "Find a Text String.", "Ctrl+F", 9, false, false, 0, nullptr, nullptr, nullptr},
     {"Action25", "Edit", "Replace", "Replace one string with another.", "Ctrl+H", 11, false, false, 0, nullptr, nullptr, nullptr},
     {"Action8", "Edit", "Spell Check", kNone, kNone, -1, false, false, 0, nullptr, nullptr, nullptr},
+    {"EditReflowBook", "Edit", "Reflow &Book", "Reflow Book|Turn the pages of a scanned or converted book back into paragraphs", kNone, -1, false, false, 0, "Reflowing", ReflowBook, nullptr},
+    {"EditRemoveFurniture", "Edit", "Remove Page Furniture", "Remove running heads, page numbers and form feeds", kNone, -1, false, false, 0, "Removing", RemovePageFurniture, nullptr},
+    {"EditJoinSplitWords", "Edit", "Join Split Words", "Join the words split with a hyphen at line ends", kNone, -1, false, false, 0, "Joining", JoinSplitWords, nullptr},
     {"DocTypeText", "Document", "Text", kNone, kNone, -1, true, true, 1, nullptr, nullptr, nullptr},
     {"DocTypeHTM", "Document", "Html", kNone, kNone, -1, true, false, 1, nullptr, nullptr, nullptr},
     {"DocTypeRTF", "Document", "Rich Text", kNone, kNone, -1, true, false, 1, nullptr, nullptr, nullptr},

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/ActionReport.h"
 #include "core/Document.h"
 #include "core/Settings.h"
 
@@ -40,6 +41,9 @@ struct CommandContext {
     Editor& editor;
     // The user script, for the script commands; nullptr when none was loaded.
     ScriptRunner* script = nullptr;
+    // Where a command that reports what it did (Reflow Book) adds its notes;
+    // nullptr when nobody reads them.
+    ActionReport* report = nullptr;
 };
 
 // Transforms the working list in place, reporting progress after each step.

@@ -17,6 +17,8 @@ constexpr MenuItem kEdit[] = {
     {"Action1", "&Cut"},   {"Action2", "C&opy"},    {"Action3", "&Paste"}, kSep,
     {"Action24", "&Find"}, {"Action25", "&Replace"}, {"Action4", "&Select All"}, kSep,
     {"Action8", "Spell Check"}, kSep,
+    {"EditReflowBook", "Reflow &Book"}, {"EditRemoveFurniture", "Remove Page Furni&ture"},
+    {"EditJoinSplitWords", "Join Split &Words"},
 };
 constexpr MenuItem kDocument[] = {
     {"DocTypeText", "&Text"}, {"DocTypeHTM", "&Html"}, {"DocTypeRTF", "&Rich Text"}, kSep, {"DocUTF8", "&UTF-8"},

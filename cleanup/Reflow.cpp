@@ -1,0 +1,1083 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+#include "cleanup/Reflow.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "core/TextRules.h"
+
+namespace varnel {
+
+namespace {
+
+constexpr std::uint32_t kNoPage = 0xFFFFFFFFu;
+constexpr std::size_t kKeyedBytes = 160;  // longer lines are never furniture
+constexpr std::size_t kNoteBytes = 80;    // a note's text is cut there
+
+bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
+bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsLetter(char c) { return IsLower(c) || IsUpper(c); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+char Lower(char c) { return IsUpper(c) ? static_cast<char>(c + 32) : c; }
+bool IsSpace(char c) { return c == ' ' || c == '\t'; }
+
+// Characters in a UTF-8 piece (bytes that do not continue a sequence).
+std::size_t Chars(std::string_view s) {
+    std::size_t n = 0;
+    for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+// A note's text: white space runs (and form feeds) as one space, cut after
+// kNoteBytes at a character's start.
+std::string Cut(std::string_view s) {
+    std::string out;
+    bool space = false;
+    for (char c : s) {
+        if (static_cast<unsigned char>(c) <= 32) {
+            space = !out.empty();
+            continue;
+        }
+        if (out.size() >= kNoteBytes && (static_cast<unsigned char>(c) & 0xC0) != 0x80) return out + "...";
+        if (space) out += ' ';
+        space = false;
+        out += c;
+    }
+    return out;
+}
+
+// A physical line of the pages: a line, or the part of one between form
+// feeds.
+struct Row {
+    std::string_view text;  // trimmed
+    std::uint32_t input;    // 0-based input line
+    std::uint32_t page;     // form feeds before it
+    std::uint16_t indent;   // leading columns (a tab to the next multiple of 8)
+    std::uint16_t width;    // indent + characters, capped
+    bool blank() const { return text.empty(); }
+};
+
+enum RowKind : std::uint8_t {
+    kText,
+    kHead,        // running head (removed)
+    kPageNumber,  // page number (removed)
+    kHeading,
+    kVerse,
+    kList,
+};
+
+// ---- numbers ------------------------------------------------------------
+
+// The value of a roman numeral in canonical form (either case), or -1.
+int RomanValue(std::string_view s) {
+    if (s.empty() || s.size() > 9) return -1;
+    bool upper = IsUpper(s[0]);
+    int total = 0, prev = 10000;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (IsUpper(s[i]) != upper) return -1;
+        int v = 0;
+        switch (Lower(s[i])) {
+            case 'i': v = 1; break;
+            case 'v': v = 5; break;
+            case 'x': v = 10; break;
+            case 'l': v = 50; break;
+            case 'c': v = 100; break;
+            case 'd': v = 500; break;
+            case 'm': v = 1000; break;
+            default: return -1;
+        }
+        int next = 0;
+        if (i + 1 < s.size()) {
+            switch (Lower(s[i + 1])) {
+                case 'i': next = 1; break;
+                case 'v': next = 5; break;
+                case 'x': next = 10; break;
+                case 'l': next = 50; break;
+                case 'c': next = 100; break;
+                case 'd': next = 500; break;
+                case 'm': next = 1000; break;
+                default: return -1;
+            }
+        }
+        if (v < next) {
+            if (!((v == 1 && (next == 5 || next == 10)) || (v == 10 && (next == 50 || next == 100)) ||
+                  (v == 100 && (next == 500 || next == 1000))))
+                return -1;
+            if (v * 10 < prev && prev != 10000 && prev < next) return -1;
+            total += next - v;
+            prev = v;
+            ++i;
+        } else {
+            if (v > prev) return -1;
+            total += v;
+            prev = v;
+        }
+    }
+    // Only the canonical spelling counts ("mix" does, "iiii" and "dim" do not).
+    static constexpr std::array<const char*, 13> kSym = {"m", "cm", "d", "cd", "c", "xc", "l",
+                                                         "xl", "x", "ix", "v", "iv", "i"};
+    static constexpr std::array<int, 13> kVal = {1000, 900, 500, 400, 100, 90, 50, 40, 10, 9, 5, 4, 1};
+    std::string canon;
+    int rest = total;
+    for (std::size_t k = 0; k < kSym.size(); ++k)
+        while (rest >= kVal[k]) canon += kSym[k], rest -= kVal[k];
+    if (canon.size() != s.size()) return -1;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (Lower(s[i]) != canon[i]) return -1;
+    return total;
+}
+
+// The value of a token read as a page number: digits, with l I | read as 1
+// and O o as 0 when at least one real digit is there; or a roman numeral
+// when `roman`. -1 when it is none.
+long NumberValue(std::string_view t, bool roman) {
+    bool digit = false, ok = !t.empty() && t.size() <= 6;
+    long v = 0;
+    for (char c : t) {
+        int d;
+        if (IsDigit(c)) d = c - '0', digit = true;
+        else if (c == 'l' || c == 'I' || c == '|') d = 1;
+        else if (c == 'O' || c == 'o') d = 0;
+        else { ok = false; break; }
+        v = v * 10 + d;
+    }
+    if (ok && digit) return v;
+    if (roman) return RomanValue(t);
+    return -1;
+}
+
+bool IsFrame(char c) {
+    return c == '-' || c == '[' || c == ']' || c == '(' || c == ')' || c == '.' || c == '|' || c == '*' ||
+           c == '_' || c == '~' || c == ':';
+}
+
+// The key that a class of furniture shares: letter case folded, white space
+// runs as one space, every number (a token's core between frame
+// punctuation, arabic, garbled or roman) as '#'. `value` receives the last
+// number's value (-1 when none); `exact` the same key with only arabic
+// numbers masked, which tells one chapter's title from the next.
+void KeyOf(std::string_view s, std::string& key, std::string& exact, long& value) {
+    key.clear();
+    exact.clear();
+    value = -1;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && IsSpace(s[i])) ++i;
+        if (i >= s.size()) break;
+        std::size_t j = i;
+        while (j < s.size() && !IsSpace(s[j])) ++j;
+        std::string_view tok = s.substr(i, j - i);
+        i = j;
+        std::size_t a = 0, b = tok.size();
+        while (a < b && IsFrame(tok[a])) ++a;
+        while (b > a && IsFrame(tok[b - 1])) --b;
+        std::string_view core = tok.substr(a, b - a);
+        if (!key.empty()) key += ' ', exact += ' ';
+        long arabic = NumberValue(core, false);
+        long any = arabic >= 0 ? arabic : NumberValue(core, true);
+        if (any >= 0) {
+            key.append(tok.substr(0, a));
+            key += '#';
+            key.append(tok.substr(b));
+            value = any;
+        } else {
+            for (char c : tok) key += Lower(c);
+        }
+        if (arabic >= 0) {
+            exact.append(tok.substr(0, a));
+            exact += '#';
+            exact.append(tok.substr(b));
+        } else {
+            for (char c : tok) exact += Lower(c);
+        }
+    }
+}
+
+// Levenshtein distance of a and b when at most `limit`, else limit + 1.
+std::size_t EditDistance(std::string_view a, std::string_view b, std::size_t limit) {
+    if (a.size() > b.size()) std::swap(a, b);
+    if (b.size() - a.size() > limit) return limit + 1;
+    std::vector<std::size_t> prev(a.size() + 1), cur(a.size() + 1);
+    for (std::size_t i = 0; i <= a.size(); ++i) prev[i] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+        cur[0] = j;
+        std::size_t best = cur[0];
+        for (std::size_t i = 1; i <= a.size(); ++i) {
+            cur[i] = std::min({prev[i] + 1, cur[i - 1] + 1, prev[i - 1] + (a[i - 1] != b[j - 1])});
+            best = std::min(best, cur[i]);
+        }
+        if (best > limit) return limit + 1;
+        std::swap(prev, cur);
+    }
+    return prev[a.size()];
+}
+
+// ---- histograms -----------------------------------------------------------
+
+class Histogram {
+public:
+    explicit Histogram(int lo, int hi) : lo_(lo), counts_(static_cast<std::size_t>(hi - lo + 1)) {}
+    void Add(int v) {
+        v = std::clamp(v, lo_, lo_ + static_cast<int>(counts_.size()) - 1);
+        ++counts_[static_cast<std::size_t>(v - lo_)];
+        ++total_;
+    }
+    std::size_t total() const { return total_; }
+    std::size_t CountOf(int v) const {
+        if (v < lo_ || v >= lo_ + static_cast<int>(counts_.size())) return 0;
+        return counts_[static_cast<std::size_t>(v - lo_)];
+    }
+    // The smallest value with at least `q` of the counts at or below it.
+    int Quantile(double q) const {
+        const double want = q * static_cast<double>(total_);
+        std::size_t run = 0;
+        for (std::size_t i = 0; i < counts_.size(); ++i) {
+            run += counts_[i];
+            if (static_cast<double>(run) >= want && run > 0) return lo_ + static_cast<int>(i);
+        }
+        return lo_ + static_cast<int>(counts_.size()) - 1;
+    }
+
+private:
+    int lo_;
+    std::vector<std::size_t> counts_;
+    std::size_t total_ = 0;
+};
+
+// ---- the work -------------------------------------------------------------
+
+class Reflower {
+public:
+    Reflower(const Lines& in, ReflowMode mode, const KnownWord& known, ReflowReport* report)
+        : in_(in), mode_(mode), known_(known), report_(report) {}
+
+    Lines Run() {
+        SplitRows();
+        if (mode_ != ReflowMode::SplitWords) FindFurniture();
+        if (mode_ == ReflowMode::Book && LooksWrapped()) {
+            Measure();
+            Classify();
+            return Paragraphs();
+        }
+        return KeepLines();
+    }
+
+private:
+    // ---- rows and pages ----
+
+    void AddRow(std::string_view piece, std::uint32_t input, std::uint32_t page) {
+        std::size_t col = 0, i = 0;
+        while (i < piece.size() && (IsSpace(piece[i]) || piece[i] == '\r' || piece[i] == '\v')) {
+            col = piece[i] == '\t' ? (col / 8 + 1) * 8 : col + 1;
+            ++i;
+        }
+        std::string_view text = TrimRightWhite(piece.substr(i));
+        Row r;
+        r.text = text;
+        r.input = input;
+        r.page = page;
+        r.indent = static_cast<std::uint16_t>(std::min<std::size_t>(col, 4000));
+        r.width = static_cast<std::uint16_t>(std::min<std::size_t>(col + Chars(text.substr(0, 8000)), 60000));
+        rows_.push_back(r);
+    }
+
+    void SplitRows() {
+        rows_.reserve(in_.size());
+        std::uint32_t page = 0;
+        for (std::size_t n = 0; n < in_.size(); ++n) {
+            std::string_view line = in_[n];
+            const auto input = static_cast<std::uint32_t>(n);
+            std::size_t ff = line.find('\f');
+            if (ff == std::string_view::npos) {
+                AddRow(line, input, page);
+                continue;
+            }
+            formFeeds_ = true;
+            if (mode_ != ReflowMode::SplitWords) Note(input, "form-feed", line, 0);
+            std::size_t start = 0;
+            bool first = true;
+            while (true) {
+                std::string_view piece = line.substr(start, ff == std::string_view::npos ? line.npos : ff - start);
+                // A piece between two form feeds that holds nothing is no page.
+                if (!TrimWhite(piece).empty() || (first && ff != 0 && !piece.empty())) AddRow(piece, input, page);
+                first = false;
+                if (ff == std::string_view::npos) break;
+                // A page with no line at all (form feeds in a row) counts once.
+                if (rows_.size() != rowsAtPage_) ++page;
+                rowsAtPage_ = rows_.size();
+                start = ff + 1;
+                ff = line.find('\f', start);
+            }
+        }
+        kind_.assign(rows_.size(), kText);
+    }
+
+    // ---- page furniture ----
+
+    struct Occurrence {
+        std::uint32_t row;
+        std::uint32_t pos;  // page (with form feeds) or row (without)
+        std::string exact;
+        long value;
+    };
+    struct Class {
+        std::vector<Occurrence> occ;
+        bool furniture = false;
+        bool numbered = false;
+        double ratio = 0;
+        std::uint32_t limit = 3;
+    };
+
+    void FindFurniture() {
+        std::unordered_map<std::string, Class> classes;
+        std::string key, exact;
+        long value = 0;
+        auto add = [&](std::uint32_t r, char side, std::uint32_t pos) {
+            const Row& row = rows_[r];
+            if (row.blank() || row.text.size() > kKeyedBytes) return;
+            KeyOf(row.text, key, exact, value);
+            key.insert(key.begin(), side);
+            Class& c = classes[key];
+            if (!c.occ.empty() && c.occ.back().pos == pos) return;  // once a page
+            c.occ.push_back({r, pos, exact, value});
+        };
+        if (formFeeds_) {
+            // The first two and last two lines of each page are candidates.
+            std::size_t i = 0;
+            while (i < rows_.size()) {
+                std::size_t j = i;
+                while (j < rows_.size() && rows_[j].page == rows_[i].page) ++j;
+                std::vector<std::uint32_t> text;
+                for (std::size_t k = i; k < j && text.size() < 2; ++k)
+                    if (!rows_[k].blank()) text.push_back(static_cast<std::uint32_t>(k));
+                for (std::uint32_t r : text) add(r, 'T', rows_[i].page);
+                text.clear();
+                for (std::size_t k = j; k > i && text.size() < 2; --k)
+                    if (!rows_[k - 1].blank()) text.push_back(static_cast<std::uint32_t>(k - 1));
+                for (std::uint32_t r : text) add(r, 'B', rows_[i].page);
+                pageRanges_.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j)});
+                i = j;
+            }
+        } else if (LooksWrapped()) {
+            // Without form feeds only hard-wrapped pages have furniture: a
+            // reflowed text's recurring lines (its chapters' headings) do not
+            // mark pages.
+            for (std::size_t r = 0; r < rows_.size(); ++r)
+                add(static_cast<std::uint32_t>(r), 'R', static_cast<std::uint32_t>(r));
+        }
+        std::vector<std::pair<std::string, Class*>> found;
+        Class* ref = nullptr;
+        for (auto& [k, c] : classes) {
+            if (c.occ.size() < 2) continue;
+            Decide(c, formFeeds_);
+            if (c.furniture && c.numbered && (!ref || c.occ.size() > ref->occ.size())) ref = &c;
+        }
+        for (auto& [k, c] : classes) {
+            if (c.furniture && c.numbered && ref && &c != ref && !MatchesPages(c, *ref)) c.furniture = false;
+            if (!c.furniture) continue;
+            Mark(c);
+            found.emplace_back(k, &c);
+        }
+        // OCR slips: a lone top or bottom line within a small edit distance
+        // of a furniture class's key on the same side.
+        if (formFeeds_ && !found.empty()) {
+            std::sort(found.begin(), found.end(),
+                      [](const auto& a, const auto& b) { return a.second->occ.size() > b.second->occ.size(); });
+            if (found.size() > 16) found.resize(16);
+            for (auto& [k, c] : classes) {
+                if (c.furniture || c.occ.size() > 2 || k.size() < 5) continue;
+                for (auto& [fk, fc] : found) {
+                    if (fk[0] != k[0]) continue;
+                    const std::size_t limit = fk.size() >= 9 ? 2 : 1;
+                    if (EditDistance(k, fk, limit) <= limit) {
+                        for (const Occurrence& o : c.occ) MarkFurniture(o.row, k.find('#') != k.npos || fk.find('#') != fk.npos ? fk : k);
+                        break;
+                    }
+                }
+            }
+        }
+        // Protect the title page: a single unnumbered head on the first page
+        // that has text stays.
+        for (const auto& [first, last] : pageRanges_) {
+            std::size_t marks = 0, where = 0, text = 0;
+            for (std::uint32_t r = first; r < last; ++r) {
+                if (kind_[r] != kText) ++marks, where = r;
+                if (!rows_[r].blank()) ++text;
+            }
+            if (text == 0) continue;
+            if (marks == 1 && kind_[where] == kHead && text > 2) {
+                std::string key, exact;
+                long v;
+                KeyOf(rows_[where].text, key, exact, v);
+                if (v < 0) kind_[where] = kText;
+            }
+            break;
+        }
+    }
+
+    void MarkFurniture(std::uint32_t r, const std::string& key) {
+        // A line of nothing but a number (and frame) is a page number.
+        const bool number = key.find('#') != key.npos && key.find_first_not_of("#-[]().|*_~: ") == key.npos;
+        kind_[r] = number ? kPageNumber : kHead;
+    }
+
+    void Decide(Class& c, bool pages) {
+        c.furniture = false;
+        const auto& occ = c.occ;
+        const std::size_t n = occ.size();
+        std::vector<std::uint32_t> gaps;
+        for (std::size_t k = 1; k < n; ++k) gaps.push_back(occ[k].pos - occ[k - 1].pos);
+        std::size_t near = 0;
+        std::uint32_t limit = 3;
+        if (pages) {
+            for (auto g : gaps) near += g <= 3;
+            if (n == 2 ? near < 1 || gaps[0] > 2 : near * 2 < gaps.size()) return;
+        } else {
+            if (n < 3) return;
+            std::vector<std::uint32_t> sorted = gaps;
+            std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+            const std::uint32_t g = sorted[sorted.size() / 2];
+            // A page holds 20 lines or more, and their count varies little.
+            if (g < 20) return;
+            const std::uint32_t tol = std::max<std::uint32_t>(1, g / 20);
+            for (auto x : gaps) {
+                const std::uint32_t m = (x + g / 2) / g;
+                if (m >= 1 && m <= 3 && (x > m * g ? x - m * g : m * g - x) <= tol * m) ++near;
+            }
+            if (near * 10 < gaps.size() * 6) return;
+            limit = static_cast<std::uint32_t>(g * 5 / 2);
+            // A recurring line of the body (a verse's refrain) is no head:
+            // the lines next to a head are blank or page edges.
+        }
+        // Numbered: the number rises from one occurrence to the next, and
+        // in step with the distance (a page number rises by the pages
+        // between; a chapter's number rises by one however long the chapter).
+        std::size_t rising = 0, numbered = 0, inStep = 0;
+        std::vector<double> ratios;
+        for (std::size_t k = 1; k < n; ++k)
+            if (occ[k].value >= 0 && occ[k - 1].value >= 0) {
+                ++numbered;
+                rising += occ[k].value > occ[k - 1].value;
+                ratios.push_back(static_cast<double>(occ[k].value - occ[k - 1].value) / (occ[k].pos - occ[k - 1].pos));
+            }
+        const bool isNumbered = numbered > 0 && rising * 10 >= numbered * 7;
+        if (isNumbered) {
+            std::nth_element(ratios.begin(), ratios.begin() + ratios.size() / 2, ratios.end());
+            const double ratio = ratios[ratios.size() / 2];
+            for (std::size_t k = 1; k < n; ++k)
+                if (occ[k].value >= 0 && occ[k - 1].value >= 0) {
+                    const double want = ratio * (occ[k].pos - occ[k - 1].pos);
+                    inStep += std::abs(static_cast<double>(occ[k].value - occ[k - 1].value) - want) <= 0.25 + want / 20;
+                }
+            if (inStep * 10 < numbered * 7) return;
+            c.ratio = ratio;
+        }
+        c.furniture = true;
+        c.numbered = isNumbered;
+        c.limit = limit;
+    }
+
+    // Whether a numbered class's numbers are the page numbers that the
+    // reference class (the numbered class on most pages) gives its pages.
+    static bool MatchesPages(const Class& c, const Class& ref) {
+        std::size_t match = 0, seen = 0;
+        std::size_t j = 0;
+        for (const Occurrence& o : c.occ) {
+            if (o.value < 0) continue;
+            while (j + 1 < ref.occ.size() && ref.occ[j + 1].pos <= o.pos) ++j;
+            const Occurrence& r = ref.occ[j];
+            if (r.value < 0) continue;
+            ++seen;
+            const double want = static_cast<double>(r.value) + ref.ratio * (static_cast<double>(o.pos) - r.pos);
+            match += std::abs(static_cast<double>(o.value) - want) <= 1.0;
+        }
+        return seen == 0 || match * 10 >= seen * 7;
+    }
+
+    void Mark(Class& c) {
+        const auto& occ = c.occ;
+        const std::size_t n = occ.size();
+        const bool isNumbered = c.numbered;
+        const std::uint32_t limit = c.limit;
+        std::size_t distinct = 1;
+        for (std::size_t k = 1; k < n; ++k) distinct += occ[k].exact != occ[k - 1].exact;
+        // A head that carries the current chapter's title changes with the
+        // chapter: the first line of each new title may be the heading itself.
+        const bool titled = !isNumbered && distinct > 1 && distinct * 2 <= n;
+        std::string key;
+        for (std::size_t k = 0; k < n; ++k) {
+            const bool farBefore = k == 0 || occ[k].pos - occ[k - 1].pos > limit;
+            const bool farAfter = k + 1 == n || occ[k + 1].pos - occ[k].pos > limit;
+            if (farBefore && farAfter) continue;  // alone: a title page, a stray match
+            if (titled && (k == 0 || occ[k].exact != occ[k - 1].exact) && !CopyBelow(occ[k])) {
+                Note(rows_[occ[k].row].input, "heading-kept", rows_[occ[k].row].text, occ[k].row);
+                continue;
+            }
+            std::string e;
+            long v;
+            KeyOf(rows_[occ[k].row].text, key, e, v);
+            MarkFurniture(occ[k].row, key);
+        }
+    }
+
+    // Whether the same title stands again within the next few lines of the
+    // page (the chapter's heading under the page's head).
+    bool CopyBelow(const Occurrence& o) {
+        std::string key, exact;
+        long v;
+        int seen = 0;
+        for (std::size_t r = o.row + 1; r < rows_.size() && seen < 4; ++r) {
+            if (rows_[r].page != rows_[o.row].page) break;
+            if (rows_[r].blank()) continue;
+            ++seen;
+            if (rows_[r].text.size() > kKeyedBytes) continue;
+            KeyOf(rows_[r].text, key, exact, v);
+            if (exact == o.exact) return true;
+        }
+        return false;
+    }
+
+    // ---- whether the text is hard-wrapped at all ----
+
+    bool LooksWrapped() {
+        Histogram widths(0, 2000);
+        std::size_t follow = 0, lower = 0;
+        const Row* prev = nullptr;
+        for (std::size_t r = 0; r < rows_.size(); ++r) {
+            if (kind_[r] != kText) continue;
+            const Row& row = rows_[r];
+            if (row.blank()) {
+                prev = nullptr;
+                continue;
+            }
+            widths.Add(row.width);
+            if (prev) {
+                ++follow;
+                lower += IsLower(row.text[0]);
+            }
+            prev = &row;
+        }
+        if (widths.total() < 2 || follow == 0) return false;
+        const int m = widths.Quantile(0.95);
+        std::size_t near = 0;
+        for (int w = m * 3 / 4; w <= m; ++w) near += widths.CountOf(w);
+        return near * 10 >= widths.total() * 4 && lower * 10 >= follow * 2;
+    }
+
+    // ---- the book's measure, indent and slack ----
+
+    std::size_t FirstWordChars(const Row& r) const {
+        std::size_t i = 0;
+        while (i < r.text.size() && !IsSpace(r.text[i])) ++i;
+        return Chars(r.text.substr(0, i));
+    }
+
+    void Measure() {
+        Histogram widths(0, 2000), indents(0, 200);
+        std::size_t texts = 0, blankGaps = 0, transitions = 0;
+        for (std::size_t r = 0; r < rows_.size(); ++r) {
+            if (kind_[r] != kText || rows_[r].blank()) continue;
+            widths.Add(rows_[r].width);
+            indents.Add(rows_[r].indent);
+            ++texts;
+        }
+        measure_ = widths.Quantile(0.95);
+        // The base margin: the commonest indent; the paragraph indent: the
+        // commonest deeper one, when enough lines carry it.
+        int best = 0;
+        for (int i = 0; i <= 200; ++i)
+            if (indents.CountOf(i) > indents.CountOf(best)) best = i;
+        base_ = best;
+        int para = -1;
+        for (int i = base_ + 1; i <= base_ + 12; ++i)
+            if (indents.CountOf(i) > 0 && (para < 0 || indents.CountOf(i) > indents.CountOf(para))) para = i;
+        if (para >= 0 && indents.CountOf(para) * 100 >= texts * 3 && indents.CountOf(para) >= 2) paraIndent_ = para - base_;
+        // The slack the book's continued lines show: a line followed by one
+        // opening in lower case did not end its paragraph, however short.
+        Histogram slack(-200, 400);
+        int prev = -1;
+        for (std::size_t r = 0; r < rows_.size(); ++r) {
+            if (kind_[r] != kText) continue;
+            if (rows_[r].blank()) {
+                if (prev >= 0) ++blankGaps;
+                prev = -1;
+                continue;
+            }
+            if (prev >= 0) {
+                ++transitions;
+                if (IsLower(rows_[r].text[0]) && rows_[static_cast<std::size_t>(prev)].page == rows_[r].page)
+                    slack.Add(measure_ - (rows_[static_cast<std::size_t>(prev)].width + 1 +
+                                          static_cast<int>(FirstWordChars(rows_[r]))));
+            }
+            prev = static_cast<int>(r);
+        }
+        slack_ = slack.total() >= 20 ? std::max(0, slack.Quantile(0.99)) : std::max(2, measure_ / 12);
+        blankStyle_ = paraIndent_ == 0 && blankGaps * 10 >= (transitions + blankGaps) * 1;
+    }
+
+    // ---- lines that stay lines ----
+
+    bool CapStart(const Row& r) const {
+        for (char c : r.text) {
+            if (IsUpper(c)) return true;
+            if (IsLetter(c) || IsDigit(c)) return false;
+        }
+        return false;
+    }
+
+    bool IsHeading(const Row& r) const {
+        std::string_view t = r.text;
+        if (Chars(t) > 60 || static_cast<int>(r.width - r.indent) > measure_ * 3 / 4) return false;
+        std::size_t letters = 0, upper = 0, words = 1;
+        for (char c : t) {
+            letters += IsLetter(c);
+            upper += IsUpper(c);
+            words += IsSpace(c);
+        }
+        if (letters >= 3 && upper == letters && words <= 8) return true;
+        // "Chapter 12", "BOOK THE SECOND", "Part IV."
+        std::size_t i = 0;
+        while (i < t.size() && IsLetter(t[i])) ++i;
+        std::string first;
+        for (char c : t.substr(0, i)) first += Lower(c);
+        if (words <= 6 && (first == "chapter" || first == "book" || first == "part" || first == "volume" ||
+                           first == "section" || first == "canto") && i < t.size()) {
+            std::string key, exact;
+            long v;
+            KeyOf(t.substr(i), key, exact, v);
+            if (v >= 0 || words <= 3) return true;
+        }
+        // Centred: as far from the left margin as from the measure.
+        const int left = r.indent - base_;
+        const int right = measure_ - r.width;
+        return left >= 6 && right >= 6 && std::abs(left - right) <= 3;
+    }
+
+    bool IsListItem(const Row& r) const {
+        std::string_view t = r.text;
+        if (t.size() >= 2 && (t[0] == '*' || t[0] == '-') && t[1] == ' ') return true;
+        if (t.size() >= 4 && t.substr(0, 3) == "\xE2\x80\xA2") return true;
+        std::size_t i = 0;
+        while (i < t.size() && i < 3 && IsDigit(t[i])) ++i;
+        return i > 0 && i + 1 < t.size() && (t[i] == '.' || t[i] == ')') && t[i + 1] == ' ';
+    }
+
+    // Whether r is set off: indented deeper than a paragraph's first line.
+    bool Deep(const Row& r) const { return r.indent - base_ >= paraIndent_ + (paraIndent_ ? 2 : 3); }
+    bool Short(const Row& r) const { return r.width + 8 < measure_ - slack_; }
+
+    void Classify() {
+        body_.clear();
+        for (std::size_t r = 0; r < rows_.size(); ++r)
+            if (kind_[r] == kText && !rows_[r].blank()) body_.push_back(static_cast<std::uint32_t>(r));
+        // Headings: set apart from what stands around them.
+        for (std::size_t k = 0; k < body_.size(); ++k) {
+            const Row& r = rows_[body_[k]];
+            if (IsHeading(r) && (k == 0 || Gap(k) != kNone || EndsSentence(rows_[body_[k - 1]])))
+                kind_[body_[k]] = kHeading;
+        }
+        // Runs of set-off lines: verse, letters' address lines, lists.
+        std::size_t k = 0;
+        while (k < body_.size()) {
+            auto setOff = [&](std::size_t i, bool deep) {
+                const Row& r = rows_[body_[i]];
+                if (kind_[body_[i]] != kText) return false;
+                // A line at the paragraph indent opens a paragraph, however short.
+                const int rel = r.indent - base_;
+                if (!deep && paraIndent_ > 0 && rel >= paraIndent_ - 1 && rel <= paraIndent_ + 1) return false;
+                return deep ? Deep(r) : Short(r) && CapStart(r);
+            };
+            bool marked = false;
+            for (int pass = 0; pass < 2 && !marked; ++pass) {
+                const bool deep = pass == 0;
+                std::size_t j = k;
+                while (j < body_.size() && setOff(j, deep) && (j == k || Gap(j) != kBlank)) ++j;
+                if (j - k >= (deep ? 2u : 3u) && (deep || k == 0 || Gap(k) != kNone ||
+                                                   !EndsOpen(rows_[body_[k - 1]]) || true)) {
+                    for (std::size_t i = k; i < j; ++i) {
+                        kind_[body_[i]] = kVerse;
+                        Note(rows_[body_[i]].input, "verse-kept", rows_[body_[i]].text, body_[i]);
+                    }
+                    k = j;
+                    marked = true;
+                }
+            }
+            if (marked) continue;
+            std::size_t j = k;
+            while (j < body_.size() && kind_[body_[j]] == kText && IsListItem(rows_[body_[j]])) ++j;
+            if (j - k >= 2) {
+                for (std::size_t i = k; i < j; ++i) kind_[body_[i]] = kList;
+                k = j;
+                continue;
+            }
+            if (kind_[body_[k]] == kHeading) Note(rows_[body_[k]].input, "heading-kept", rows_[body_[k]].text, body_[k]);
+            ++k;
+        }
+    }
+
+    static bool EndsSentence(const Row& r) {
+        if (r.text.empty()) return true;
+        const char c = r.text.back();
+        return c == '.' || c == '!' || c == '?' || c == '"' || c == '\'' || c == ':' || c == ')' ||
+               static_cast<unsigned char>(c) >= 0x80;
+    }
+    static bool EndsOpen(const Row& r) { return !r.text.empty() && (r.text.back() == ',' || IsLetter(r.text.back())); }
+
+    enum GapKind { kNone, kBlank, kPage };
+    // What stands between body line k-1 and body line k.
+    GapKind Gap(std::size_t k) const {
+        const std::uint32_t a = body_[k - 1], b = body_[k];
+        GapKind g = rows_[a].page != rows_[b].page ? kPage : kNone;
+        for (std::uint32_t r = a + 1; r < b; ++r) {
+            if (kind_[r] == kHead || kind_[r] == kPageNumber) return kPage;
+            if (rows_[r].blank() && g == kNone) g = kBlank;
+        }
+        return g;
+    }
+
+    // ---- joining ----
+
+    enum class Join { Break, Space, Tight, Word };
+
+    // Whether the body line k-1 runs on into line k.
+    bool RunsOn(std::size_t k, GapKind gap) const {
+        const Row& a = rows_[body_[k - 1]];
+        const Row& b = rows_[body_[k]];
+        if (kind_[body_[k - 1]] != kText || kind_[body_[k]] != kText) return false;
+        if (gap == kBlank) return false;
+        const char first = b.text[0];
+        if (SplitHyphen(a.text) && IsLower(first)) return true;
+        if (paraIndent_ > 0) {
+            const int rel = b.indent - base_;
+            if (rel >= paraIndent_ - 1 && rel <= paraIndent_ + 1) return false;
+            if (rel > paraIndent_ + 1) return false;
+            if (gap == kPage || a.indent == b.indent || rel == 0) {
+                // A flush line after a short one with a capital: a paragraph
+                // the setter did not indent (after a heading or a break).
+                return !(ShortEnd(a, b) && !IsLower(first) && EndsSentence(a));
+            }
+            return true;
+        }
+        if (blankStyle_ && gap == kNone) return true;
+        return !((ShortEnd(a, b) || SpeechTurn(a, b)) && !IsLower(first));
+    }
+
+    // A speech that closes at a line's end and another that opens the next
+    // line: a new speaker, a new paragraph.
+    static bool SpeechTurn(const Row& a, const Row& b) {
+        std::string_view t = a.text, u = b.text;
+        auto endsWith = [&](std::string_view q) { return t.size() > q.size() && t.substr(t.size() - q.size()) == q; };
+        std::size_t q = endsWith("\"") ? 1 : endsWith("\xE2\x80\x9D") || endsWith("\xE2\x80\x99") ? 3 : 0;
+        if (q == 0 || t.size() < q + 1) return false;
+        const char p = t[t.size() - q - 1];
+        if (p != '.' && p != '!' && p != '?' && p != '-' && p != ',') return false;
+        return u.substr(0, 1) == "\"" || u.substr(0, 3) == "\xE2\x80\x9C" || u.substr(0, 3) == "\xE2\x80\x98";
+    }
+
+    bool ShortEnd(const Row& a, const Row& b) const {
+        return measure_ - (a.width + 1 + static_cast<int>(FirstWordChars(b))) > slack_;
+    }
+
+    // The length of a hyphen that ends `t` after a letter ("-", U+00AD,
+    // U+2010), or 0.
+    static std::size_t SplitHyphen(std::string_view t) {
+        if (t.size() >= 2 && t.back() == '-' && IsLetter(t[t.size() - 2])) return 1;
+        for (std::string_view h : {std::string_view("\xC2\xAD"), std::string_view("\xE2\x80\x90")})
+            if (t.size() > h.size() && t.substr(t.size() - h.size()) == h && IsLetter(t[t.size() - h.size() - 1]))
+                return h.size();
+        return 0;
+    }
+    static bool EndsDash(std::string_view t) {
+        return (t.size() >= 2 && t.substr(t.size() - 2) == "--") ||
+               (t.size() >= 3 && (t.substr(t.size() - 3) == "\xE2\x80\x94" || t.substr(t.size() - 3) == "\xE2\x80\x93"));
+    }
+
+    // The book's own words, counted mid-line (letters and inner hyphens,
+    // lower case), built on first need.
+    void CountWords() {
+        if (wordsCounted_) return;
+        wordsCounted_ = true;
+        for (std::size_t r = 0; r < rows_.size(); ++r) {
+            if (kind_[r] == kHead || kind_[r] == kPageNumber) continue;
+            std::string_view t = rows_[r].text;
+            const std::size_t endCut = SplitHyphen(t);
+            std::size_t i = 0;
+            // The first word after a split is a fragment.
+            const bool afterSplit = r > 0 && SplitHyphen(rows_[r - 1].text);
+            bool first = true;
+            while (i < t.size()) {
+                while (i < t.size() && !IsLetter(t[i])) ++i;
+                std::size_t j = i;
+                while (j < t.size() && (IsLetter(t[j]) || (t[j] == '-' && j + 1 < t.size() && IsLetter(t[j + 1]) && j > i)))
+                    ++j;
+                if (j == i) break;
+                const bool fragment = (first && afterSplit) || (endCut && j + endCut >= t.size());
+                if (!fragment) {
+                    std::string w;
+                    for (char c : t.substr(i, j - i)) w += Lower(c);
+                    ++words_[w];
+                }
+                first = false;
+                i = j;
+            }
+        }
+    }
+
+    std::size_t Uses(const std::string& w) const {
+        auto it = words_.find(w);
+        return it == words_.end() ? 0 : it->second;
+    }
+    bool Known(std::string_view w) const { return known_ && !w.empty() && known_(w); }
+
+    // Decides a word split between `upper` (ending with a hyphen of
+    // `cut` bytes) and `lower`; true to join without the hyphen. `action`
+    // receives the note's action; `word` the word as decided.
+    bool DecideSplit(std::string_view upper, std::size_t cut, std::string_view lower, const char*& action,
+                     std::string& word) {
+        CountWords();
+        std::string_view head = upper.substr(0, upper.size() - cut);
+        std::size_t i = head.size();
+        while (i > 0 && (IsLetter(head[i - 1]) || (head[i - 1] == '-' && i > 1 && IsLetter(head[i - 2])))) --i;
+        std::string_view a = head.substr(i);
+        std::size_t j = 0;
+        while (j < lower.size() && IsLetter(lower[j])) ++j;
+        std::string_view b = lower.substr(0, j);
+        std::string joined, hyph, last, tail;
+        for (char c : a) joined += Lower(c);
+        hyph = joined + "-";
+        for (char c : b) tail += Lower(c);
+        joined += tail;
+        hyph += tail;
+        const std::size_t lastDash = a.rfind('-');
+        for (char c : a.substr(lastDash == a.npos ? 0 : lastDash + 1)) last += Lower(c);
+        const std::size_t cj = Uses(joined), ch = Uses(hyph);
+        bool join;
+        if (cj != ch) {
+            join = cj > ch;
+            action = join ? "joined-word" : "kept-hyphen";
+        } else {
+            const bool jk = Known(last + tail), ak = Known(last), bk = Known(tail);
+            // A half that the book never uses as a word on its own is a
+            // fragment ("spend-ing"), whatever the lists hold.
+            const bool fragment = Uses(last) == 0 || Uses(tail) == 0;
+            if (jk && (!(ak && bk) || fragment)) join = true, action = "joined-word";
+            else if (!jk && ak && bk) join = false, action = "kept-hyphen";
+            else join = !(ak && bk && !jk), action = "undecided-word";
+        }
+        word = std::string(a) + (join ? "" : "-") + std::string(b);
+        return join;
+    }
+
+    // Appends body row `b`'s text to the paragraph `out` after row `a`.
+    // Returns the byte offset in `out` where the note's word begins, and sets
+    // the note's action and word when a split word was decided.
+    void JoinInto(std::string& out, const Row& a, const Row& b, std::size_t outLine) {
+        const std::size_t cut = SplitHyphen(out);
+        if (cut && IsLower(b.text[0])) {
+            const char* action = nullptr;
+            std::string word;
+            const bool join = DecideSplit(out, cut, b.text, action, word);
+            out.resize(out.size() - cut);
+            if (!join) out += '-';
+            std::size_t start = out.size();
+            while (start > 0 && (IsLetter(out[start - 1]) || out[start - 1] == '-')) --start;
+            if (report_)
+                report_->push_back({a.input + 1u, action, word, outLine, start, word.size()});
+            AppendCollapsed(out, b.text);
+            return;
+        }
+        if (!EndsDash(out)) out += ' ';
+        AppendCollapsed(out, b.text);
+    }
+
+    // `t` with runs of spaces (a justified line's) as one.
+    static void AppendCollapsed(std::string& out, std::string_view t) {
+        bool space = false;
+        for (char c : t) {
+            if (IsSpace(c)) {
+                space = true;
+                continue;
+            }
+            if (space) out += ' ';
+            space = false;
+            out += c;
+        }
+    }
+
+    Lines Paragraphs() {
+        Lines out;
+        out.reserve(body_.size(), in_.TextSize());
+        std::string para;
+        std::size_t k = 0;
+        std::size_t nextNote = 0;  // removed rows noted up to here
+        auto noteRemoved = [&](std::uint32_t upTo, std::size_t outLine, std::size_t col) {
+            for (; nextNote < upTo; ++nextNote) {
+                if (kind_[nextNote] == kHead || kind_[nextNote] == kPageNumber)
+                    Note(rows_[nextNote].input, kind_[nextNote] == kHead ? "head" : "page-number",
+                         rows_[nextNote].text, 0, outLine, col);
+            }
+        };
+        bool open = false;
+        for (k = 0; k < body_.size(); ++k) {
+            const Row& b = rows_[body_[k]];
+            const GapKind gap = k == 0 ? kNone : Gap(k);
+            const bool on = k > 0 && open && RunsOn(k, gap);
+            if (on) {
+                noteRemoved(body_[k], out.size(), para.size());
+                JoinInto(para, rows_[body_[k - 1]], b, out.size());
+                continue;
+            }
+            if (open) out.push_back(para);
+            para.clear();
+            const RowKind kind = static_cast<RowKind>(kind_[body_[k]]);
+            if (kind == kHeading && out.size() > 0 && !out.back().empty()) out.emplace_back();
+            noteRemoved(body_[k], out.size(), 0);
+            FixNotes(body_[k], out.size());
+            AppendCollapsed(para, b.text);
+            open = true;
+            if (kind == kHeading) {
+                out.push_back(para);
+                out.emplace_back();
+                para.clear();
+                open = false;
+            } else if (kind != kText) {
+                out.push_back(para);
+                para.clear();
+                open = false;
+            }
+        }
+        if (open) out.push_back(para);
+        while (!out.empty() && out.back().empty()) out.pop_back();
+        noteRemoved(static_cast<std::uint32_t>(rows_.size()), out.empty() ? 0 : out.size() - 1, 0);
+        SortNotes();
+        return out;
+    }
+
+    // Lines kept as they are, less furniture (Furniture, or a text that is
+    // not wrapped), or with split words mended (SplitWords).
+    Lines KeepLines() {
+        Lines out;
+        out.reserve(in_.size(), in_.TextSize());
+        const bool words = mode_ == ReflowMode::SplitWords;
+        std::string line, carry;
+        bool useCarry = false;
+        std::size_t r = 0;
+        while (r < rows_.size()) {
+            // A run of blank lines and furniture goes whole when it holds
+            // furniture: the blank lines framed the head or the number.
+            if (rows_[r].blank() || kind_[r] == kHead || kind_[r] == kPageNumber) {
+                std::size_t e = r;
+                bool furniture = false;
+                while (e < rows_.size() && (rows_[e].blank() || kind_[e] == kHead || kind_[e] == kPageNumber)) {
+                    furniture |= kind_[e] != kText;
+                    ++e;
+                }
+                for (std::size_t i = r; i < e; ++i) {
+                    if (kind_[i] != kText)
+                        Note(rows_[i].input, kind_[i] == kHead ? "head" : "page-number", rows_[i].text, 0, out.size(), 0);
+                    else if (!furniture)
+                        out.emplace_back();
+                }
+                r = e;
+                continue;
+            }
+            const Row& row = rows_[r];
+            const std::string_view whole = in_[row.input];
+            const std::string_view text = whole.find('\f') != whole.npos ? row.text : TrimRightWhite(whole);
+            if (useCarry) {
+                useCarry = false;
+                if (carry.empty()) {
+                    ++r;
+                    continue;
+                }
+                line = carry;
+            } else {
+                line.assign(text);
+            }
+            std::size_t cut = 0;
+            if (words && r + 1 < rows_.size() && (cut = SplitHyphen(line)) && !rows_[r + 1].blank() &&
+                IsLower(rows_[r + 1].text[0])) {
+                const Row& next = rows_[r + 1];
+                const char* action = nullptr;
+                std::string word;
+                const bool join = DecideSplit(line, cut, next.text, action, word);
+                line.resize(line.size() - cut);
+                if (!join) line += '-';
+                std::size_t start = line.size();
+                while (start > 0 && (IsLetter(line[start - 1]) || line[start - 1] == '-')) --start;
+                std::size_t j = 0;
+                while (j < next.text.size() && !IsSpace(next.text[j])) ++j;
+                line.append(next.text.substr(0, j));
+                if (report_) report_->push_back({row.input + 1u, action, word, out.size(), start, word.size()});
+                carry.assign(TrimLeftWhite(next.text.substr(j)));
+                useCarry = true;
+            }
+            out.push_back(line);
+            ++r;
+        }
+        SortNotes();
+        return out;
+    }
+
+    // ---- notes ----
+
+    void Note(std::uint32_t input, const char* action, std::string_view text, std::uint32_t row,
+              std::size_t outLine = 0, std::size_t col = 0) {
+        if (!report_) return;
+        report_->push_back({input + 1u, action, Cut(text), outLine, col, 0});
+        // Heading and verse notes learn their output line when written.
+        if (action == std::string_view("heading-kept") || action == std::string_view("verse-kept"))
+            pending_.push_back({row, report_->size() - 1});
+    }
+    void FixNotes(std::uint32_t row, std::size_t outLine) {
+        if (!report_) return;
+        while (pendingAt_ < pending_.size() && pending_[pendingAt_].first < row) ++pendingAt_;
+        for (std::size_t i = pendingAt_; i < pending_.size() && pending_[i].first == row; ++i) {
+            ReflowNote& n = (*report_)[pending_[i].second];
+            n.outputLine = outLine;
+            n.column = 0;
+            n.length = Chars(rows_[row].text) ? rows_[row].text.size() : 0;
+        }
+    }
+    void SortNotes() {
+        if (report_)
+            std::stable_sort(report_->begin(), report_->end(),
+                             [](const ReflowNote& a, const ReflowNote& b) { return a.inputLine < b.inputLine; });
+    }
+
+    const Lines& in_;
+    ReflowMode mode_;
+    const KnownWord& known_;
+    ReflowReport* report_;
+
+    std::vector<Row> rows_;
+    std::vector<std::uint8_t> kind_;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> pageRanges_;
+    std::vector<std::uint32_t> body_;
+    std::vector<std::pair<std::uint32_t, std::size_t>> pending_;
+    std::size_t pendingAt_ = 0;
+    std::unordered_map<std::string, std::uint32_t> words_;
+    bool wordsCounted_ = false;
+    bool formFeeds_ = false;
+    std::size_t rowsAtPage_ = 0;
+    int measure_ = 0, base_ = 0, paraIndent_ = 0, slack_ = 0;
+    bool blankStyle_ = false;
+};
+
+}  // namespace
+
+Lines Reflow(const Lines& lines, ReflowMode mode, const KnownWord& known, ReflowReport* report) {
+    return Reflower(lines, mode, known, report).Run();
+}
+
+std::string ReflowText(std::string_view text, ReflowMode mode, const KnownWord& known, ReflowReport* report) {
+    return JoinLines(Reflow(SplitLines(text), mode, known, report));
+}
+
+}  // namespace varnel
