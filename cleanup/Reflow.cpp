@@ -20,12 +20,24 @@ constexpr std::uint32_t kNoPage = 0xFFFFFFFFu;
 constexpr std::size_t kKeyedBytes = 160;  // longer lines are never furniture
 constexpr std::size_t kNoteBytes = 80;    // a note's text is cut there
 
-bool IsLower(char c) { return c >= 'a' && c <= 'z'; }
-bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
-bool IsLetter(char c) { return IsLower(c) || IsUpper(c); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-char Lower(char c) { return IsUpper(c) ? static_cast<char>(c + 32) : c; }
-bool IsSpace(char c) { return c == ' ' || c == '\t'; }
+bool IsLower(char c) {
+    return c >= 'a' && c <= 'z';
+}
+bool IsUpper(char c) {
+    return c >= 'A' && c <= 'Z';
+}
+bool IsLetter(char c) {
+    return IsLower(c) || IsUpper(c);
+}
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+char Lower(char c) {
+    return IsUpper(c) ? static_cast<char>(c + 32) : c;
+}
+bool IsSpace(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // Characters in a UTF-8 piece (bytes that do not continue a sequence).
 std::size_t Chars(std::string_view s) {
@@ -83,26 +95,56 @@ int RomanValue(std::string_view s) {
         if (IsUpper(s[i]) != upper) return -1;
         int v = 0;
         switch (Lower(s[i])) {
-            case 'i': v = 1; break;
-            case 'v': v = 5; break;
-            case 'x': v = 10; break;
-            case 'l': v = 50; break;
-            case 'c': v = 100; break;
-            case 'd': v = 500; break;
-            case 'm': v = 1000; break;
-            default: return -1;
+            case 'i':
+                v = 1;
+                break;
+            case 'v':
+                v = 5;
+                break;
+            case 'x':
+                v = 10;
+                break;
+            case 'l':
+                v = 50;
+                break;
+            case 'c':
+                v = 100;
+                break;
+            case 'd':
+                v = 500;
+                break;
+            case 'm':
+                v = 1000;
+                break;
+            default:
+                return -1;
         }
         int next = 0;
         if (i + 1 < s.size()) {
             switch (Lower(s[i + 1])) {
-                case 'i': next = 1; break;
-                case 'v': next = 5; break;
-                case 'x': next = 10; break;
-                case 'l': next = 50; break;
-                case 'c': next = 100; break;
-                case 'd': next = 500; break;
-                case 'm': next = 1000; break;
-                default: return -1;
+                case 'i':
+                    next = 1;
+                    break;
+                case 'v':
+                    next = 5;
+                    break;
+                case 'x':
+                    next = 10;
+                    break;
+                case 'l':
+                    next = 50;
+                    break;
+                case 'c':
+                    next = 100;
+                    break;
+                case 'd':
+                    next = 500;
+                    break;
+                case 'm':
+                    next = 1000;
+                    break;
+                default:
+                    return -1;
             }
         }
         if (v < next) {
@@ -120,8 +162,8 @@ int RomanValue(std::string_view s) {
         }
     }
     // Only the canonical spelling counts ("mix" does, "iiii" and "dim" do not).
-    static constexpr std::array<const char*, 13> kSym = {"m", "cm", "d", "cd", "c", "xc", "l",
-                                                         "xl", "x", "ix", "v", "iv", "i"};
+    static constexpr std::array<const char*, 13> kSym = {"m",  "cm", "d",  "cd", "c",  "xc", "l",
+                                                         "xl", "x",  "ix", "v",  "iv", "i"};
     static constexpr std::array<int, 13> kVal = {1000, 900, 500, 400, 100, 90, 50, 40, 10, 9, 5, 4, 1};
     std::string canon;
     int rest = total;
@@ -141,10 +183,16 @@ long NumberValue(std::string_view t, bool roman) {
     long v = 0;
     for (char c : t) {
         int d;
-        if (IsDigit(c)) d = c - '0', digit = true;
-        else if (c == 'l' || c == 'I' || c == '|') d = 1;
-        else if (c == 'O' || c == 'o') d = 0;
-        else { ok = false; break; }
+        if (IsDigit(c))
+            d = c - '0', digit = true;
+        else if (c == 'l' || c == 'I' || c == '|')
+            d = 1;
+        else if (c == 'O' || c == 'o')
+            d = 0;
+        else {
+            ok = false;
+            break;
+        }
         v = v * 10 + d;
     }
     if (ok && digit) return v;
@@ -303,9 +351,11 @@ private:
             std::size_t start = 0;
             bool first = true;
             while (true) {
-                std::string_view piece = line.substr(start, ff == std::string_view::npos ? line.npos : ff - start);
+                std::string_view piece =
+                    line.substr(start, ff == std::string_view::npos ? line.npos : ff - start);
                 // A piece between two form feeds that holds nothing is no page.
-                if (!TrimWhite(piece).empty() || (first && ff != 0 && !piece.empty())) AddRow(piece, input, page);
+                if (!TrimWhite(piece).empty() || (first && ff != 0 && !piece.empty()))
+                    AddRow(piece, input, page);
                 first = false;
                 if (ff == std::string_view::npos) break;
                 // A page with no line at all (form feeds in a row) counts once.
@@ -387,8 +437,9 @@ private:
         // OCR slips: a lone top or bottom line within a small edit distance
         // of a furniture class's key on the same side.
         if (formFeeds_ && !found.empty()) {
-            std::sort(found.begin(), found.end(),
-                      [](const auto& a, const auto& b) { return a.second->occ.size() > b.second->occ.size(); });
+            std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+                return a.second->occ.size() > b.second->occ.size();
+            });
             if (found.size() > 16) found.resize(16);
             for (auto& [k, c] : classes) {
                 if (c.furniture || c.occ.size() > 2 || k.size() < 5) continue;
@@ -396,7 +447,8 @@ private:
                     if (fk[0] != k[0]) continue;
                     const std::size_t limit = fk.size() >= 9 ? 2 : 1;
                     if (EditDistance(k, fk, limit) <= limit) {
-                        for (const Occurrence& o : c.occ) MarkFurniture(o.row, k.find('#') != k.npos || fk.find('#') != fk.npos ? fk : k);
+                        for (const Occurrence& o : c.occ)
+                            MarkFurniture(o.row, k.find('#') != k.npos || fk.find('#') != fk.npos ? fk : k);
                         break;
                     }
                 }
@@ -464,7 +516,8 @@ private:
             if (occ[k].value >= 0 && occ[k - 1].value >= 0) {
                 ++numbered;
                 rising += occ[k].value > occ[k - 1].value;
-                ratios.push_back(static_cast<double>(occ[k].value - occ[k - 1].value) / (occ[k].pos - occ[k - 1].pos));
+                ratios.push_back(static_cast<double>(occ[k].value - occ[k - 1].value) /
+                                 (occ[k].pos - occ[k - 1].pos));
             }
         const bool isNumbered = numbered > 0 && rising * 10 >= numbered * 7;
         if (isNumbered) {
@@ -473,7 +526,8 @@ private:
             for (std::size_t k = 1; k < n; ++k)
                 if (occ[k].value >= 0 && occ[k - 1].value >= 0) {
                     const double want = ratio * (occ[k].pos - occ[k - 1].pos);
-                    inStep += std::abs(static_cast<double>(occ[k].value - occ[k - 1].value) - want) <= 0.25 + want / 20;
+                    inStep += std::abs(static_cast<double>(occ[k].value - occ[k - 1].value) - want) <=
+                              0.25 + want / 20;
                 }
             if (inStep * 10 < numbered * 7) return;
             c.ratio = ratio;
@@ -494,7 +548,8 @@ private:
             const Occurrence& r = ref.occ[j];
             if (r.value < 0) continue;
             ++seen;
-            const double want = static_cast<double>(r.value) + ref.ratio * (static_cast<double>(o.pos) - r.pos);
+            const double want =
+                static_cast<double>(r.value) + ref.ratio * (static_cast<double>(o.pos) - r.pos);
             match += std::abs(static_cast<double>(o.value) - want) <= 1.0;
         }
         return seen == 0 || match * 10 >= seen * 7;
@@ -597,7 +652,8 @@ private:
         int para = -1;
         for (int i = base_ + 1; i <= base_ + 12; ++i)
             if (indents.CountOf(i) > 0 && (para < 0 || indents.CountOf(i) > indents.CountOf(para))) para = i;
-        if (para >= 0 && indents.CountOf(para) * 100 >= texts * 3 && indents.CountOf(para) >= 2) paraIndent_ = para - base_;
+        if (para >= 0 && indents.CountOf(para) * 100 >= texts * 3 && indents.CountOf(para) >= 2)
+            paraIndent_ = para - base_;
         // The slack the book's continued lines show: a line followed by one
         // opening in lower case did not end its paragraph, however short.
         Histogram slack(-200, 400);
@@ -646,8 +702,10 @@ private:
         while (i < t.size() && IsLetter(t[i])) ++i;
         std::string first;
         for (char c : t.substr(0, i)) first += Lower(c);
-        if (words <= 6 && (first == "chapter" || first == "book" || first == "part" || first == "volume" ||
-                           first == "section" || first == "canto") && i < t.size()) {
+        if (words <= 6 &&
+            (first == "chapter" || first == "book" || first == "part" || first == "volume" ||
+             first == "section" || first == "canto") &&
+            i < t.size()) {
             std::string key, exact;
             long v;
             KeyOf(t.substr(i), key, exact, v);
@@ -690,7 +748,8 @@ private:
                 if (kind_[body_[i]] != kText) return false;
                 // A line at the paragraph indent opens a paragraph, however short.
                 const int rel = r.indent - base_;
-                if (!deep && paraIndent_ > 0 && rel >= paraIndent_ - 1 && rel <= paraIndent_ + 1) return false;
+                if (!deep && paraIndent_ > 0 && rel >= paraIndent_ - 1 && rel <= paraIndent_ + 1)
+                    return false;
                 return deep ? Deep(r) : Short(r) && CapStart(r);
             };
             bool marked = false;
@@ -698,8 +757,8 @@ private:
                 const bool deep = pass == 0;
                 std::size_t j = k;
                 while (j < body_.size() && setOff(j, deep) && (j == k || Gap(j) != kBlank)) ++j;
-                if (j - k >= (deep ? 2u : 3u) && (deep || k == 0 || Gap(k) != kNone ||
-                                                   !EndsOpen(rows_[body_[k - 1]]) || true)) {
+                if (j - k >= (deep ? 2u : 3u) &&
+                    (deep || k == 0 || Gap(k) != kNone || !EndsOpen(rows_[body_[k - 1]]) || true)) {
                     for (std::size_t i = k; i < j; ++i) {
                         kind_[body_[i]] = kVerse;
                         Note(rows_[body_[i]].input, "verse-kept", rows_[body_[i]].text, body_[i]);
@@ -716,7 +775,8 @@ private:
                 k = j;
                 continue;
             }
-            if (kind_[body_[k]] == kHeading) Note(rows_[body_[k]].input, "heading-kept", rows_[body_[k]].text, body_[k]);
+            if (kind_[body_[k]] == kHeading)
+                Note(rows_[body_[k]].input, "heading-kept", rows_[body_[k]].text, body_[k]);
             ++k;
         }
     }
@@ -727,7 +787,9 @@ private:
         return c == '.' || c == '!' || c == '?' || c == '"' || c == '\'' || c == ':' || c == ')' ||
                static_cast<unsigned char>(c) >= 0x80;
     }
-    static bool EndsOpen(const Row& r) { return !r.text.empty() && (r.text.back() == ',' || IsLetter(r.text.back())); }
+    static bool EndsOpen(const Row& r) {
+        return !r.text.empty() && (r.text.back() == ',' || IsLetter(r.text.back()));
+    }
 
     enum GapKind { kNone, kBlank, kPage };
     // What stands between body line k-1 and body line k.
@@ -772,7 +834,9 @@ private:
     // line: a new speaker, a new paragraph.
     static bool SpeechTurn(const Row& a, const Row& b) {
         std::string_view t = a.text, u = b.text;
-        auto endsWith = [&](std::string_view q) { return t.size() > q.size() && t.substr(t.size() - q.size()) == q; };
+        auto endsWith = [&](std::string_view q) {
+            return t.size() > q.size() && t.substr(t.size() - q.size()) == q;
+        };
         std::size_t q = endsWith("\"") ? 1 : endsWith("\xE2\x80\x9D") || endsWith("\xE2\x80\x99") ? 3 : 0;
         if (q == 0 || t.size() < q + 1) return false;
         const char p = t[t.size() - q - 1];
@@ -789,13 +853,15 @@ private:
     static std::size_t SplitHyphen(std::string_view t) {
         if (t.size() >= 2 && t.back() == '-' && IsLetter(t[t.size() - 2])) return 1;
         for (std::string_view h : {std::string_view("\xC2\xAD"), std::string_view("\xE2\x80\x90")})
-            if (t.size() > h.size() && t.substr(t.size() - h.size()) == h && IsLetter(t[t.size() - h.size() - 1]))
+            if (t.size() > h.size() && t.substr(t.size() - h.size()) == h &&
+                IsLetter(t[t.size() - h.size() - 1]))
                 return h.size();
         return 0;
     }
     static bool EndsDash(std::string_view t) {
         return (t.size() >= 2 && t.substr(t.size() - 2) == "--") ||
-               (t.size() >= 3 && (t.substr(t.size() - 3) == "\xE2\x80\x94" || t.substr(t.size() - 3) == "\xE2\x80\x93"));
+               (t.size() >= 3 &&
+                (t.substr(t.size() - 3) == "\xE2\x80\x94" || t.substr(t.size() - 3) == "\xE2\x80\x93"));
     }
 
     // The book's own words, counted mid-line (letters and inner hyphens,
@@ -814,7 +880,8 @@ private:
             while (i < t.size()) {
                 while (i < t.size() && !IsLetter(t[i])) ++i;
                 std::size_t j = i;
-                while (j < t.size() && (IsLetter(t[j]) || (t[j] == '-' && j + 1 < t.size() && IsLetter(t[j + 1]) && j > i)))
+                while (j < t.size() &&
+                       (IsLetter(t[j]) || (t[j] == '-' && j + 1 < t.size() && IsLetter(t[j + 1]) && j > i)))
                     ++j;
                 if (j == i) break;
                 const bool fragment = (first && afterSplit) || (endCut && j + endCut >= t.size());
@@ -843,7 +910,8 @@ private:
         CountWords();
         std::string_view head = upper.substr(0, upper.size() - cut);
         std::size_t i = head.size();
-        while (i > 0 && (IsLetter(head[i - 1]) || (head[i - 1] == '-' && i > 1 && IsLetter(head[i - 2])))) --i;
+        while (i > 0 && (IsLetter(head[i - 1]) || (head[i - 1] == '-' && i > 1 && IsLetter(head[i - 2]))))
+            --i;
         std::string_view a = head.substr(i);
         std::size_t j = 0;
         while (j < lower.size() && IsLetter(lower[j])) ++j;
@@ -866,9 +934,12 @@ private:
             // A half that the book never uses as a word on its own is a
             // fragment ("spend-ing"), whatever the lists hold.
             const bool fragment = Uses(last) == 0 || Uses(tail) == 0;
-            if (jk && (!(ak && bk) || fragment)) join = true, action = "joined-word";
-            else if (!jk && ak && bk) join = false, action = "kept-hyphen";
-            else join = !(ak && bk && !jk), action = "undecided-word";
+            if (jk && (!(ak && bk) || fragment))
+                join = true, action = "joined-word";
+            else if (!jk && ak && bk)
+                join = false, action = "kept-hyphen";
+            else
+                join = !(ak && bk && !jk), action = "undecided-word";
         }
         word = std::string(a) + (join ? "" : "-") + std::string(b);
         return join;
@@ -887,8 +958,7 @@ private:
             if (!join) out += '-';
             std::size_t start = out.size();
             while (start > 0 && (IsLetter(out[start - 1]) || out[start - 1] == '-')) --start;
-            if (report_)
-                report_->push_back({a.input + 1u, action, word, outLine, start, word.size()});
+            if (report_) report_->push_back({a.input + 1u, action, word, outLine, start, word.size()});
             AppendCollapsed(out, b.text);
             return;
         }
@@ -974,13 +1044,15 @@ private:
             if (rows_[r].blank() || kind_[r] == kHead || kind_[r] == kPageNumber) {
                 std::size_t e = r;
                 bool furniture = false;
-                while (e < rows_.size() && (rows_[e].blank() || kind_[e] == kHead || kind_[e] == kPageNumber)) {
+                while (e < rows_.size() &&
+                       (rows_[e].blank() || kind_[e] == kHead || kind_[e] == kPageNumber)) {
                     furniture |= kind_[e] != kText;
                     ++e;
                 }
                 for (std::size_t i = r; i < e; ++i) {
                     if (kind_[i] != kText)
-                        Note(rows_[i].input, kind_[i] == kHead ? "head" : "page-number", rows_[i].text, 0, out.size(), 0);
+                        Note(rows_[i].input, kind_[i] == kHead ? "head" : "page-number", rows_[i].text, 0,
+                             out.size(), 0);
                     else if (!furniture)
                         out.emplace_back();
                 }
@@ -1014,7 +1086,8 @@ private:
                 std::size_t j = 0;
                 while (j < next.text.size() && !IsSpace(next.text[j])) ++j;
                 line.append(next.text.substr(0, j));
-                if (report_) report_->push_back({row.input + 1u, action, word, out.size(), start, word.size()});
+                if (report_)
+                    report_->push_back({row.input + 1u, action, word, out.size(), start, word.size()});
                 carry.assign(TrimLeftWhite(next.text.substr(j)));
                 useCarry = true;
             }
@@ -1047,8 +1120,9 @@ private:
     }
     void SortNotes() {
         if (report_)
-            std::stable_sort(report_->begin(), report_->end(),
-                             [](const ReflowNote& a, const ReflowNote& b) { return a.inputLine < b.inputLine; });
+            std::stable_sort(report_->begin(), report_->end(), [](const ReflowNote& a, const ReflowNote& b) {
+                return a.inputLine < b.inputLine;
+            });
     }
 
     const Lines& in_;

@@ -25,7 +25,8 @@ namespace {
 using test::Escaped;
 
 // Paragraphs wrapped at `width` columns, each first line indented `indent`.
-std::vector<std::string> Wrap(const std::vector<std::string>& paragraphs, std::size_t width, std::size_t indent) {
+std::vector<std::string> Wrap(const std::vector<std::string>& paragraphs, std::size_t width,
+                              std::size_t indent) {
     std::vector<std::string> out;
     for (const std::string& p : paragraphs) {
         std::istringstream words(p);
@@ -113,8 +114,10 @@ std::string Normalised(std::string_view s) {
     for (std::size_t i = 0; i < s.size(); ++i) {
         std::string_view rest = s.substr(i);
         char c = s[i];
-        if (rest.starts_with("\xE2\x80\x98") || rest.starts_with("\xE2\x80\x99")) c = '\'', i += 2;
-        else if (rest.starts_with("\xE2\x80\x9C") || rest.starts_with("\xE2\x80\x9D")) c = '"', i += 2;
+        if (rest.starts_with("\xE2\x80\x98") || rest.starts_with("\xE2\x80\x99"))
+            c = '\'', i += 2;
+        else if (rest.starts_with("\xE2\x80\x9C") || rest.starts_with("\xE2\x80\x9D"))
+            c = '"', i += 2;
         if (static_cast<unsigned char>(c) <= 32) {
             space = !out.empty();
             continue;
@@ -126,25 +129,29 @@ std::string Normalised(std::string_view s) {
     return out;
 }
 
-std::set<std::string> Words(std::initializer_list<const char*> words) { return {words.begin(), words.end()}; }
+std::set<std::string> Words(std::initializer_list<const char*> words) {
+    return {words.begin(), words.end()};
+}
 
 TEST(Reflow, OneDecisionAPage) {
     // Each book holds kProse's paragraphs; each case adds what it shows.
-    const std::string para3 = "The younger answered him shortly, for he was tired and cold, and he had not slept well "
-                              "in the little inn where they had passed the night among carters and drovers on their "
-                              "way to market.";
+    const std::string para3 =
+        "The younger answered him shortly, for he was tired and cold, and he had not slept well "
+        "in the little inn where they had passed the night among carters and drovers on their "
+        "way to market.";
     struct Case {
         const char* name;
         std::function<std::string()> book;
-        std::vector<std::string> want;  // whole output lines
-        std::vector<std::string> gone;  // found in no output line
-        std::set<std::string> words;    // the word lists
+        std::vector<std::string> want;     // whole output lines
+        std::vector<std::string> gone;     // found in no output line
+        std::set<std::string> words;       // the word lists
         std::vector<std::string> actions;  // in the report
     } cases[] = {
         {"a head that carries the page number goes",
          [] {
              auto pages = ProsePages(8);
-             for (std::size_t i = 0; i < pages.size(); ++i) pages[i].top = {"Middlemarch " + std::to_string(37 + i)};
+             for (std::size_t i = 0; i < pages.size(); ++i)
+                 pages[i].top = {"Middlemarch " + std::to_string(37 + i)};
              return Book(pages);
          },
          {para3},
@@ -166,7 +173,8 @@ TEST(Reflow, OneDecisionAPage) {
         {"page numbers between dashes go, also when OCR misread them (l for 1, O for 0)",
          [] {
              auto pages = ProsePages(6);
-             const char* numbers[] = {"- 8 -", "- 9 -", "- 1O -", "- l1 -", "- 12 -", "- 13 -", "- 14 -", "- 15 -"};
+             const char* numbers[] = {"- 8 -",  "- 9 -",  "- 1O -", "- l1 -",
+                                      "- 12 -", "- 13 -", "- 14 -", "- 15 -"};
              for (std::size_t i = 0; i < pages.size(); ++i) pages[i].bottom = {numbers[i]};
              return Book(pages);
          },
@@ -192,9 +200,10 @@ TEST(Reflow, OneDecisionAPage) {
          {"heading-kept", "head", "page-number"}},
         {"a split word joins as the book itself writes it",
          [] {
-             return Book(ProsePages(8, 1, {"   It was Mr. Woodhouse who had sent for them, and Mr. Wood-",
-                                          "house who would pay.", "   And to-day Harriet said to-",
-                                          "day was the day."}));
+             return Book(
+                 ProsePages(8, 1,
+                            {"   It was Mr. Woodhouse who had sent for them, and Mr. Wood-",
+                             "house who would pay.", "   And to-day Harriet said to-", "day was the day."}));
          },
          {"It was Mr. Woodhouse who had sent for them, and Mr. Woodhouse who would pay.",
           "And to-day Harriet said to-day was the day."},
@@ -203,8 +212,8 @@ TEST(Reflow, OneDecisionAPage) {
          {"joined-word", "kept-hyphen"}},
         {"a compound keeps its hyphen; a hyphenated word joins, by the lists",
          [] {
-             return Book(ProsePages(8, 1, {"   The truth was self-", "evident to all, and the travel-",
-                                          "lers knew it."}));
+             return Book(ProsePages(
+                 8, 1, {"   The truth was self-", "evident to all, and the travel-", "lers knew it."}));
          },
          {"The truth was self-evident to all, and the travellers knew it."},
          {},
@@ -212,9 +221,11 @@ TEST(Reflow, OneDecisionAPage) {
          {"kept-hyphen", "joined-word"}},
         {"verse set deeper than the paragraphs stays line by line",
          [] {
-             return Book(ProsePages(8, 1, {"   He sang a little song:", "", "         My first doth affliction denote,",
-                                          "           Which my second is destin'd to feel",
-                                          "         And my whole is the best antidote", ""}));
+             return Book(
+                 ProsePages(8, 1,
+                            {"   He sang a little song:", "", "         My first doth affliction denote,",
+                             "           Which my second is destin'd to feel",
+                             "         And my whole is the best antidote", ""}));
          },
          {"He sang a little song:", "My first doth affliction denote,", "Which my second is destin'd to feel",
           "And my whole is the best antidote"},
@@ -224,11 +235,13 @@ TEST(Reflow, OneDecisionAPage) {
         {"a paragraph that runs over a page break is one paragraph",
          [] {
              auto pages = ProsePages(9);
-             for (std::size_t i = 0; i < pages.size(); ++i) pages[i].top = {"THE ROAD " + std::to_string(i + 3)};
+             for (std::size_t i = 0; i < pages.size(); ++i)
+                 pages[i].top = {"THE ROAD " + std::to_string(i + 3)};
              return Book(pages);
          },
          {para3,
-          "They came at last to the bridge over the river, where the water ran high and brown after the rains, "
+          "They came at last to the bridge over the river, where the water ran high and brown after the "
+          "rains, "
           "and there they stopped to rest a little and to look back along the way they had come."},
          {"THE ROAD"},
          {},
@@ -242,14 +255,17 @@ TEST(Reflow, OneDecisionAPage) {
         const std::string out = ReflowText(input, ReflowMode::Book, known, &report);
         const auto lines = OutputLines(out);
         for (const auto& w : c.want)
-            EXPECT_NE(std::find(lines.begin(), lines.end(), w), lines.end()) << "missing: " << w << "\n" << out;
-        for (const auto& g : c.gone) EXPECT_EQ(out.find(g), std::string::npos) << "left: " << g << "\n" << out;
+            EXPECT_NE(std::find(lines.begin(), lines.end(), w), lines.end()) << "missing: " << w << "\n"
+                                                                             << out;
+        for (const auto& g : c.gone)
+            EXPECT_EQ(out.find(g), std::string::npos) << "left: " << g << "\n" << out;
         for (const std::string& a : c.actions)
-            EXPECT_TRUE(std::any_of(report.begin(), report.end(),
-                                    [&](const ReflowNote& n) { return a == n.action; }))
+            EXPECT_TRUE(
+                std::any_of(report.begin(), report.end(), [&](const ReflowNote& n) { return a == n.action; }))
                 << "no " << a;
         // Every paragraph of the prose comes back whole.
-        for (const std::string& p : Wrap({para3}, 10000, 0)) EXPECT_NE(std::find(lines.begin(), lines.end(), p), lines.end());
+        for (const std::string& p : Wrap({para3}, 10000, 0))
+            EXPECT_NE(std::find(lines.begin(), lines.end(), p), lines.end());
         EXPECT_EQ(ReflowText(out, ReflowMode::Book, known), out) << "a second run changed the result";
     }
 }
@@ -268,8 +284,8 @@ TEST(Reflow, NotesPointAtTheirPlaceInTheResult) {
             EXPECT_EQ(out[n.outputLine].substr(n.column, n.length), n.text);
         }
     }
-    const auto word = std::find_if(report.begin(), report.end(),
-                                   [](const ReflowNote& n) { return n.text == "Woodhouse"; });
+    const auto word =
+        std::find_if(report.begin(), report.end(), [](const ReflowNote& n) { return n.text == "Woodhouse"; });
     ASSERT_NE(word, report.end());
     const Lines input = SplitLines(Book(pages));
     EXPECT_EQ(input[word->inputLine - 1], "   It was Mr. Wood-");
@@ -298,9 +314,10 @@ TEST(Reflow, TextsWithoutPagesComeBackAsTheyAre) {
         "Tyger Tyger, burning bright,\r\nIn the forests of the night;\r\nWhat immortal hand or eye,\r\n"
         "Could frame thy fearful symmetry?\r\n\r\nIn what distant deeps or skies.\r\nBurnt the fire of thine "
         "eyes?\r\nOn what wings dare he aspire?\r\nWhat the hand, dare seize the fire?\r\n";
-    const std::string reflowed = "A paragraph that stands on one line, as Join Lines leaves it.\r\n"
-                                 "Another, longer paragraph that also stands on one line and says a little "
-                                 "more than the first.\r\n\"Yes.\"\r\n\"No.\"\r\n";
+    const std::string reflowed =
+        "A paragraph that stands on one line, as Join Lines leaves it.\r\n"
+        "Another, longer paragraph that also stands on one line and says a little "
+        "more than the first.\r\n\"Yes.\"\r\n\"No.\"\r\n";
     std::string numbers;
     for (int i = 1; i <= 300; ++i) numbers += std::to_string(i) + "\r\n";
     for (const std::string& text : {poem, reflowed, numbers}) {
@@ -311,7 +328,8 @@ TEST(Reflow, TextsWithoutPagesComeBackAsTheyAre) {
 
 TEST(Reflow, BadInputsEndSoundly) {
     // The sizes the benchmark times at 10 MB, smaller here.
-    EXPECT_EQ(ReflowText(std::string(1 << 20, 'x'), ReflowMode::Book, {}), std::string(1 << 20, 'x') + "\r\n");
+    EXPECT_EQ(ReflowText(std::string(1 << 20, 'x'), ReflowMode::Book, {}),
+              std::string(1 << 20, 'x') + "\r\n");
     ReflowReport report;
     EXPECT_EQ(ReflowText(std::string(1 << 20, '\f'), ReflowMode::Book, {}, &report), "");
     EXPECT_EQ(report.size(), 1u) << "one form-feed note for the one line";
@@ -350,7 +368,9 @@ Score ScoreBook(const std::string& truthText, const std::string& out, const std:
     const std::regex headRe(head), number(R"([-\s]*\d{1,4}[-\s]*)");
     auto count = [&](const std::string& text) {
         std::size_t n = 0;
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), headRe); it != std::sregex_iterator(); ++it) ++n;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), headRe); it != std::sregex_iterator();
+             ++it)
+            ++n;
         return n;
     };
     const std::size_t inOut = count(out), inTruth = count(truthText);
@@ -383,10 +403,10 @@ TEST(Reflow, WholeBooksScoredAgainstTheirParagraphs) {
         SCOPED_TRACE(b.name);
         const std::string input = ReadFileBytes(dir + b.name + ".txt");
         const std::string out = ReflowText(input, ReflowMode::Book, known);
-        const Score s = ScoreBook(ReadFileBytes(dir + b.name + ".truth"), out, ReadFileBytes(dir + b.name + ".verse"),
-                                  b.head);
-        std::printf("%-18s paragraphs F %.3f  heads-left %zu  numbers-left %zu  verse-kept %zu/%zu\n", b.name, s.f,
-                    s.headsLeft, s.numbersLeft, s.verseKept, s.verseLines);
+        const Score s = ScoreBook(ReadFileBytes(dir + b.name + ".truth"), out,
+                                  ReadFileBytes(dir + b.name + ".verse"), b.head);
+        std::printf("%-18s paragraphs F %.3f  heads-left %zu  numbers-left %zu  verse-kept %zu/%zu\n", b.name,
+                    s.f, s.headsLeft, s.numbersLeft, s.verseKept, s.verseLines);
         EXPECT_GE(s.f, b.least);
         EXPECT_EQ(s.headsLeft, 0u);
         EXPECT_EQ(s.numbersLeft, 0u);
@@ -404,14 +424,15 @@ TEST(Reflow, BatchWritesTheReport) {
     WriteFileAtomic(dir.File("book.txt"), Book(pages));
     const Lines input = SplitLines(Book(pages));
     const std::size_t line = std::find(input.begin(), input.end(), "   It was Mr. Wood-") - input.begin() + 1;
-    const test::Outcome o = test::RunProgram(VARNEL_BATCH_EXE, {"-q", "--run", "Reflow Book", "--report",
-                                                                dir.File("report.tsv"), dir.File("book.txt"),
-                                                                dir.File("out.txt")});
+    const test::Outcome o =
+        test::RunProgram(VARNEL_BATCH_EXE, {"-q", "--run", "Reflow Book", "--report", dir.File("report.tsv"),
+                                            dir.File("book.txt"), dir.File("out.txt")});
     ASSERT_EQ(o.status, 0) << o.err;
     const std::string tsv = ReadFileBytes(dir.File("report.tsv"));
     EXPECT_EQ(tsv.substr(0, tsv.find('\n') + 1), "1\thead\tTHE ROAD 3\n");
     // english.dic has "wood" and "house" but not "woodhouse".
-    EXPECT_NE(tsv.find("\n" + std::to_string(line) + "\tkept-hyphen\tWood-house\n"), std::string::npos) << tsv;
+    EXPECT_NE(tsv.find("\n" + std::to_string(line) + "\tkept-hyphen\tWood-house\n"), std::string::npos)
+        << tsv;
     EXPECT_NE(tsv.find("\tform-feed\t"), std::string::npos) << tsv;
     EXPECT_EQ(ReadFileBytes(dir.File("out.txt")).find("THE ROAD"), std::string::npos);
 }

@@ -105,7 +105,8 @@ private slots:
         auto menu = [&](int i) { return form.menuBar()->actions()[i]->menu(); };
         QCOMPARE(Items(menu(0)), QStringList({"&New", "&Open...", "-", "Save &As...", "-", "E&xit"}));
         QCOMPARE(Items(menu(1)), QStringList({"&Undo", "&Redo", "-", "&Cut", "C&opy", "&Paste", "-", "&Find", "&Replace", "&Select All",
-                                              "-", "Spell Check", "-"}));
+                                              "-", "Spell Check", "-", "Reflow &Book", "Remove Page Furni&ture",
+                                              "Join Split &Words"}));
         QCOMPARE(Items(menu(2)), QStringList({"&Text", "&Html", "&Rich Text", "-", "&UTF-8"}));
         QCOMPARE(Items(menu(3)),
                  QStringList({"&Join Lines", "J&oin Quotes", "-", "&Split Lines", "-", "&Remove Blank Lines",
