@@ -14,6 +14,7 @@
 
 #include "cleanup/ReplaceAll.h"
 #include "core/FileIO.h"
+#include "core/LineEnds.h"
 #include "formats/OpenSave.h"
 #include "formats/PalmDocFile.h"
 #include "formats/Renderers.h"
@@ -85,38 +86,57 @@ void WriteToStandardOutput(std::string_view bytes) {
 
 }  // namespace
 
-std::string LoadBook(const std::string& name, BookFormat format, ReadEncoding how, FileEncoding* found) {
-    if (found) *found = {};
+namespace {
+
+std::string LoadBookDroppingNuls(const std::string& name, BookFormat format, ReadEncoding how,
+                                 FileEncoding* found, NulBytes& nuls) {
     if (name == "-") {
-        std::string bytes = ReadAllFrom(STDIN_FILENO, 0, "standard input");
+        std::string bytes = ReadAllFrom(STDIN_FILENO, 0, "standard input", kEditorCapacity);
         switch (format) {
             case BookFormat::Pdb: {
                 ScratchFolder scratch;
                 WriteFileAtomic(scratch.File("input.pdb"), bytes);
-                return TDocFile::CreateFromFile(scratch.File("input.pdb")).GetText();
+                std::string text = TDocFile::CreateFromFile(scratch.File("input.pdb")).GetText();
+                DropNuls(text, nuls);
+                return text;
             }
             case BookFormat::Rtf:
-                return RtfToEditorText(Relined(bytes));
+                return RtfToEditorText(RelinedWithoutNuls(bytes, nuls));
             case BookFormat::Htm:
             case BookFormat::Txt:
                 break;
         }
         DecodedText decoded = DetectAndDecode(std::move(bytes), how);
         if (found) *found = decoded.found;
-        std::string text = Relined(decoded.text);
+        std::string text = RelinedWithoutNuls(decoded.text, nuls);
         return format == BookFormat::Htm ? HtmlToEditorText(std::move(text)) : text;
     }
     switch (format) {
-        case BookFormat::Pdb:
-            return TDocFile::CreateFromFile(name).GetText();
+        case BookFormat::Pdb: {
+            std::string text = TDocFile::CreateFromFile(name).GetText();
+            DropNuls(text, nuls);
+            return text;
+        }
         case BookFormat::Htm:
-            return HtmlToEditorText(LoadAnyFile(name, found, how));
+            return HtmlToEditorText(LoadAnyFile(name, found, how, &nuls));
         case BookFormat::Rtf:
-            return RtfToEditorText(LoadAnyFile(name, nullptr, ReadEncoding::Windows1252));
+            return RtfToEditorText(LoadAnyFile(name, nullptr, ReadEncoding::Windows1252, &nuls));
         case BookFormat::Txt:
             break;
     }
-    return LoadAnyFile(name, found, how);
+    return LoadAnyFile(name, found, how, &nuls);
+}
+
+}  // namespace
+
+std::string LoadBook(const std::string& name, BookFormat format, ReadEncoding how, FileEncoding* found,
+                     bool dropNul) {
+    if (found) *found = {};
+    NulBytes nuls;
+    std::string text = LoadBookDroppingNuls(name, format, how, found, nuls);
+    if (nuls.count != 0 && !dropNul)
+        throw Error(NulBytesMessage(nuls) + "; it may not be a text file (--drop-nul reads it without them)");
+    return text;
 }
 
 void SaveBook(const std::string& name, BookFormat format, std::string_view text, const std::string& dataDir,

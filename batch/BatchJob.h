@@ -49,10 +49,12 @@ const char* BookExtension(BookFormat format);
 // PalmDoc through TDocFile. "-" reads standard input. Plain text and HTML
 // are decoded as `how` says (--from-encoding), RTF and PalmDoc are
 // Windows-1252; `found`, when given, receives what the file was read as.
-// Throws what those throw (EFOpenError, EInvalidPalmDatabase,
-// EInvalidDocFile).
+// A book holding NUL bytes is refused with NulBytesMessage unless `dropNul`
+// says to read it without them. Standard input longer than the editor's
+// capacity gives EOutOfCapacity once that much has come. Throws what those
+// throw (EFOpenError, EInvalidPalmDatabase, EInvalidDocFile).
 std::string LoadBook(const std::string& name, BookFormat format, ReadEncoding how = ReadEncoding::Detect,
-                     FileEncoding* found = nullptr);
+                     FileEncoding* found = nullptr, bool dropNul = false);
 
 // Writes `text` (the editor's text) as `format` to the file `name`, or, when
 // `name` is "-", to standard output: plain text as the editor's bytes are,

@@ -130,11 +130,18 @@ std::vector<BookJob> ListBooks(const BookListRequest& request, std::vector<std::
     }
     for (auto& [place, claimants] : byOutput) {
         if (claimants.size() > 1) {
-            std::string names;
-            for (const BookJob* b : claimants) names += (names.empty() ? "" : ", ") + b->input;
-            for (BookJob* b : claimants)
-                if (b->refused.empty())
-                    b->refused = b->output + " would hold each of " + names + "; none is written";
+            // Reported once for the output, with a count and the first two
+            // names: naming every claimant for each one grew as the square
+            // of their number (800 MB of messages for 10,000 "book.txt").
+            BookJob& first = *claimants[0];
+            const std::string message = first.output + " would hold each of " + std::to_string(claimants.size()) +
+                                        " inputs (" + first.input + ", " + claimants[1]->input +
+                                        (claimants.size() > 2 ? ", ..." : "") + "); none is written";
+            for (BookJob* b : claimants) {
+                if (!b->refused.empty()) continue;
+                b->refused = b == &first ? message : first.output + " clashes with " + first.input;
+                b->reportedWithAnother = b != &first;
+            }
         } else if (inputs.count(place) && claimants[0]->refused.empty()) {
             claimants[0]->refused = claimants[0]->output + " is one of the inputs; not overwritten";
         }
@@ -274,7 +281,7 @@ int RunManyBooks(const std::vector<BookJob>& books, const ManyBooksOptions& opti
         results[i].reason = books[i].refused;
         done[i] = true;
         ++finished;
-        report(i);
+        if (!books[i].reportedWithAnother) report(i);
     }
     std::fflush(stdout);
     std::fflush(stderr);

@@ -23,6 +23,9 @@ struct BookJob {
     std::string input, output;
     // Why the book is not run (a clash of outputs, not a regular file), or "".
     std::string refused;
+    // Refused in another book's message (a clash of outputs is reported
+    // once, for the first of its inputs): no line of its own.
+    bool reportedWithAnother = false;
 };
 
 // What one book gave.

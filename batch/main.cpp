@@ -53,6 +53,8 @@ constexpr const char* kUsage =
     "                         write plain text OUTPUT (and '-') in INPUT's encoding\n"
     "                         (default) or in UTF-8 or Windows-1252; HTML, RTF and\n"
     "                         PalmDoc are always Windows-1252\n"
+    "  --drop-nul             read a book that holds NUL bytes without them (without\n"
+    "                         this, such a book fails: it may not be a text file)\n"
     "  --run COMMAND          run a text command by its caption (repeatable, in order)\n"
     "  --replace-all FIND REPLACE [--match-case]\n"
     "                         Replace All, with ^p for a line end and ^t for a tab;\n"
@@ -107,6 +109,7 @@ struct Options {
     bool dryRun = false, recursive = false;
     unsigned jobs = 0;  // 0: the number of cores
     std::string summary;
+    bool dropNul = false;
     bool checkSpelling = false, suggest = false;
     std::vector<std::string> files;
 };
@@ -315,6 +318,8 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
             o.suggest = true;
         } else if (a == "-q") {
             o.quiet = true;
+        } else if (a == "--drop-nul") {
+            o.dropNul = true;
         } else {
             throw EBatchUsage("unknown option '" + a + "'");
         }
@@ -322,7 +327,7 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
     if (o.suggest && !o.checkSpelling) throw EBatchUsage("--suggest goes with --check-spelling");
     if (o.checkSpelling) {
         if (!o.plan.steps.empty() || o.plan.select || o.to || !o.outDir.empty())
-            throw EBatchUsage("--check-spelling takes only --from, --data, -q and --suggest");
+            throw EBatchUsage("--check-spelling takes only --from, --data, -q, --drop-nul and --suggest");
         if (o.files.size() != 1) throw EBatchUsage("--check-spelling takes one INPUT");
         return o;
     }
@@ -417,7 +422,7 @@ BookResult ConvertBook(const Options& o, const std::string& input, const std::st
     FileEncoding encoding;
     {
         StateScope state(doc, "Loading", false);
-        editor.AdoptText(LoadBook(input, from, o.fromEncoding, &encoding));
+        editor.AdoptText(LoadBook(input, from, o.fromEncoding, &encoding, o.dropNul));
     }
     result.bytesIn = FileSize(input);
     // --to-encoding other than "same": a UTF-8 input's byte-order mark stays
@@ -493,7 +498,7 @@ void CheckSpelling(const Options& o, const std::string& input, BookFormat from) 
     Document doc(editor, status);
     {
         StateScope state(doc, "Loading", false);
-        editor.AdoptText(LoadBook(input, from));
+        editor.AdoptText(LoadBook(input, from, ReadEncoding::Detect, nullptr, o.dropNul));
     }
     StateScope state(doc, "Checking", false);
     std::string out;

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <span>
 
+#include "core/Errors.h"
 #include "core/FileIO.h"
+#include "core/LineEnds.h"
 
 namespace varnel {
 
@@ -82,7 +84,7 @@ std::optional<CharTable> ReadCharTable(const std::string& dataDir) {
     return ParseCharTable(ReadFileBytes(path));
 }
 
-void ApplyCharTable(Lines& lines, const CharTable& table) {
+void ApplyCharTable(Lines& lines, const CharTable& table, std::size_t limit) {
     const CharConversion* const begin = table.data();
     const CharConversion* const end = begin + table.size();
     bool linesChange = false;
@@ -115,6 +117,7 @@ void ApplyCharTable(Lines& lines, const CharTable& table) {
         if (TouchesLineEnds(*c)) {
             // The one-entry map replaces like a one-character replace-all.
             MapBytes(text, Compose(c, c + 1), c->to == 0);
+            if (RelinedSize(text) > limit) throw EOutOfCapacity();
             text = Relined(text);
             ++c;
             continue;
@@ -130,7 +133,7 @@ void ApplyCharTable(Lines& lines, const CharTable& table) {
 
 void ConvExtendedAscii(Lines& lines, const CommandContext& ctx, const ProgressFn&) {
     std::optional<CharTable> table = ReadCharTable(ctx.dataDir);
-    if (table) ApplyCharTable(lines, *table);
+    if (table) ApplyCharTable(lines, *table, ctx.editor.Capacity());
 }
 
 void DeleteExtendedAscii(Lines& lines, const CommandContext&, const ProgressFn&) {

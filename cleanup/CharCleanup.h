@@ -45,12 +45,15 @@ std::optional<CharTable> ReadCharTable(const std::string& dataDir);
 // lines (case ignored) and splitting them again after every entry. Entries
 // that leave CR and LF alone compose into one byte map applied in one pass;
 // an entry from or to CR or LF changes the line structure and runs alone
-// over the joined text, still in linear time.
-void ApplyCharTable(Lines& lines, const CharTable& table);
+// over the joined text, still in linear time. Such entries can grow the
+// text (10=13 makes every line end two): throws EOutOfCapacity, before the
+// memory is taken and with `lines` as they were, when the text would grow
+// past `limit`.
+void ApplyCharTable(Lines& lines, const CharTable& table, std::size_t limit = static_cast<std::size_t>(-1));
 
 // Conv Extended Ascii: ApplyCharTable with the table read afresh from
-// ctx.dataDir; lines unchanged when there is no table. On any error the
-// lines are left as they were.
+// ctx.dataDir, limited to the editor's capacity; lines unchanged when there
+// is no table. On any error the lines are left as they were.
 void ConvExtendedAscii(Lines& lines, const CommandContext& ctx, const ProgressFn& progress);
 
 // Delete Extended Ascii: every byte above 127 becomes one space; lengths

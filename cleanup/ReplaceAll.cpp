@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "cleanup/ReplaceAll.h"
 
+#include "core/LineEnds.h"
+
 namespace varnel {
 
 std::string ExpandEscapes(std::string_view text) {
@@ -10,14 +12,30 @@ std::string ExpandEscapes(std::string_view text) {
 
 std::string ReplaceAllInText(std::string_view text, std::string_view find, std::string_view replace,
                              Match match, std::size_t limit) {
+    // The text as relined, without a copy when it is already so (the
+    // editor's text with its last line end): a result near the capacity
+    // then costs the text and the result, nothing more.
+    std::string relined;
+    std::string_view source = text;
+    if (!IsEditorText(text) || (!text.empty() && text.back() != '\n')) source = relined = Relined(text);
     std::string expandedFind = ExpandEscapes(find);
-    if (expandedFind.empty()) return Relined(text);
-    return Relined(ReplaceAll(Relined(text), expandedFind, ExpandEscapes(replace), match, limit));
+    if (expandedFind.empty()) return relined.empty() ? std::string(source) : std::move(relined);
+    std::string result = ReplaceAll(source, expandedFind, ExpandEscapes(replace), match, limit);
+    // Only a find or replace text with a CR, LF or NUL can leave the result
+    // other than relined.
+    if (IsEditorText(result) && (result.empty() || result.back() == '\n')) return result;
+    return Relined(result);
 }
 
 void ReplaceAllInDocument(Document& doc, std::string_view find, std::string_view replace, Match match) {
     StateScope state(doc, "Replacing");
-    doc.SetWholeText(ReplaceAllInText(doc.editor().Text(), find, replace, match, doc.editor().Capacity()));
+    Editor& editor = doc.editor();
+    std::string copy;
+    const std::string* text = editor.HeldText();
+    if (!text) text = &(copy = editor.Text());
+    std::string result = ReplaceAllInText(*text, find, replace, match, editor.Capacity());
+    copy = std::string();
+    doc.AdoptWholeText(std::move(result));
 }
 
 }  // namespace varnel

@@ -85,6 +85,11 @@ void Document::SetWholeText(std::string_view text) {
     editor_.SetText(text);
 }
 
+void Document::AdoptWholeText(std::string text) {
+    UpdateScope update(editor_);
+    editor_.AdoptText(std::move(text));
+}
+
 void Document::SetDocType(DocType type) {
     docType_ = type;
     status_.SetPanel(0, DocTypeWord(type));

@@ -101,6 +101,8 @@ public:
     // The whole text, whatever is selected (normalised; an identical text is
     // not written), with redrawing suspended meanwhile.
     void SetWholeText(std::string_view text);
+    // The same for a text the caller gives away (Editor::AdoptText).
+    void AdoptWholeText(std::string text);
 
     // DocType, panel 0 and the Document menu's mark.
     void SetDocType(DocType type);

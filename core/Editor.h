@@ -30,6 +30,13 @@ public:
     // change notification) when the result equals the current text.
     // Throws EOutOfCapacity when the text is longer than Capacity().
     virtual void SetText(std::string_view text) = 0;
+    // SetText of a text the caller gives away: an editor that keeps its text
+    // as bytes takes it without a copy.
+    virtual void AdoptText(std::string text) { SetText(text); }
+    // The text where it lies, without a copy, for an editor that keeps it
+    // as bytes; nullptr otherwise (then Text() builds it). Valid until the
+    // next change.
+    virtual const std::string* HeldText() const { return nullptr; }
 
     virtual std::size_t SelStart() const = 0;
     virtual std::size_t SelLength() const = 0;

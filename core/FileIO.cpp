@@ -8,14 +8,16 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <cstdio>
-#include <cstring>
+#include <vector>
 
 #include "core/Errors.h"
 #include "core/Memory.h"
@@ -198,7 +200,7 @@ std::string ReadFileBytes(const std::string& path) {
     return ReadAllFrom(fd.get(), size, path);
 }
 
-std::string ReadAllFrom(int fd, std::size_t sizeHint, const std::string& shownName) {
+std::string ReadAllFrom(int fd, std::size_t sizeHint, const std::string& shownName, std::size_t limit) {
     // Read straight into the result: one more byte than the size expected
     // lets the end of the file show without growing the buffer.
     std::string data;
@@ -206,14 +208,45 @@ std::string ReadAllFrom(int fd, std::size_t sizeHint, const std::string& shownNa
     PreferHugePages(data.data(), data.capacity());
     data.resize(sizeHint + 1);
     std::size_t have = 0;
-    for (;;) {
-        if (have == data.size()) data.resize(data.size() < 4096 ? 65536 : 2 * data.size());
+    while (have < data.size()) {
         const std::size_t got = ReadSome(fd, data.data() + have, data.size() - have, shownName);
-        if (got == 0) break;
+        if (got == 0) {
+            data.resize(have);
+            return data;
+        }
         have += got;
     }
-    data.resize(have);
-    return data;
+    if (have > limit) throw EOutOfCapacity();
+    // More than expected (a pipe): pieces of their own, joined once at the
+    // end. Growing one buffer would keep every outgrown size in the heap
+    // (core/Memory.h), and stopping past `limit` costs at most one piece
+    // more than the limit.
+    constexpr std::size_t kPiece = std::size_t{16} << 20;
+    std::vector<std::string> pieces;
+    pieces.push_back(std::move(data));
+    for (;;) {
+        std::string piece(kPiece, '\0');
+        std::size_t filled = 0;
+        while (filled < kPiece) {
+            const std::size_t got = ReadSome(fd, piece.data() + filled, kPiece - filled, shownName);
+            if (got == 0) break;
+            filled += got;
+            have += got;
+            if (have > limit) throw EOutOfCapacity();
+        }
+        piece.resize(filled);
+        const bool ended = filled < kPiece;
+        pieces.push_back(std::move(piece));
+        if (ended) break;
+    }
+    std::string out;
+    out.reserve(have);
+    PreferHugePages(out.data(), out.capacity());
+    for (std::string& piece : pieces) {
+        out += piece;
+        piece = std::string();
+    }
+    return out;
 }
 
 void ReadFilePieces(const std::string& path, const std::function<void(std::size_t)>& size,
@@ -258,6 +291,9 @@ void WriteFileAtomic(const std::string& path, std::span<const std::string_view> 
     const std::string target = ResolveSymlinks(path);
     struct stat st {};
     const bool exists = ::stat(target.c_str(), &st) == 0;
+    // A link that leads nowhere but to itself (ELOOP), a folder on the way
+    // that cannot be searched: the system's reason, nothing written.
+    if (!exists && errno != ENOENT) throw fail(errno);
     if (exists) {
         if (S_ISDIR(st.st_mode)) throw fail(EISDIR);
         if (!S_ISREG(st.st_mode)) throw EWriteError(Format("Unable to write to %s", {path}), "Not a regular file");

@@ -16,8 +16,11 @@ namespace varnel {
 std::string ReadFileBytes(const std::string& path);
 
 // Everything readable from `fd` until its end (standard input, say).
-// `sizeHint` reserves room up front. Throws EFOpenError naming `shownName`.
-std::string ReadAllFrom(int fd, std::size_t sizeHint, const std::string& shownName);
+// `sizeHint` reserves room up front. Throws EFOpenError naming `shownName`,
+// and EOutOfCapacity as soon as more than `limit` bytes come (having read
+// at most one buffer past it).
+std::string ReadAllFrom(int fd, std::size_t sizeHint, const std::string& shownName,
+                        std::size_t limit = static_cast<std::size_t>(-1));
 
 // `path` with every symbolic link along its last component followed (up to
 // 40 links): the file a save must replace so the link itself stays.

@@ -3,6 +3,7 @@
 #include "core/LineEnds.h"
 
 #include <bit>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -42,6 +43,14 @@ const char* NextSpecial(const char* p, const char* end) {
 
 }  // namespace
 
+const char* LineEndWriter::SkipDroppedNuls(const char* p, const char* end, const char* begin,
+                                           std::size_t base) {
+    if (nul_ != Nul::Dropped) return p;
+    for (; p < end && *p == 0; ++p)
+        if (nuls_.count++ == 0) nuls_.first = base + static_cast<std::size_t>(p - begin);
+    return p;
+}
+
 void LineEndWriter::Append(std::string_view piece) {
     if (ended_ || piece.empty()) return;
     const char* const begin = piece.data();
@@ -50,6 +59,9 @@ void LineEndWriter::Append(std::string_view piece) {
     consumed_ += piece.size();
     const char* p = begin;
     if (pendingCr_) {
+        // NULs left out between a CR and its LF do not part them.
+        p = SkipDroppedNuls(p, end, begin, base);
+        if (p == end) return;
         pendingCr_ = false;
         out_ += "\r\n";
         if (*p == '\n')
@@ -68,19 +80,30 @@ void LineEndWriter::Append(std::string_view piece) {
                 continue;
             }
             out_.append(run, p);
+            if (nul_ == Nul::Dropped) {
+                run = p = SkipDroppedNuls(p, end, begin, base);
+                continue;
+            }
             ended_ = true;
             return;
         }
         out_.append(run, p);
-        if (c == '\r' && p + 1 == end) {
-            pendingCr_ = true;  // the next piece's first byte decides
-            return;
-        }
-        out_ += "\r\n";
-        if (c == '\r' && p[1] == '\n') {
-            run = p += 2;
+        if (c == '\r') {
+            const char* next = SkipDroppedNuls(p + 1, end, begin, base);
+            if (next == end) {
+                pendingCr_ = true;  // the next piece's first byte decides
+                return;
+            }
+            out_ += "\r\n";
+            if (*next == '\n') {
+                run = p = next + 1;
+                continue;
+            }
+            Gain(base + static_cast<std::size_t>(p - begin));
+            run = p = next;
             continue;
         }
+        out_ += "\r\n";
         Gain(base + static_cast<std::size_t>(p - begin));
         run = ++p;
     }
@@ -118,9 +141,57 @@ bool IsEditorText(std::string_view text) {
     return !afterCr;
 }
 
-std::string ReadFileRelined(const std::string& path) {
+std::string NulBytesMessage(const NulBytes& nuls) {
+    return "The file holds " + std::to_string(nuls.count) + (nuls.count == 1 ? " NUL byte" : " NUL bytes") +
+           ", the first at offset " + std::to_string(nuls.first);
+}
+
+std::string RelinedWithoutNuls(std::string_view text, NulBytes& dropped) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 32 + 2);
+    LineEndWriter writer(out, LineEndWriter::Nul::Dropped);
+    writer.Append(text);
+    writer.Finish();
+    if (!out.empty() && out.back() != '\n') out += "\r\n";
+    dropped = writer.Nuls();
+    return out;
+}
+
+void DropNuls(std::string& text, NulBytes& dropped) {
+    dropped = {};
+    const char* nul = static_cast<const char*>(std::memchr(text.data(), 0, text.size()));
+    if (!nul) return;
+    dropped.first = static_cast<std::size_t>(nul - text.data());
+    std::size_t w = dropped.first;
+    for (std::size_t r = w; r < text.size(); ++r) {
+        if (text[r] == '\0')
+            ++dropped.count;
+        else
+            text[w++] = text[r];
+    }
+    text.resize(w);
+}
+
+std::size_t RelinedSize(std::string_view text) {
+    if (const void* nul = std::memchr(text.data(), 0, text.size()))
+        text = text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
+    std::size_t size = text.size();
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while ((p = NextSpecial(p, end)) != end) {
+        // A CR LF pair stays as it is; a lone CR or LF gains one byte.
+        if (*p == '\r' && p + 1 < end && p[1] == '\n')
+            p += 2;
+        else
+            ++size, ++p;
+    }
+    if (size != 0 && text.back() != '\n' && text.back() != '\r') size += 2;
+    return size;
+}
+
+std::string ReadFileRelined(const std::string& path, NulBytes* dropped) {
     std::string text;
-    LineEndWriter writer(text, LineEndWriter::Nul::EndsText);
+    LineEndWriter writer(text, dropped ? LineEndWriter::Nul::Dropped : LineEndWriter::Nul::EndsText);
     ReadFilePieces(
         path,
         // Room for a CR before every LF of lines of 16 bytes and more; a
@@ -135,6 +206,7 @@ std::string ReadFileRelined(const std::string& path) {
         });
     writer.Finish();
     if (!text.empty() && text.back() != '\n') text += "\r\n";
+    if (dropped) *dropped = writer.Nuls();
     return text;
 }
 

@@ -20,7 +20,8 @@ public:
     void SetText(std::string_view text) override;
     // SetText without a copy: a text already as the editor keeps it
     // (IsEditorText) becomes the editor's text itself.
-    void AdoptText(std::string text);
+    void AdoptText(std::string text) override;
+    const std::string* HeldText() const override { return &text_; }
     // The text where it lies, valid until the next change.
     std::string_view TextView() const { return text_; }
     std::size_t SelStart() const override { return selStart_; }

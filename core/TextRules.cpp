@@ -212,19 +212,24 @@ bool SameTextAnsi(std::string_view a, std::string_view b) {
 std::string ReplaceAll(std::string_view source, std::string_view find, std::string_view replace,
                        Match match, std::size_t limit) {
     if (find.empty()) return std::string(source);
-    // A result that could outgrow `limit` is measured first, so it stops
-    // before anything is built.
-    if (replace.size() > find.size() &&
-        source.size() + source.size() / find.size() * (replace.size() - find.size()) > limit) {
+    // A growing result is counted first and built in one buffer of its
+    // exact size: no buffer outgrown on the way, so the peak stays at
+    // source plus result, and one past `limit` stops before anything is
+    // built.
+    std::size_t size = source.size();
+    if (replace.size() > find.size()) {
         const std::size_t count = CountOccurrences(source, find, match);
-        if (source.size() + count * (replace.size() - find.size()) > limit) throw EOutOfCapacity();
+        if (count == 0) return std::string(source);
+        const std::size_t growth = replace.size() - find.size();
+        if (count > (limit - std::min(limit, source.size())) / growth) throw EOutOfCapacity();
+        size = source.size() + count * growth;
     }
     std::string out;
     std::size_t copied = 0;
     bool any = false;
     ForEachOccurrence(source, find, match, [&](std::size_t pos) {
         if (!any) {
-            out.reserve(source.size());
+            out.reserve(size);
             any = true;
         }
         out.append(source.data() + copied, pos - copied);

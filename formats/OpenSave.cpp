@@ -48,22 +48,23 @@ bool StartsWithUtf16Mark(const std::string& path) {
     return head == "\xFF\xFE" || head == "\xFE\xFF";
 }
 
-std::string ReadLines(const std::string& path, FileEncoding* found, ReadEncoding how) {
+std::string ReadLines(const std::string& path, FileEncoding* found, ReadEncoding how, NulBytes* nuls) {
+    if (nuls) *nuls = {};
     if (how == ReadEncoding::Windows1252) {
         if (found) *found = {};
-        return ReadFileRelined(path);  // read and relined in one pass
+        return ReadFileRelined(path, nuls);  // read and relined in one pass
     }
     if (how == ReadEncoding::Detect && StartsWithUtf16Mark(path)) {
         // UTF-16 is full of NUL bytes, which end a text: it is decoded from
         // the file's bytes as they are.
         DecodedText decoded = DetectAndDecode(ReadFileBytes(path), how);
         if (found) *found = decoded.found;
-        return Relined(decoded.text);
+        return nuls ? RelinedWithoutNuls(decoded.text, *nuls) : Relined(decoded.text);
     }
     // Read and relined in one pass, then decoded: line ends and the NUL that
     // ends a text are ASCII, so relining first gives the same text, and a
     // Windows-1252 book is handed back without another copy.
-    DecodedText decoded = DetectAndDecode(ReadFileRelined(path), how);
+    DecodedText decoded = DetectAndDecode(ReadFileRelined(path, nuls), how);
     if (found) *found = decoded.found;
     return std::move(decoded.text);
 }
@@ -154,24 +155,30 @@ std::string SaveFileName(FileFormat format, std::string_view name) {
 
 std::string LoadTextFile(const std::string& name) { return LoadTextFile(name, nullptr); }
 
-std::string LoadTextFile(const std::string& name, FileEncoding* found) {
-    return ReadLines(LoadFileName(FileFormat::Text, name), found, ReadEncoding::Detect);
+std::string LoadTextFile(const std::string& name, FileEncoding* found, NulBytes* nuls) {
+    return ReadLines(LoadFileName(FileFormat::Text, name), found, ReadEncoding::Detect, nuls);
 }
 
 std::string LoadAnyFile(const std::string& name) { return LoadAnyFile(name, nullptr); }
 
-std::string LoadAnyFile(const std::string& name, FileEncoding* found, ReadEncoding how) {
-    return ReadLines(name, found, how);
+std::string LoadAnyFile(const std::string& name, FileEncoding* found, ReadEncoding how, NulBytes* nuls) {
+    return ReadLines(name, found, how, nuls);
 }
 
 std::string LoadHtmlFile(const std::string& name) { return LoadHtmlFile(name, nullptr); }
 
-std::string LoadHtmlFile(const std::string& name, FileEncoding* found) {
-    return HtmlToEditorText(ReadLines(LoadFileName(FileFormat::Html, name), found, ReadEncoding::Detect));
+std::string LoadHtmlFile(const std::string& name, FileEncoding* found, NulBytes* nuls) {
+    return HtmlToEditorText(
+        ReadLines(LoadFileName(FileFormat::Html, name), found, ReadEncoding::Detect, nuls));
 }
 
 std::string LoadRtfFile(const std::string& name) {
-    return RtfToEditorText(ReadLines(LoadFileName(FileFormat::Rtf, name), nullptr, ReadEncoding::Windows1252));
+    return LoadRtfFile(name, nullptr);
+}
+
+std::string LoadRtfFile(const std::string& name, NulBytes* nuls) {
+    return RtfToEditorText(
+        ReadLines(LoadFileName(FileFormat::Rtf, name), nullptr, ReadEncoding::Windows1252, nuls));
 }
 
 std::string HtmlToEditorText(std::string s) {

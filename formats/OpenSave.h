@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "core/Document.h"
+#include "core/LineEnds.h"
 #include "formats/TextEncoding.h"
 
 namespace varnel {
@@ -87,20 +88,24 @@ std::string SaveFileName(FileFormat format, std::string_view name);
 
 // ---- loaders: each throws EFOpenError("Cannot open file "%s". %s") with
 // the name it tried to read and the reason. `found`, when given, receives
-// what the file was read as ----
+// what the file was read as. Without `nuls` a NUL byte ends the text; with
+// it, every NUL is left out, the text after it kept, and `nuls` says how
+// many there were and where the first stood, for the caller to report ----
 
-// The file's lines. A NUL byte ends the text.
+// The file's lines.
 std::string LoadTextFile(const std::string& name);
-std::string LoadTextFile(const std::string& name, FileEncoding* found);
+std::string LoadTextFile(const std::string& name, FileEncoding* found, NulBytes* nuls = nullptr);
 // "All Files (*.*)": the file read as plain text under the name as given,
 // by detection or as `how` says.
 std::string LoadAnyFile(const std::string& name);
-std::string LoadAnyFile(const std::string& name, FileEncoding* found, ReadEncoding how = ReadEncoding::Detect);
+std::string LoadAnyFile(const std::string& name, FileEncoding* found, ReadEncoding how = ReadEncoding::Detect,
+                        NulBytes* nuls = nullptr);
 // HtmlToEditorText of the file's lines.
 std::string LoadHtmlFile(const std::string& name);
-std::string LoadHtmlFile(const std::string& name, FileEncoding* found);
+std::string LoadHtmlFile(const std::string& name, FileEncoding* found, NulBytes* nuls = nullptr);
 // RtfToEditorText of the file's lines.
 std::string LoadRtfFile(const std::string& name);
+std::string LoadRtfFile(const std::string& name, NulBytes* nuls);
 
 // An HTML document made editable. `s` is the file's lines joined with CR LF.
 // Everything up to the end of the body start tag goes (without a body tag,

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -43,8 +44,10 @@ Outcome RunProgram(const std::string& program, const std::vector<std::string>& a
         return o;
     }
     int wstatus = 0;
-    while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+    struct rusage usage {};
+    while (wait4(pid, &wstatus, 0, &usage) < 0 && errno == EINTR) {
     }
+    o.peakBytes = static_cast<std::size_t>(usage.ru_maxrss) * 1024;
     o.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     o.out = ReadFileBytes(outFile);
     if (!stderrPath) o.err = ReadFileBytes(errFile);

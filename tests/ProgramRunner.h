@@ -5,6 +5,7 @@
 // Runs a program of the build (varnel-batch, above all) as a separate
 // process, for the tests that check it end to end.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ namespace varnel::test {
 struct Outcome {
     int status = -1;  // the exit status, or 128 + the signal that ended it
     std::string out, err;
+    std::size_t peakBytes = 0;  // the program's largest resident set (getrusage)
 };
 
 // Runs `program` with `args`, standard input from `stdinPath`, standard

@@ -125,13 +125,25 @@ void TMainForm::FileOpen1Accept(const std::string& name, int filterPosition) {
     // read leaves the editor, the caption and the settings as they were.
     std::string text;
     FileEncoding found;
+    NulBytes nuls;  // left out of the text; the user is asked before they go
     try {
         switch (format) {
-            case FileFormat::Text: text = LoadTextFile(name, &found); break;
-            case FileFormat::PalmDoc: text = LoadPalmDocFile(name); break;
-            case FileFormat::Html: text = LoadHtmlFile(name, &found); break;
-            case FileFormat::Rtf: text = LoadRtfFile(name); break;
-            case FileFormat::AllFiles: text = LoadAnyFile(name, &found); break;
+            case FileFormat::Text:
+                text = LoadTextFile(name, &found, &nuls);
+                break;
+            case FileFormat::PalmDoc:
+                text = LoadPalmDocFile(name);
+                DropNuls(text, nuls);
+                break;
+            case FileFormat::Html:
+                text = LoadHtmlFile(name, &found, &nuls);
+                break;
+            case FileFormat::Rtf:
+                text = LoadRtfFile(name, &nuls);
+                break;
+            case FileFormat::AllFiles:
+                text = LoadAnyFile(name, &found, ReadEncoding::Detect, &nuls);
+                break;
         }
     } catch (const std::exception&) {
         // The message keeps its text; beneath it the file and the reason.
@@ -143,6 +155,10 @@ void TMainForm::FileOpen1Accept(const std::string& name, int filterPosition) {
                                      QString::fromStdString(tried.substr(name.size())));
         throw;
     }
+    if (nuls.count != 0 &&
+        !AskYesNo("Open", QString::fromStdString(NulBytesMessage(nuls) +
+                                                 ": it may not be a text file. Open it without them?")))
+        return;
     adapter().LoadText(text);
     doc_->CurrentFile = name;
     SetDocType(DocTypeFor(format));

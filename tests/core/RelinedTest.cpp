@@ -5,6 +5,7 @@
 #include <random>
 
 #include "TestSupport.h"
+#include "core/LineEnds.h"
 #include "core/TextRules.h"
 
 namespace varnel {
@@ -20,6 +21,17 @@ TEST(Relined, AgreesWithSplitThenJoin) {
         std::string text;
         for (int i = length(rng); i > 0; --i) text += alphabet[pick(rng)];
         ASSERT_EQ(Relined(text), JoinLines(SplitLines(text))) << test::Escaped(text);
+        // The size a capacity check reads before relining.
+        ASSERT_EQ(RelinedSize(text), Relined(text).size()) << test::Escaped(text);
+        // Leaving the NULs out: what relining the text without them gives.
+        NulBytes nuls;
+        std::string withoutNuls = text;
+        std::erase(withoutNuls, '\0');
+        ASSERT_EQ(RelinedWithoutNuls(text, nuls), Relined(withoutNuls)) << test::Escaped(text);
+        ASSERT_EQ(nuls.count, text.size() - withoutNuls.size());
+        if (nuls.count) {
+            ASSERT_EQ(nuls.first, text.find('\0'));
+        }
     }
 }
 

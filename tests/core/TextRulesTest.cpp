@@ -148,6 +148,18 @@ TEST(ReplaceAll, Rule) {
     }
 }
 
+// A growing result is built in one buffer of its final size (counted
+// first), so its peak is the source plus the result; past the limit it
+// stops before building anything.
+TEST(ReplaceAll, GrowingResultIsSizedOnceAndStopsAtTheLimit) {
+    const std::string source(100000, 'a');
+    const std::string out = ReplaceAll(source, "a", "bcd");
+    EXPECT_EQ(out.size(), 300000u);
+    EXPECT_EQ(out.capacity(), out.size()) << "the result outgrew its buffer";
+    EXPECT_EQ(ReplaceAll(source, "a", "bcd", Match::IgnoreCase, 300000).size(), 300000u);
+    EXPECT_THROW(ReplaceAll(source, "a", "bcd", Match::IgnoreCase, 299999), EOutOfCapacity);
+}
+
 TEST(Search, ForwardLastAndCount) {
     EXPECT_EQ(SearchForward("abcabc", "bc", 1), 2u);
     EXPECT_EQ(SearchForward("abcabc", "bc", 3), 5u);

@@ -297,6 +297,22 @@ private slots:
         QCOMPARE(Shown(r.Text()), Shown("x\r\n"));
     }
 
+    void aFileWithNulBytesIsOpenedOnlyWhenTheUserAgrees() {
+        Rig r;
+        WriteFileAtomic(r.dir.File("nul.txt"), std::string("abc\0def\r\n", 9));
+        r.form.editor().SetText("before\r\n");
+        r.form.document().Modified = false;  // no changed-document question
+        r.answer = false;                    // the question's No: nothing changes
+        r.Open(r.dir.File("nul.txt"), 1);
+        QCOMPARE(r.questions, 1);
+        QCOMPARE(Shown(r.Text()), Shown("before\r\n"));
+        r.answer = true;  // Yes: the whole text, without the NUL
+        r.Open(r.dir.File("nul.txt"), 1);
+        QCOMPARE(Shown(r.Text()), Shown("abcdef\r\n"));
+        QCOMPARE(r.questions, 2);  // the NUL question each time, no other
+        QVERIFY(r.errors.isEmpty());
+    }
+
     void previewFollowsTheDocumentType() {
         Rig r;
         r.form.editor().SetText("{\\rtf1 plain {\\b bold} and {\\i italic}\\par}\r\n");
