@@ -104,6 +104,18 @@ void Document::SetEncoding(Encoding encoding) {
 
 void Document::ShowProgress(int n) { status_.SetPanel(2, std::to_string(n) + "%"); }
 
+void Document::ClearProgress() {
+    status_.SetPanel(2, "");
+}
+
+void Document::SetModified(bool modified) {
+    // Called on every keystroke: the caption changes only with the state.
+    if (modified == Modified && modified == markShown_) return;
+    Modified = modified;
+    markShown_ = modified;
+    status_.SetModifiedMark(modified);
+}
+
 void Document::ShowState(const std::string& word) { status_.SetPanel(1, word); }
 
 void Document::SetCurrentFile(const std::string& path) {

@@ -40,6 +40,8 @@ public:
     // The check mark of the Document menu's "UTF-8" item.
     virtual void SetEncodingMark(Encoding) {}
     virtual void SetCaption(const std::string& caption) = 0;
+    // Whether the caption marks unsaved changes.
+    virtual void SetModifiedMark(bool) {}
     // Lets pending window messages through (repaints, never input that could
     // move the selection). Called only when the progress figure changes.
     virtual void LetMessagesThrough() {}
@@ -82,7 +84,10 @@ public:
     Editor& editor() { return editor_; }
     StatusView& status() { return status_; }
 
+    // Unsaved changes. Set it through SetModified, so the caption's mark
+    // follows.
     bool Modified = false;
+    void SetModified(bool modified);
     std::string CurrentFile;
     DocType docType() const { return docType_; }
     Encoding encoding() const { return encoding_; }
@@ -111,6 +116,8 @@ public:
     void SetEncoding(Encoding encoding);
     // Panel 2 := n followed by "%".
     void ShowProgress(int n);
+    // Panel 2 emptied: no figure while nothing runs.
+    void ClearProgress();
     // Panel 1.
     void ShowState(const std::string& word);
     // CurrentFile := path, and the caption follows it ("Varnel" when empty).
@@ -134,7 +141,7 @@ public:
     ProgressFn MakeProgress();
 
     // Set by the editor's change notification.
-    void TextBoxChange() { Modified = true; }
+    void TextBoxChange() { SetModified(true); }
 
 private:
     Lines WorkingLines(bool& addedEmptyLine) const;
@@ -146,6 +153,7 @@ private:
     StatusView& status_;
     DocType docType_ = DocType::TXT;
     Encoding encoding_ = Encoding::Windows1252;
+    bool markShown_ = false;  // what the caption last showed
 };
 
 }  // namespace varnel

@@ -104,6 +104,19 @@ std::size_t DecompressSome(const unsigned char*& p, const unsigned char* end, un
     return static_cast<std::size_t>(w - out);
 }
 
+// The length of the record's leading whole codes: the record's length,
+// unless its last code needs bytes past its end.
+std::size_t WholeCodesLength(std::string_view record) {
+    std::size_t i = 0;
+    while (i < record.size()) {
+        const auto c = static_cast<unsigned char>(record[i]);
+        const std::size_t length = (c & 0xC0) == 0x80 ? 2 : (c >= 1 && c <= 8) ? 1 + c : 1;
+        if (length > record.size() - i) break;
+        i += length;
+    }
+    return i;
+}
+
 // Decodes a whole compressed record into `buffer`, grown as the record
 // decodes (from at most 64 KiB, doubling, never past `limit` and one code's
 // room), so an oversized record costs memory in step with what it really
@@ -362,6 +375,7 @@ void TDocFile::ReadRecord0AndBookmarks() {
         TextRecordCount = static_cast<std::int32_t>(Get16(r + 8));
         RecordSize = static_cast<std::int32_t>(Get16(r + 10));
         Position = static_cast<std::int32_t>(Get32(r + 12));
+        TextLength = Get32(r + 4);
         if (PnrdFormat) {
             TextRecordCount -= 1;
             RecordSize = static_cast<std::int32_t>(kRecordTextSize);
@@ -371,6 +385,8 @@ void TDocFile::ReadRecord0AndBookmarks() {
     Bookmarks.clear();
     if (PnrdFormat || TextRecordCount >= Header.NumRecords - 1) return;
     for (int i = TextRecordCount + 2; i <= Header.NumRecords; ++i) {
+        // A record past the end of a file cut short is gone.
+        if (Records[static_cast<std::size_t>(i - 1)].Offset > FileSize) break;
         DataBuffer record = ReadRecord(i);
         if (record.empty()) continue;  // an empty record after the text holds no bookmark
         if (record.size() < 20) throw EInvalidDocFile(kErrorReadingDocFile);
@@ -398,7 +414,14 @@ std::string TDocFile::DecodeRecord(int index) const {
     return text;
 }
 
+std::string CutShortMessage(const TMissingText& missing) {
+    return Format("Doc file cut short: %s of %s text records (%s bytes of text) are missing",
+                  {std::to_string(missing.records), std::to_string(missing.textRecords),
+                   std::to_string(missing.bytes)});
+}
+
 std::string TDocFile::GetText() {
+    Missing = {};
     if (TextRecordCount < 0 || static_cast<std::size_t>(TextRecordCount) + 1 > Records.size())
         throw EInvalidDocFile(kErrorReadingDocFile);
     try {
@@ -409,6 +432,9 @@ std::string TDocFile::GetText() {
         return ExpandLineBreaks(RemovePnrdCodes(text));
     } catch (const EOutOfCapacity&) {
         throw;  // a text longer than the editor takes
+    } catch (const EInvalidDocFile&) {
+        if (Missing.Any()) throw;  // cut short, and said how much
+        throw EInvalidDocFile(kErrorReadingDocFile);
     } catch (const std::exception&) {
         // A record that cannot be read or decoded, or no memory for the text.
         throw EInvalidDocFile(kErrorReadingDocFile);
@@ -441,19 +467,53 @@ std::string TDocFile::ReadDocText() {
     // Each record is decoded into a small buffer that stays in the cache and
     // goes from there into the text.
     std::vector<unsigned char> decoded;
+    const auto fileSize = static_cast<std::int64_t>(file.size());
+    Missing = {0, TextRecordCount, 0};
+    std::int64_t read = 0;  // stored bytes of text, LF line ends
+    bool cutRecord = false;
     for (int i = 2; i <= TextRecordCount + 1; ++i) {
         const TPDBRecordHeader& entry = Records[static_cast<std::size_t>(i - 1)];
-        if (entry.Size < 0 || std::int64_t{entry.Offset} + entry.Size > static_cast<std::int64_t>(file.size()))
-            throw EInvalidDocFile(kErrorReadingDocFile);
-        const std::string_view record(file.data() + entry.Offset, static_cast<std::size_t>(entry.Size));
+        // Offsets run upwards, so the records from the first one past the
+        // end of the file on are gone: the file was cut short.
+        if (entry.Offset > fileSize) {
+            ++Missing.records;
+            continue;
+        }
+        std::int64_t size = entry.Size;
+        // The record the end of the file falls in: read as far as it goes.
+        const bool cut = size >= 0 && entry.Offset + size > fileSize;
+        if (cut) {
+            size = fileSize - entry.Offset;
+            ++Missing.records;
+        }
+        if (size < 0) throw EInvalidDocFile(kErrorReadingDocFile);
+        std::string_view record(file.data() + entry.Offset, static_cast<std::size_t>(size));
         if (!Compressed) {
             if (text.size() + record.size() > TextLimit) throw EOutOfCapacity();
             writer.Append(record);
+            read += static_cast<std::int64_t>(record.size());
             continue;
+        }
+        // The last record of the file may end inside a code when the file
+        // was cut there: its whole codes are the text it keeps.
+        if (cut || static_cast<std::size_t>(i) == Records.size()) {
+            const std::size_t whole = WholeCodesLength(record);
+            cutRecord = cutRecord || whole < record.size();
+            record = record.substr(0, whole);
         }
         const std::size_t n = DecompressRecord(record, decoded, TextLimit);
         if (text.size() + n > TextLimit) throw EOutOfCapacity();
         writer.Append(std::string_view(reinterpret_cast<const char*>(decoded.data()), n));
+        read += static_cast<std::int64_t>(n);
+    }
+    // A file that ends inside its last text record, with no record after
+    // it, shows only in the length record 0 gives.
+    if (Missing.records == 0 && static_cast<std::size_t>(TextRecordCount) + 1 == Records.size() &&
+        (cutRecord || read < TextLength))
+        Missing.records = 1;
+    if (Missing.Any()) {
+        Missing.bytes = std::max<std::int64_t>(TextLength - read, 0);
+        if (!AllowCutShort) throw EInvalidDocFile(CutShortMessage(Missing));
     }
     writer.Finish();
     for (auto& b : Bookmarks) b.WorkOffset = b.Offset;

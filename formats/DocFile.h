@@ -42,6 +42,20 @@ struct TBookmark {
     std::int32_t WorkOffset = 0;  // used while line ends are converted
 };
 
+// What a book cut short lacks: its file ends before its text records do (a
+// failed copy). `records` counts the text records gone or cut, `bytes` the
+// stored bytes of text missing (the length record 0 gives, less the bytes
+// read; 0 when that length is smaller).
+struct TMissingText {
+    int records = 0;
+    int textRecords = 0;
+    std::int64_t bytes = 0;
+    bool Any() const { return records > 0; }
+};
+
+// "Doc file cut short: N of M text records (B bytes of text) are missing".
+std::string CutShortMessage(const TMissingText& missing);
+
 // Called once after each text record with the percentage done (0 to 100).
 using PercentFn = std::function<void(int percent)>;
 
@@ -76,6 +90,9 @@ public:
     // Throws EInvalidDocFile("Error reading Doc file"), with no partial text,
     // when the text record count is negative or exceeds the records present,
     // any text record cannot be read or decoded, or memory runs out; throws
+    // EInvalidDocFile(CutShortMessage(...)) when the book is cut short and
+    // AllowCutShort is false (with it, the text there is returned and
+    // Missing says what is not); throws
     // EOutOfCapacity ("Text exceeds memo capacity") as soon as the text
     // decodes past the editor's capacity (a record is decoded into a buffer
     // grown as it fills, so an oversized record costs what it really holds).
@@ -130,6 +147,15 @@ public:
     std::int32_t Position = 0;    // as read from record 0; nothing acts on it
     std::vector<TBookmark> Bookmarks;
     bool PnrdFormat = false;
+    // The text's length in bytes as record 0 gives it (LF line ends).
+    std::int64_t TextLength = 0;
+    // A "TEXt"/"REAd" book whose file ends before its records do is cut
+    // short: its text records past the end are gone, the one the end falls
+    // in is read as far as it goes, and bookmark records past the end are
+    // passed over. GetText refuses such a book unless AllowCutShort is set;
+    // Missing then tells what is missing.
+    bool AllowCutShort = false;
+    TMissingText Missing;
     // The longest text GetText gives (the editor's capacity); longer gives
     // EOutOfCapacity. Tests lower it.
     std::size_t TextLimit = kEditorCapacity;

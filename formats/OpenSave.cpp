@@ -3,6 +3,7 @@
 #include "formats/OpenSave.h"
 
 #include <exception>
+#include <optional>
 #include <stdexcept>
 
 #include "core/Errors.h"
@@ -33,6 +34,15 @@ std::string_view ExtensionOf(FileFormat format) {
 
 bool EndsWithIgnoreCase(std::string_view s, std::string_view end) {
     return s.size() >= end.size() && SameTextAnsi(s.substr(s.size() - end.size()), end);
+}
+
+// The format whose extension `name` ends with, any letter case.
+std::optional<FileFormat> FormatOfExtension(std::string_view name) {
+    if (EndsWithIgnoreCase(name, ".txt")) return FileFormat::Text;
+    if (EndsWithIgnoreCase(name, ".pdb")) return FileFormat::PalmDoc;
+    if (EndsWithIgnoreCase(name, ".htm") || EndsWithIgnoreCase(name, ".html")) return FileFormat::Html;
+    if (EndsWithIgnoreCase(name, ".rtf")) return FileFormat::Rtf;
+    return std::nullopt;
 }
 
 // True when the file begins with a UTF-16 byte-order mark. Throws as
@@ -119,7 +129,12 @@ int OpenFilterPositionOf(std::string_view name) {
 }
 
 int SaveFilterPositionFor(DocType type) {
-    return static_cast<int>(type) + 1;
+    const FileFormat format = type == DocType::HTM   ? FileFormat::Html
+                              : type == DocType::RTF ? FileFormat::Rtf
+                                                     : FileFormat::Text;
+    for (std::size_t i = 0; i < kSaveFilters.size(); ++i)
+        if (kSaveFilters[i].format == format) return static_cast<int>(i) + 1;
+    return 1;
 }
 
 DocType DocTypeFor(FileFormat format) {
@@ -146,10 +161,13 @@ std::string LoadFileName(FileFormat format, std::string_view name) {
     return out;
 }
 
+FileFormat SaveFormatFor(std::string_view name, FileFormat chosen) {
+    return FormatOfExtension(name).value_or(chosen);
+}
+
 std::string SaveFileName(FileFormat format, std::string_view name) {
     std::string out(name);
-    std::string_view ext = ExtensionOf(format);
-    if (!ext.empty() && !EndsWithIgnoreCase(name, ext)) out += ext;
+    if (!FormatOfExtension(name)) out += ExtensionOf(format);
     return out;
 }
 
@@ -257,18 +275,35 @@ bool SaveAsAnyFile(const std::string& name, std::string_view text, std::string* 
     }
 }
 
-// The renderers' results already end every line in CR LF, so they are
-// written as they come.
 bool SaveAsHtml(const std::string& name, std::string_view text, const std::string& dataDir,
                 std::string* reason) {
-    return WriteDocument(
-        SaveFileName(FileFormat::Html, name), [&] { return TextToHtml(text, dataDir); }, reason);
+    return SaveFormatTo(FileFormat::Html, SaveFileName(FileFormat::Html, name), text, dataDir, {}, reason);
 }
 
 bool SaveAsRtf(const std::string& name, std::string_view text, const std::string& dataDir,
                std::string* reason) {
-    return WriteDocument(
-        SaveFileName(FileFormat::Rtf, name), [&] { return TextToRtf(text, dataDir); }, reason);
+    return SaveFormatTo(FileFormat::Rtf, SaveFileName(FileFormat::Rtf, name), text, dataDir, {}, reason);
+}
+
+bool SaveFormatTo(FileFormat format, const std::string& path, std::string_view text,
+                  const std::string& dataDir, const FileEncoding& encoding, std::string* reason) {
+    // The renderers' results already end every line in CR LF, so they are
+    // written as they come.
+    switch (format) {
+        case FileFormat::Text:
+        case FileFormat::AllFiles:
+            return SaveAsAnyFile(path, text, reason, encoding);
+        case FileFormat::Html:
+            return WriteDocument(
+                path, [&] { return TextToHtml(text, dataDir); }, reason);
+        case FileFormat::Rtf:
+            return WriteDocument(
+                path, [&] { return TextToRtf(text, dataDir); }, reason);
+        case FileFormat::PalmDoc:
+            break;
+    }
+    if (reason) *reason = "PalmDoc books are written by SavePalmDocTo";
+    return false;
 }
 
 std::string SaveErrorMessage(std::string_view currentFile) {

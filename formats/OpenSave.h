@@ -2,10 +2,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// Open and Save As, without the dialogs: the two filter lists, the extension
-// rules, the loaders and savers of plain text, HTML and RTF, and the name the
-// Save As dialog proposes. The format always comes from the filter the user
-// picked, never from the file's extension. PalmDoc files are DocFile's.
+// Open, Save and Save As, without the dialogs: the filter list, the
+// extension rules, the loaders and savers of plain text, HTML and RTF, and
+// the name the Save As dialog proposes. Open reads the format of the filter
+// the user picked (PalmDoc books are recognised by their header whatever the
+// filter: formats/PalmDocFile.h); Save As writes the format of the name's
+// extension when it is one of the four, else the filter's. PalmDoc files are
+// DocFile's.
 //
 // Loaders give the editor's text: lines as SplitLines makes them, joined with
 // CR LF. Plain text and HTML are read as UTF-8 or UTF-16 when the bytes say
@@ -34,7 +37,7 @@ struct FileFilter {
     FileFormat format;
 };
 
-// The Open dialog's filter, in its order (positions 1 to 5).
+// The Open and Save As dialogs' filter, in its order (positions 1 to 5).
 inline constexpr std::array<FileFilter, 5> kOpenFilters{{
     {"Plain Text (*.TXT)", "*.TXT", FileFormat::Text},
     {"Palm Documents (*.PDB)", "*.PDB", FileFormat::PalmDoc},
@@ -43,14 +46,8 @@ inline constexpr std::array<FileFilter, 5> kOpenFilters{{
     {"All Files (*.*)", "*.*", FileFormat::AllFiles},
 }};
 
-// The Save As dialog's filter: the same entries in another order.
-inline constexpr std::array<FileFilter, 5> kSaveFilters{{
-    {"Plain Text (*.TXT)", "*.TXT", FileFormat::Text},
-    {"HTML Files (*.HTM)", "*.HTM", FileFormat::Html},
-    {"Rich Text Files (*.RTF)", "*.RTF", FileFormat::Rtf},
-    {"Palm Documents (*.PDB)", "*.PDB", FileFormat::PalmDoc},
-    {"All Files (*.*)", "*.*", FileFormat::AllFiles},
-}};
+// Save As lists the same types in the same order.
+inline constexpr std::array<FileFilter, 5> kSaveFilters = kOpenFilters;
 
 // "description|pattern|description|pattern..." for a filter list.
 std::string FilterString(const std::array<FileFilter, 5>& filters);
@@ -66,8 +63,8 @@ FileFormat SaveFilterFormat(int position);
 // plain text under the name exactly as given).
 int OpenFilterPositionOf(std::string_view name);
 
-// The Save As dialog starts on the document type's format: TXT 1, HTM 2,
-// RTF 3 (never on Palm Documents).
+// The Save As dialog starts on the document type's format: TXT 1, HTM 3,
+// RTF 4 (never on Palm Documents).
 int SaveFilterPositionFor(DocType type);
 
 // The document type after Open or Save As in `format`: HTM for HTML, RTF for
@@ -80,10 +77,18 @@ DocType DocTypeFor(FileFormat format);
 // that text anywhere, in any letter case. All Files: the name as given.
 std::string LoadFileName(FileFormat format, std::string_view name);
 
-// The name a saver writes for `name` chosen under `format`: ".txt", ".htm",
-// ".rtf" or ".pdb" added unless the name already ends with it, in any letter
-// case (so a.txt.bak becomes a.txt.bak.txt). All Files: the name as given.
-// The caption after Save As shows this name; CurrentFile keeps `name`.
+// The format Save As writes for `name` chosen under the filter of `chosen`:
+// the format of the name's extension (".txt", ".pdb", ".htm", ".html",
+// ".rtf", any letter case), else `chosen`, so "book.htm" chosen as plain
+// text is written as HTML. An unknown or missing extension takes `chosen`.
+FileFormat SaveFormatFor(std::string_view name, FileFormat chosen);
+
+// The name a saver writes for `name` in `format`: the name as given when it
+// ends with one of the four formats' extensions (".txt", ".pdb", ".htm",
+// ".html", ".rtf", any letter case), else the name with the format's
+// ".txt", ".htm", ".rtf" or ".pdb" added (so a.txt.bak becomes
+// a.txt.bak.txt). All Files: the name as given. The caption after Save As
+// shows this name; CurrentFile keeps `name`.
 std::string SaveFileName(FileFormat format, std::string_view name);
 
 // ---- loaders: each throws EFOpenError("Cannot open file "%s". %s") with
@@ -144,6 +149,13 @@ bool SaveAsHtml(const std::string& name, std::string_view text, const std::strin
 // SaveFileName(Rtf, name).
 bool SaveAsRtf(const std::string& name, std::string_view text, const std::string& dataDir,
                std::string* reason = nullptr);
+
+// Writes the text to `path` exactly as named, in `format` (plain text and
+// All Files in `encoding`; HTML with header.htm and RTF with header.rtf from
+// `dataDir`). PalmDoc is SavePalmDocTo's (formats/PalmDocFile.h); asked for
+// it, this returns false. This is Save: the file the document came from.
+bool SaveFormatTo(FileFormat format, const std::string& path, std::string_view text,
+                  const std::string& dataDir, const FileEncoding& encoding, std::string* reason = nullptr);
 
 // "Error Saving: " followed by the file-name part of `currentFile`.
 std::string SaveErrorMessage(std::string_view currentFile);

@@ -3,14 +3,39 @@
 #include "formats/PalmDocFile.h"
 
 #include "core/FileIO.h"
+#include "core/TextRules.h"
 #include "formats/DocFile.h"
 #include "formats/OpenSave.h"
 
 namespace varnel {
 
 std::string LoadPalmDocFile(const std::string& name) {
-    TDocFile doc = TDocFile::CreateFromFile(LoadFileName(FileFormat::PalmDoc, name));
-    return doc.GetText();
+    return ReadPalmDocBook(LoadFileName(FileFormat::PalmDoc, name));
+}
+
+std::string ReadPalmDocBook(const std::string& path, TMissingText* missing) {
+    TDocFile doc = TDocFile::CreateFromFile(path);
+    doc.AllowCutShort = missing != nullptr;
+    std::string text = doc.GetText();
+    if (missing) *missing = doc.Missing;
+    return text;
+}
+
+bool LooksLikePalmDoc(const std::string& path) {
+    std::string head;
+    try {
+        ReadFilePieces(
+            path, [](std::size_t) {},
+            [&head](std::string_view piece) {
+                head += piece.substr(0, 78 - head.size());
+                return head.size() < 78;
+            });
+    } catch (const std::exception&) {
+        return false;
+    }
+    if (head.size() < 78) return false;
+    const std::string kind = UpperCaseAnsi(head.substr(60, 8));
+    return kind == "TEXTREAD" || kind == "PNRDPPRS";
 }
 
 std::string PalmDocTitle(std::string_view fileName) {
@@ -23,7 +48,11 @@ std::string PalmDocTitle(std::string_view fileName) {
 
 bool SaveAsPalmDoc(const std::string& name, std::string_view text, const std::function<void(int)>& progress,
                    std::string* reason) {
-    std::string file = SaveFileName(FileFormat::PalmDoc, name);
+    return SavePalmDocTo(SaveFileName(FileFormat::PalmDoc, name), text, progress, reason);
+}
+
+bool SavePalmDocTo(const std::string& file, std::string_view text, const std::function<void(int)>& progress,
+                   std::string* reason) {
     try {
         TDocFile doc = TDocFile::CreateNew(file, PalmDocTitle(file), true);
         doc.SaveText(text, progress);

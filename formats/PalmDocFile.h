@@ -2,11 +2,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// Open and Save As of PalmDoc books, without the dialogs.
+// Open, Save and Save As of PalmDoc books, without the dialogs.
 
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "formats/DocFile.h"
 
 namespace varnel {
 
@@ -17,6 +19,17 @@ namespace varnel {
 // decoded is an error, never an empty text.
 std::string LoadPalmDocFile(const std::string& name);
 
+// The text of the PalmDoc book at `path`, exactly as named. Throws as
+// LoadPalmDocFile. With `missing`, a book cut short gives the text that is
+// there and `missing` says what is not (records() == 0 for a whole book);
+// without, it is an error (CutShortMessage).
+std::string ReadPalmDocBook(const std::string& path, TMissingText* missing = nullptr);
+
+// True when the file at `path` begins with the header of a Palm database of
+// a Doc book ("TEXt"/"REAd" or "PNRd"/"PPrs", letter case ignored), whatever
+// its name; false when it does not or cannot be read.
+bool LooksLikePalmDoc(const std::string& path);
+
 // The title a saved book carries: the file's name without folder and
 // extension, cut to 31 bytes.
 std::string PalmDocTitle(std::string_view fileName);
@@ -26,6 +39,10 @@ std::string PalmDocTitle(std::string_view fileName);
 // Returns false, with the error's message in `reason` when given, on any
 // failure; the previous file is then left whole.
 bool SaveAsPalmDoc(const std::string& name, std::string_view text, const std::function<void(int)>& progress,
+                   std::string* reason = nullptr);
+
+// The same under `path` exactly as named (Save).
+bool SavePalmDocTo(const std::string& path, std::string_view text, const std::function<void(int)>& progress,
                    std::string* reason = nullptr);
 
 }  // namespace varnel

@@ -219,7 +219,7 @@ void TScriptHost::CallFunction(Document& doc, const char* name) {
     range_.reset();
     if (!error) return;
     editor.Select(savedStart_, savedLength_);
-    doc.Modified = savedModified_;
+    doc.SetModified(savedModified_);
     doc.ShowState("Idle");
     editor.SetBusy(false);
     throw Error(*error);

@@ -19,6 +19,7 @@
 #include "app/panels/HtmlView.h"
 #include "app/panels/RtfView.h"
 #include "core/FileIO.h"
+#include "formats/DocFile.h"
 #include "formats/OpenSave.h"
 #include "formats/PalmDocFile.h"
 #include "formats/Renderers.h"
@@ -104,7 +105,8 @@ void TMainForm::FileNew1Execute() {
     if (!ConfirmDiscard()) return;
     adapter().LoadText("");
     doc_->SetCurrentFile("");
-    doc_->Modified = false;
+    doc_->SetModified(false);
+    savePath_.clear();
 }
 
 TMainForm::FileDialogSetup TMainForm::FileOpen1BeforeExecute() const {
@@ -121,18 +123,22 @@ void TMainForm::FileOpen1Accept(const std::string& name, int filterPosition) {
     // Open and Save As show their word but not the busy cursor.
     StateScope state(*doc_, "Loading", false);
     FileFormat format = OpenFilterFormat(filterPosition);
+    std::string path = LoadFileName(format, name);
+    // A PalmDoc book is one whatever the filter says: its header tells.
+    if (format != FileFormat::PalmDoc && LooksLikePalmDoc(path)) format = FileFormat::PalmDoc;
     // The file is read whole before anything changes: a file that cannot be
     // read leaves the editor, the caption and the settings as they were.
     std::string text;
     FileEncoding found;
     NulBytes nuls;  // left out of the text; the user is asked before they go
+    TMissingText missing;
     try {
         switch (format) {
             case FileFormat::Text:
                 text = LoadTextFile(name, &found, &nuls);
                 break;
             case FileFormat::PalmDoc:
-                text = LoadPalmDocFile(name);
+                text = ReadPalmDocBook(path, &missing);
                 DropNuls(text, nuls);
                 break;
             case FileFormat::Html:
@@ -147,12 +153,11 @@ void TMainForm::FileOpen1Accept(const std::string& name, int filterPosition) {
         }
     } catch (const std::exception&) {
         // The message keeps its text; beneath it the file and the reason.
-        const std::string tried = LoadFileName(format, name);
-        ErrorDetails = ReadFailureDetails(tried);
-        if (tried != name && QFileInfo::exists(QFile::decodeName(name.c_str())))
+        ErrorDetails = ReadFailureDetails(path);
+        if (path != name && QFileInfo::exists(QFile::decodeName(name.c_str())))
             ErrorDetails += QString("\n\"%1\" exists; the %2 filter added \"%3\" to the name.")
                                 .arg(FullPath(name), FilterName(format),
-                                     QString::fromStdString(tried.substr(name.size())));
+                                     QString::fromStdString(path.substr(name.size())));
         throw;
     }
     if (nuls.count != 0 &&
@@ -164,65 +169,90 @@ void TMainForm::FileOpen1Accept(const std::string& name, int filterPosition) {
     SetDocType(DocTypeFor(format));
     doc_->SetEncoding(found.encoding);
     doc_->ByteOrderMark = found.byteOrderMark;
-    doc_->Modified = false;
+    doc_->SetModified(false);
+    // Save writes the file back in its own format; a book cut short is not
+    // overwritten by what was rescued of it without a new name.
+    savePath_ = missing.Any() ? std::string() : path;
+    saveFormat_ = format;
     Settings.CurrentPath = FolderOf(name);
     SetCaption(CaptionFor(name));
     WriteSettings(Settings, dataDir_);
-    RememberRecentFile(LoadFileName(format, name));
+    RememberRecentFile(path);
+    if (missing.Any()) {
+        ErrorDetails =
+            FullPath(path) +
+            "\nThe file ends before the book does (a copy that failed?). The text before the cut is "
+            "open; Save asks for a new name, so the damaged file stays as it is.";
+        ShowWarning(MessageText(CutShortMessage(missing)));
+        ErrorDetails.clear();
+    }
 }
 
 TMainForm::FileDialogSetup TMainForm::FileSaveAs1BeforeExecute() const {
     return {DialogFilters(kSaveFilters), SaveFilterPositionFor(doc_->docType()),
             QFile::decodeName(Settings.CurrentPath.c_str()),
-            QFile::decodeName(DocNameFromCaption(QFile::encodeName(windowTitle()).toStdString()).c_str())};
+            QFile::decodeName(DocNameFromCaption(caption_).c_str())};
 }
 
-void TMainForm::FileSaveAsExecute() {
+bool TMainForm::FileSaveExecute() {
+    if (savePath_.empty()) return FileSaveAsExecute();
+    return WriteDocumentTo(savePath_, saveFormat_);
+}
+
+bool TMainForm::FileSaveAsExecute() {
     FileChoice choice;
-    if (!AskSaveFile(FileSaveAs1BeforeExecute(), choice)) return;
+    if (!AskSaveFile(FileSaveAs1BeforeExecute(), choice)) return false;
     // The dialog asked about the name as chosen; the saver may add an
     // extension that names another existing file.
-    const std::string written = SaveFileName(SaveFilterFormat(choice.filterPosition), choice.name);
+    const FileFormat format = SaveFormatFor(choice.name, SaveFilterFormat(choice.filterPosition));
+    const std::string written = SaveFileName(format, choice.name);
     if (written != choice.name && QFileInfo::exists(QFile::decodeName(written.c_str())) &&
         !AskReplace(FullPath(written)))
-        return;
-    FileSaveAs1Accept(choice.name, choice.filterPosition);
+        return false;
+    return FileSaveAs1Accept(choice.name, choice.filterPosition);
 }
 
-void TMainForm::FileSaveAs1Accept(const std::string& name, int filterPosition) {
-    StateScope state(*doc_, "Saving", false);
-    FileFormat format = SaveFilterFormat(filterPosition);
+bool TMainForm::FileSaveAs1Accept(const std::string& name, int filterPosition) {
+    const FileFormat format = SaveFormatFor(name, SaveFilterFormat(filterPosition));
+    const std::string written = SaveFileName(format, name);
+    if (!WriteDocumentTo(written, format, name)) return false;
     doc_->CurrentFile = name;
-    const std::string text = adapter().Text();
-    bool saved = false;
-    std::string written = SaveFileName(format, name);
-    const FileEncoding encoding{doc_->encoding(), doc_->ByteOrderMark};
-    std::string reason;
-    switch (format) {
-        case FileFormat::Text: saved = SaveAsText(name, text, &reason, encoding); break;
-        case FileFormat::Html: saved = SaveAsHtml(name, text, dataDir_, &reason); break;
-        case FileFormat::Rtf: saved = SaveAsRtf(name, text, dataDir_, &reason); break;
-        case FileFormat::AllFiles: saved = SaveAsAnyFile(name, text, &reason, encoding); break;
-        case FileFormat::PalmDoc:
-            saved = SaveAsPalmDoc(name, text, [this](int percent) {
-                ShowProgress(percent);
-                LetMessagesThrough();
-            }, &reason);
-            break;
-    }
     SetCaption(CaptionFor(written));
-    if (!saved) {
-        ErrorDetails = WriteFailureDetails(written, reason);
-        ShowError(MessageText(SaveErrorMessage(name)));
-        ErrorDetails.clear();
-    }
     SetDocType(DocTypeFor(format));
-    // A failed save keeps Modified: New or Open must still ask before the
-    // unsaved text is discarded.
-    if (saved) doc_->Modified = false;
     Settings.CurrentPath = FolderOf(name);
     WriteSettings(Settings, dataDir_);
-    if (saved) RememberRecentFile(written);
+    return true;
+}
+
+bool TMainForm::WriteDocumentTo(const std::string& path, FileFormat format, const std::string& shownName) {
+    StateScope state(*doc_, "Saving", false);
+    const std::string text = adapter().Text();
+    // Plain text keeps the encoding it was read in; HTML, RTF and PalmDoc
+    // are written in Windows-1252.
+    const FileEncoding encoding{doc_->encoding(), doc_->ByteOrderMark};
+    std::string reason;
+    const bool saved = format == FileFormat::PalmDoc
+                           ? SavePalmDocTo(
+                                 path, text,
+                                 [this](int percent) {
+                                     ShowProgress(percent);
+                                     LetMessagesThrough();
+                                 },
+                                 &reason)
+                           : SaveFormatTo(format, path, text, dataDir_, encoding, &reason);
+    if (!saved) {
+        // Nothing changes but the message: the caption keeps the name of the
+        // file the text really is in, and New or Open still ask.
+        ErrorDetails = WriteFailureDetails(path, reason);
+        ShowError(MessageText(SaveErrorMessage(shownName.empty() ? path : shownName)));
+        ErrorDetails.clear();
+        return false;
+    }
+    doc_->SetModified(false);
+    savePath_ = path;
+    saveFormat_ = format;
+    RememberRecentFile(path);
+    return true;
 }
 
 void TMainForm::ShowHtmlPreview(const QString& html) {

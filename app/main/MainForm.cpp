@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStringDecoder>
@@ -46,13 +47,27 @@ QString MessageText(const std::string& bytes) {
 }
 
 TMainForm::TMainForm(std::string dataDir, QWidget* parent) : QMainWindow(parent), dataDir_(std::move(dataDir)) {
-    AskYesNo = [this](const QString& title, const QString& text) {
-        // No is the default: Enter never throws the book away.
-        return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-               QMessageBox::Yes;
+    AskUnsaved = [this](const QString& title, const QString& text) {
+        // Save is the default and Escape cancels: neither Enter nor Escape
+        // throws the book away.
+        QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, this);
+        QPushButton* save = box.addButton("&Save", QMessageBox::AcceptRole);
+        QPushButton* discard = box.addButton("Do&n't Save", QMessageBox::DestructiveRole);
+        QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+        box.setDefaultButton(save);
+        box.setEscapeButton(cancel);
+        box.exec();
+        if (box.clickedButton() == save) return UnsavedAnswer::Save;
+        if (box.clickedButton() == discard) return UnsavedAnswer::DontSave;
+        return UnsavedAnswer::Cancel;
     };
     ShowError = [this](const QString& text) {
         QMessageBox box(QMessageBox::Critical, "Varnel", text, QMessageBox::Ok, this);
+        box.setInformativeText(ErrorDetails);
+        box.exec();
+    };
+    ShowWarning = [this](const QString& text) {
+        QMessageBox box(QMessageBox::Warning, "Varnel", text, QMessageBox::Ok, this);
         box.setInformativeText(ErrorDetails);
         box.exec();
     };
@@ -94,7 +109,7 @@ TMainForm::~TMainForm() { FormDestroy(); }
 Editor& TMainForm::editor() { return *adapter_; }
 
 void TMainForm::BuildWidgets() {
-    setWindowTitle("Varnel");
+    SetCaption("Varnel");
     setWindowIcon(ProgramIcon());
     resize(870, 640);
 
@@ -202,7 +217,10 @@ void TMainForm::BuildActions() {
         const std::string name = c.name;
         connect(a, &QAction::triggered, this, [this, name] {
             auto h = handlers_.find(name);
-            if (h != handlers_.end()) Guarded(h->second);
+            if (h == handlers_.end()) return;
+            Guarded(h->second);
+            // The figure belongs to the command that ran: none while idle.
+            panels_[2]->clear();
         });
         addAction(a);
         actions_[c.name] = a;
@@ -263,6 +281,7 @@ void TMainForm::BindHandlers() {
     };
     handlers_["Action5"] = [this] { FileNew1Execute(); };
     handlers_["FileOpen2"] = [this] { FileOpenExecute(); };
+    handlers_["FileSave2"] = [this] { FileSaveExecute(); };
     handlers_["FileSaveAs2"] = [this] { FileSaveAsExecute(); };
     handlers_["PageControl1Change"] = [this] { PageControl1Change(); };
     handlers_["Action24"] = [this] { SearchFindExecute(); };
@@ -309,14 +328,23 @@ void TMainForm::SetDocTypeMark(DocType type) {
     Action(name)->setChecked(true);
 }
 
-void TMainForm::SetCaption(const std::string& caption) { setWindowTitle(MessageText(caption)); }
+void TMainForm::SetCaption(const std::string& caption) {
+    caption_ = caption;
+    setWindowTitle(MessageText((modifiedMark_ ? "*" : "") + caption));
+}
+
+void TMainForm::SetModifiedMark(bool modified) {
+    // "*" before the caption while the text has unsaved changes.
+    modifiedMark_ = modified;
+    SetCaption(caption_);
+}
 
 void TMainForm::LetMessagesThrough() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 
 // ---- start and end ----
 
 void TMainForm::FormCreate() {
-    doc_->Modified = false;
+    doc_->SetModified(false);
     Action("Action6")->setChecked(TextBox->lineWrapMode() != QPlainTextEdit::NoWrap);
     Settings = TConfig{};
     ReadSettings(Settings, dataDir_);
@@ -363,11 +391,23 @@ bool TMainForm::event(QEvent* e) {
 
 bool TMainForm::ConfirmDiscard() {
     if (!doc_->Modified) return true;
-    return AskYesNo("Document Changed", "This Document Has Changed, Are you sure?");
+    switch (AskUnsaved("Document Changed", "This Document Has Changed, Are you sure?")) {
+        case UnsavedAnswer::Save:
+            return FileSaveExecute();
+        case UnsavedAnswer::DontSave:
+            return true;
+        case UnsavedAnswer::Cancel:
+            break;
+    }
+    return false;
 }
 
 void TMainForm::closeEvent(QCloseEvent* e) {
-    if (!ConfirmDiscard()) {
+    bool close = false;
+    // A save from the question may fail; its message is shown, and the
+    // window stays.
+    Guarded([this, &close] { close = ConfirmDiscard(); });
+    if (!close) {
         e->ignore();
         return;
     }

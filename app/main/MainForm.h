@@ -16,6 +16,7 @@
 #include "core/CommandTable.h"
 #include "core/Document.h"
 #include "core/Settings.h"
+#include "formats/OpenSave.h"
 
 class QAction;
 class QActionGroup;
@@ -64,6 +65,7 @@ public:
     void SetDocTypeMark(DocType type) override;
     void SetEncodingMark(Encoding encoding) override;
     void SetCaption(const std::string& caption) override;
+    void SetModifiedMark(bool modified) override;
     void LetMessagesThrough() override;
 
     // ---- widgets, by the names the program gives them ----
@@ -94,14 +96,33 @@ public:
     void Action30Execute();  // Preferences
     void Action8Execute();   // Spell Check (SpellCheck.cpp)
 
-    // ---- New, Open, Save As (FileCommands.cpp) and the Preview page ----
+    // ---- New, Open, Save, Save As (FileCommands.cpp) and the Preview page ----
     void FileNew1Execute();
     // Runs the Open dialog (prepared by FileOpen1BeforeExecute) and, when a
     // file is chosen, FileOpen1Accept.
     void FileOpenExecute();
     void FileOpen1Accept(const std::string& name, int filterPosition);
-    void FileSaveAsExecute();
-    void FileSaveAs1Accept(const std::string& name, int filterPosition);
+    // Save: the file the document came from or was last saved to, in its
+    // format (and, for plain text, its encoding); Save As when there is none
+    // yet. True when the text was written.
+    bool FileSaveExecute();
+    // Save As: the dialog, then FileSaveAs1Accept. True when the text was
+    // written; false when cancelled or failed.
+    bool FileSaveAsExecute();
+    // Writes the text to `name` chosen under the filter at `filterPosition`:
+    // a known extension of the name decides the format, else the filter
+    // does (SaveFormatFor, SaveFileName). A failed save changes nothing but
+    // the message it shows.
+    bool FileSaveAs1Accept(const std::string& name, int filterPosition);
+    // Writes the whole text to `path` in `format`, under "Saving". On
+    // success the text counts as saved and Save writes there from now on;
+    // on failure "Error Saving: " and the file's name (`shownName`, else the
+    // path's) are shown and nothing else changes.
+    bool WriteDocumentTo(const std::string& path, FileFormat format, const std::string& shownName = {});
+    // The file Save writes and its format; empty when there is none (a new
+    // document, or a book opened cut short, which Save must not overwrite).
+    const std::string& SavePath() const { return savePath_; }
+    FileFormat SaveFormat() const { return saveFormat_; }
     void PageControl1Change();
     // The HTML page into the preview's browser.
     void ShowHtmlPreview(const QString& html);
@@ -159,12 +180,18 @@ public:
 
     // Runs `handler`, showing any error's message in a message box.
     void Guarded(const std::function<void()>& handler);
-    // The changed-document question; true to go on. Asks only when Modified.
+    // The changed-document question; true to go on (the text saved, or the
+    // user chose not to save it). Asks only when Modified. Save runs Save; a
+    // save that fails or is cancelled answers false.
     bool ConfirmDiscard();
 
-    // Replaceable for tests: the Yes/No question, and the error message box.
-    std::function<bool(const QString& title, const QString& text)> AskYesNo;
+    enum class UnsavedAnswer { Save, DontSave, Cancel };
+    // Replaceable for tests: the Save / Don't Save / Cancel question, and the
+    // error message box.
+    std::function<UnsavedAnswer(const QString& title, const QString& text)> AskUnsaved;
     std::function<void(const QString& text)> ShowError;
+    // The warning box (a book opened cut short), with ErrorDetails beneath.
+    std::function<void(const QString& text)> ShowWarning;
     // The informative text beneath the message ShowError is showing (the
     // full path of the file concerned and the system's reason), or empty.
     QString ErrorDetails;
@@ -211,6 +238,10 @@ private:
     QWidget* helpWindow_ = nullptr;
     std::unique_ptr<ScriptStopper> scriptStopper_;
     QString startupError_;
+    std::string caption_;  // the caption without its unsaved-changes mark
+    bool modifiedMark_ = false;
+    std::string savePath_;
+    FileFormat saveFormat_ = FileFormat::Text;
     // The spell checker; its word lists persist from one check to the next.
     std::shared_ptr<TkivSpeller> kivSpeller1;
     std::vector<std::string> recent_;

@@ -9,7 +9,8 @@ namespace {
 constexpr MenuItem kSep{nullptr, nullptr};
 
 constexpr MenuItem kFile[] = {
-    {"Action5", "&New"}, {"FileOpen2", "&Open..."}, kSep, {"FileSaveAs2", "Save &As..."}, kSep,
+    {"Action5", "&New"},    {"FileOpen2", "&Open..."},      kSep,
+    {"FileSave2", "&Save"}, {"FileSaveAs2", "Save &As..."}, kSep,
     {"FileExit2", "E&xit"},
 };
 constexpr MenuItem kEdit[] = {
@@ -77,11 +78,10 @@ constexpr Menu kMenus[] = {
 };
 
 constexpr const char* kToolBar[] = {
-    "Action5",  "FileOpen2", "FileSaveAs2", nullptr,    "Action1",  "Action2",  "Action3",
-    nullptr,    "Action24",  "Action25",    nullptr,    "Action10", "Action28", "Action34",
-    "Action18", nullptr,     "Action11",    "Action12", nullptr,    "Action13", "Action35",
-    nullptr,    "Action14",  "Action15",    "Action17", "Action19", nullptr,    "Action20",
-    "Action21", "Action22",  "Action31",
+    "Action5",  "FileOpen2", "FileSave2", nullptr,    "Action1",  "Action2",  "Action3",  nullptr,
+    "Action24", "Action25",  nullptr,     "Action10", "Action28", "Action34", "Action18", nullptr,
+    "Action11", "Action12",  nullptr,     "Action13", "Action35", nullptr,    "Action14", "Action15",
+    "Action17", "Action19",  nullptr,     "Action20", "Action21", "Action22", "Action31",
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "PdbBytes.h"
@@ -185,7 +186,7 @@ TEST(DocFile, UncompressedNulStaysNulCompressedNulIsASpace) {
     EXPECT_EQ(Escaped(TDocFile::CreateFromFile(path).GetText()), Escaped(std::string("a\0b", 3)));
     WriteFileAtomic(path, PdbBytes("TEXt", "REAd", {Record0(2, 3, 1), std::string("a\0b", 3)}));
     EXPECT_EQ(TDocFile::CreateFromFile(path).GetText(), "a b");
-    WriteFileAtomic(path, PdbBytes("TEXt", "REAd", {Record0(1, 6, 1), "a\rb\nc"}));
+    WriteFileAtomic(path, PdbBytes("TEXt", "REAd", {Record0(1, 5, 1), "a\rb\nc"}));
     EXPECT_EQ(TDocFile::CreateFromFile(path).GetText(), "a\r\nb\r\nc")
         << "a stored lone CR and LF read as CR LF";
     WriteFileAtomic(path, PdbBytes("TEXt", "REAd", {Record0(3, 3, 1), std::string("a\0b", 3)}));
@@ -367,6 +368,68 @@ TEST(DocFile, LineEndConversionMovesOnlyLaterBookmarks) {
 
 // Every malformed file ends in the error it must give, from CreateFromFile
 // or, for the text, from GetText: never a crash or a partial text.
+// A book cut short by a failed copy: its file ends before its records do.
+// The text before the cut is read, and Missing tells how many text records
+// and how many bytes of text are not there; without AllowCutShort the book
+// is refused with that count.
+TEST(DocFile, CutShortBooks) {
+    test::TempDir dir;
+    const std::string text = test::MakeBook(20000);  // five text records
+    const std::string whole = dir.File("whole.pdb");
+    {
+        TDocFile doc = TDocFile::CreateNew(whole, "whole", true);
+        doc.Bookmarks = {TBookmark("Two", 5000)};
+        doc.SaveText(text);
+    }
+    const std::string bytes = ReadFileBytes(whole);
+    ASSERT_EQ(At16(bytes, 76), 7u) << "record 0, five text records, a bookmark";
+    auto offset = [&bytes](int record) { return At32(bytes, 78 + 8 * static_cast<std::size_t>(record)); };
+    auto stored = [](const std::string& s) {  // bytes of LF text
+        return static_cast<std::int64_t>(s.size() -
+                                         static_cast<std::size_t>(std::count(s.begin(), s.end(), '\r')));
+    };
+    struct Case {
+        const char* name;
+        std::size_t size;  // of the file after the cut
+        int records;       // text records missing
+    } cases[] = {
+        {"whole file", bytes.size(), 0},
+        {"the bookmark record gone: the text is whole", offset(6), 0},
+        {"inside the last text record", offset(5) + 100, 1},
+        {"one byte into the last text record", offset(5) + 1, 1},
+        {"at the start of the last text record", offset(5), 1},
+        {"inside the second text record", offset(2) + 777, 4},
+        {"right after record 0: no text at all", offset(1), 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File("cut.pdb");
+        WriteFileAtomic(path, bytes.substr(0, c.size));
+        TDocFile doc = TDocFile::CreateFromFile(path);
+        doc.AllowCutShort = true;
+        const std::string got = doc.GetText();
+        ASSERT_LE(got.size(), text.size());
+        EXPECT_EQ(got, text.substr(0, got.size())) << "the text before the cut";
+        EXPECT_EQ(doc.Missing.records, c.records);
+        EXPECT_EQ(doc.Missing.textRecords, 5);
+        EXPECT_EQ(doc.Missing.bytes, stored(text) - stored(got));
+        if (c.records == 0) {
+            EXPECT_EQ(got, text);
+            continue;
+        }
+        EXPECT_GT(doc.Missing.bytes, 0);
+        TDocFile refused = TDocFile::CreateFromFile(path);
+        try {
+            refused.GetText();
+            ADD_FAILURE() << "a book cut short read as whole";
+        } catch (const EInvalidDocFile& e) {
+            EXPECT_EQ(std::string(e.what()), CutShortMessage(doc.Missing));
+        }
+    }
+    EXPECT_EQ(CutShortMessage({2, 5, 4097}),
+              "Doc file cut short: 2 of 5 text records (4097 bytes of text) are missing");
+}
+
 TEST(DocFileCorruption, MalformedFiles) {
     const std::string good = PdbBytes("TEXt", "REAd", {Record0(2, 10, 2), "hello", "world"});
     auto patched = [](std::string f, std::size_t at, const std::string& bytes) {
@@ -396,7 +459,8 @@ TEST(DocFileCorruption, MalformedFiles) {
          PdbBytes("TEXt", "REAd", {Record0(1, 2, 1), "hi", std::string(19, 'b')}), Open, kText},
         {"decreasing offsets: a text record has a negative size", patched(good, 78 + 16, Be32(100)), Text,
          kText},
-        {"text record past the end of the file", patched(good, 78 + 16, Be32(9000)), Text, kText},
+        {"text record past the end of the file: the book is cut short", patched(good, 78 + 16, Be32(9000)),
+         Text, "Doc file cut short: 2 of 2 text records (0 bytes of text) are missing"},
         {"text record count larger than the records present",
          PdbBytes("TEXt", "REAd", {Record0(1, 2, 5), "hi"}), Text, kText},
         {"text record count 0xFFFF", PdbBytes("TEXt", "REAd", {Record0(1, 2, 0xFFFF), "hi"}), Text, kText},
@@ -404,10 +468,12 @@ TEST(DocFileCorruption, MalformedFiles) {
          PdbBytes("TEXt", "REAd", {Record0(2, 3, 1), "a\x80\x10"}), Text, kText},
         {"back-reference with distance 0", PdbBytes("TEXt", "REAd", {Record0(2, 3, 1), "abc\x80\x07"}), Text,
          kText},
-        {"literal run past the end of the record", PdbBytes("TEXt", "REAd", {Record0(2, 3, 1), "a\x05xy"}),
-         Text, kText},
-        {"second byte of a back-reference missing", PdbBytes("TEXt", "REAd", {Record0(2, 3, 1), "abc\x80"}),
-         Text, kText},
+        // A record that is not the file's last: the last may end inside a
+        // code because the file was cut there (DocFile.CutShortBooks).
+        {"literal run past the end of the record",
+         PdbBytes("TEXt", "REAd", {Record0(2, 3, 1), "a\x05xy", ""}), Text, kText},
+        {"second byte of a back-reference missing",
+         PdbBytes("TEXt", "REAd", {Record0(2, 3, 1), "abc\x80", ""}), Text, kText},
         {"eReader record 0 with a text record count of 0 (taken as -1)",
          PdbBytes("PNRd", "PPrs", {Record0(10, 0, 0) + std::string(116, '\0'), "x"}), Text, kText},
     };

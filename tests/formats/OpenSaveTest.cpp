@@ -20,16 +20,13 @@ TEST(FileFilters, ListsAndOrders) {
     EXPECT_EQ(FilterString(kOpenFilters),
               "Plain Text (*.TXT)|*.TXT|Palm Documents (*.PDB)|*.PDB|HTML Files (*.HTM)|*.HTM|"
               "Rich Text Files (*.RTF)|*.RTF|All Files (*.*)|*.*");
-    EXPECT_EQ(FilterString(kSaveFilters),
-              "Plain Text (*.TXT)|*.TXT|HTML Files (*.HTM)|*.HTM|Rich Text Files (*.RTF)|*.RTF|"
-              "Palm Documents (*.PDB)|*.PDB|All Files (*.*)|*.*");
+    // Save As lists the types in Open's order.
+    EXPECT_EQ(FilterString(kSaveFilters), FilterString(kOpenFilters));
     const FileFormat open[] = {FileFormat::Text, FileFormat::PalmDoc, FileFormat::Html, FileFormat::Rtf,
-                               FileFormat::AllFiles};
-    const FileFormat save[] = {FileFormat::Text, FileFormat::Html, FileFormat::Rtf, FileFormat::PalmDoc,
                                FileFormat::AllFiles};
     for (int pos = 1; pos <= 5; ++pos) {
         EXPECT_EQ(OpenFilterFormat(pos), open[pos - 1]) << pos;
-        EXPECT_EQ(SaveFilterFormat(pos), save[pos - 1]) << pos;
+        EXPECT_EQ(SaveFilterFormat(pos), open[pos - 1]) << pos;
     }
     EXPECT_THROW(OpenFilterFormat(0), std::out_of_range);
     EXPECT_THROW(SaveFilterFormat(6), std::out_of_range);
@@ -41,28 +38,39 @@ TEST(FileFilters, ListsAndOrders) {
     EXPECT_EQ(DocTypeFor(FileFormat::AllFiles), DocType::TXT);
 }
 
+// Save As: the name's extension, when it is one of the four formats',
+// decides the format; otherwise the type chosen in the dialog does, and its
+// extension is added.
 TEST(ExtensionRules, Savers) {
     struct Case {
         const char* name;
-        FileFormat format;
+        FileFormat chosen;
         const char* typed;
+        FileFormat format;
         const char* written;
     } cases[] = {
-        {"no extension gets one", FileFormat::Text, "book", "book.txt"},
-        {"upper-case extension of the format is kept", FileFormat::Text, "BOOK.TXT", "BOOK.TXT"},
-        {"only the end of the name counts", FileFormat::Text, "a.txt.bak", "a.txt.bak.txt"},
-        {"a dot in the folder does not count", FileFormat::Text, "/x/My.Books/book", "/x/My.Books/book.txt"},
-        {"another format's extension gets the format's own", FileFormat::Text, "book.htm", "book.htm.txt"},
-        {"html", FileFormat::Html, "book", "book.htm"},
-        {"html upper case kept", FileFormat::Html, "BOOK.HTM", "BOOK.HTM"},
-        {"html: .html is no .htm ending", FileFormat::Html, "book.html", "book.html.htm"},
-        {"rtf", FileFormat::Rtf, "book.Rtf", "book.Rtf"},
-        {"palm", FileFormat::PalmDoc, "book", "book.pdb"},
-        {"All Files: the name exactly as given", FileFormat::AllFiles, "book", "book"},
+        {"no extension gets the chosen type's", FileFormat::Text, "book", FileFormat::Text, "book.txt"},
+        {"upper-case extension of the type is kept", FileFormat::Text, "BOOK.TXT", FileFormat::Text,
+         "BOOK.TXT"},
+        {"an unknown extension takes the chosen type", FileFormat::Text, "a.txt.bak", FileFormat::Text,
+         "a.txt.bak.txt"},
+        {"a dot in the folder does not count", FileFormat::Text, "/x/My.Books/book", FileFormat::Text,
+         "/x/My.Books/book.txt"},
+        {".htm chosen as plain text is HTML", FileFormat::Text, "book.htm", FileFormat::Html, "book.htm"},
+        {".html is HTML too, and kept", FileFormat::Text, "book.HTML", FileFormat::Html, "book.HTML"},
+        {"html", FileFormat::Html, "book", FileFormat::Html, "book.htm"},
+        {".rtf chosen as HTML is RTF", FileFormat::Html, "book.Rtf", FileFormat::Rtf, "book.Rtf"},
+        {".pdb chosen as RTF is PalmDoc", FileFormat::Rtf, "b.pdb", FileFormat::PalmDoc, "b.pdb"},
+        {".txt chosen as PalmDoc is plain text", FileFormat::PalmDoc, "b.txt", FileFormat::Text, "b.txt"},
+        {"palm", FileFormat::PalmDoc, "book", FileFormat::PalmDoc, "book.pdb"},
+        {"All Files: the name exactly as given", FileFormat::AllFiles, "book", FileFormat::AllFiles, "book"},
+        {"All Files with a known extension: that format", FileFormat::AllFiles, "book.rtf", FileFormat::Rtf,
+         "book.rtf"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(SaveFileName(c.format, c.typed), c.written);
+        EXPECT_EQ(SaveFormatFor(c.typed, c.chosen), c.format);
+        EXPECT_EQ(SaveFileName(SaveFormatFor(c.typed, c.chosen), c.typed), c.written);
     }
 }
 

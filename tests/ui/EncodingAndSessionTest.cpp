@@ -88,7 +88,7 @@ private slots:
 
         // HTML is written as Windows-1252; a Windows-1252 file sets it back.
         r.form.editor().SetText("caf\xE9 &#937;\r\n");
-        r.SaveAs(r.dir.File("page"), 2);
+        r.SaveAs(r.dir.File("page"), 3);
         QVERIFY(ReadFileBytes(r.dir.File("page.htm")).find("caf\xE9 &#937;") != std::string::npos);
         WriteFileAtomic(r.dir.File("old.txt"), "caf\xE9\r\n");
         r.Open(r.dir.File("old.txt"), 1);
@@ -143,11 +143,11 @@ private slots:
 
         // Chosen: the changed-document question, then opened by its extension.
         r.form.editor().SetText("changed\r\n");
-        r.answer = false;
+        r.answer = TMainForm::UnsavedAnswer::Cancel;
         r.form.RecentFileActions()[1]->trigger();
         QCOMPARE(r.questions, 1);
         QCOMPARE(Shown(r.Text()), Shown("changed\r\n"));
-        r.answer = true;
+        r.answer = TMainForm::UnsavedAnswer::DontSave;
         r.form.RecentFileActions()[1]->trigger();
         QCOMPARE(r.form.document().CurrentFile, r.dir.File("b.htm"));
         QCOMPARE(r.form.document().docType(), DocType::HTM);
@@ -173,11 +173,11 @@ private slots:
         r.form.editor().SetText("changed\r\n");
         auto* data = new QMimeData;
         data->setUrls({QUrl::fromLocalFile(QString::fromStdString(r.dir.File("dropped.htm")))});
-        r.answer = false;
+        r.answer = TMainForm::UnsavedAnswer::Cancel;
         DropOnEditor(r.form, data);
         QTRY_COMPARE(r.questions, 1);
         QCOMPARE(Shown(r.Text()), Shown("changed\r\n"));  // not opened, no address inserted
-        r.answer = true;
+        r.answer = TMainForm::UnsavedAnswer::DontSave;
         DropOnEditor(r.form, data);
         QTRY_COMPARE(r.form.document().CurrentFile, r.dir.File("dropped.htm"));
         QCOMPARE(Shown(r.Text()), Shown("Dropped\r\n\r\n\r\n"));

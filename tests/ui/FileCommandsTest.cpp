@@ -2,25 +2,27 @@
 // SPDX-License-Identifier: MIT
 // New, Open, Save As and the Preview page through the main window, with the
 // file dialogs answered by the test.
+#include <sys/resource.h>
+
 #include <QAction>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
-
-#include <sys/resource.h>
-
+#include <QToolBar>
 #include <csignal>
 #include <filesystem>
 
 #include "TestSupport.h"
 #include "WindowRig.h"
-#include "formats/PdbBytes.h"
 #include "app/main/MainForm.h"
 #include "core/FileIO.h"
 #include "core/Settings.h"
+#include "formats/PalmDocFile.h"
+#include "formats/PdbBytes.h"
 
 using namespace varnel;
 
@@ -102,7 +104,7 @@ private slots:
     void unreadableFileChangesNothing() {
         Rig r;
         r.form.editor().SetText("keep me\r\n");
-        r.form.document().Modified = false;
+        r.form.document().SetModified(false);
         r.form.SetDocType(DocType::RTF);
         r.Open(r.dir.File("missing.txt"), 1);
         QCOMPARE(r.errors.size(), 1);
@@ -145,14 +147,14 @@ private slots:
         WriteFileAtomic(r.dir.File("a.txt"), "from file\r\n");
         r.form.editor().SetText("typed\r\n");
         QVERIFY(r.form.document().Modified);
-        r.answer = false;
+        r.answer = TMainForm::UnsavedAnswer::Cancel;
         r.Open(r.dir.File("a.txt"), 1);
         QCOMPARE(r.questions, 1);
         QCOMPARE(Shown(r.Text()), Shown("typed\r\n"));
         r.form.Action("Action5")->trigger();  // New, answered No
         QCOMPARE(r.questions, 2);
         QCOMPARE(Shown(r.Text()), Shown("typed\r\n"));
-        r.answer = true;
+        r.answer = TMainForm::UnsavedAnswer::DontSave;
         r.form.SetDocType(DocType::HTM);
         r.form.Action("Action5")->trigger();
         QCOMPARE(Shown(r.Text()), Shown(""));
@@ -179,13 +181,13 @@ private slots:
         // The dialog proposes the caption's name without extension, on the
         // document type's filter.
         r.form.SetDocType(DocType::RTF);
-        r.SaveAs(r.dir.File("book"), 3);
+        r.SaveAs(r.dir.File("book"), 4);
         QCOMPARE(r.lastSetup.fileName, QString("book"));
-        QCOMPARE(r.lastSetup.filterPosition, 3);
+        QCOMPARE(r.lastSetup.filterPosition, 4);
         QVERIFY(ReadFileBytes(r.dir.File("book.rtf")).find("alpha\\par\r\n") != std::string::npos);
         QCOMPARE(r.form.document().docType(), DocType::RTF);
 
-        r.SaveAs(r.dir.File("book"), 2);
+        r.SaveAs(r.dir.File("book"), 3);
         QVERIFY(ReadFileBytes(r.dir.File("book.htm")).find("<P>alpha<BR>") != std::string::npos);
         QCOMPARE(r.form.Panel(0)->text(), QString("HTM"));
     }
@@ -194,9 +196,9 @@ private slots:
         Rig r;
         std::string book = test::MakeBook(20000, 3);
         r.form.editor().SetText(book);
-        r.SaveAs(r.dir.File("novel"), 4);
+        r.SaveAs(r.dir.File("novel"), 2);
         QVERIFY(r.errors.isEmpty());
-        QCOMPARE(r.form.Panel(2)->text(), QString("100%"));
+        QCOMPARE(r.form.Panel(2)->text(), QString());  // no figure once the save is over
         QCOMPARE(r.form.document().docType(), DocType::TXT);
         r.form.Action("Action5")->trigger();
         r.Open(r.dir.File("novel.pdb"), 2);
@@ -206,7 +208,12 @@ private slots:
 
     void failedSaveKeepsModifiedAndThePreviousFile() {
         Rig r;
-        WriteFileAtomic(r.dir.File("old.txt"), "previous\r\n");
+        std::filesystem::create_directory(r.dir.File("elsewhere"));
+        WriteFileAtomic(r.dir.File("elsewhere/old.txt"), "previous\r\n");
+        WriteFileAtomic(r.dir.File("first.txt"), "first\r\n");
+        r.Open(r.dir.File("first.txt"), 1);
+        TConfig before;
+        ReadSettings(before, r.dir.path());
         std::string text;
         for (int i = 0; i < 10000; ++i) text += "new text\r\n";
         r.form.editor().SetText(text);
@@ -220,27 +227,152 @@ private slots:
         {
             // The new text (100,000 bytes) fails midway; varnel.ini fits.
             FileSizeLimit limit(1 << 16);
-            r.SaveAs(r.dir.File("old.txt"), 1);
+            r.SaveAs(r.dir.File("elsewhere/old.txt"), 1);
         }
         QCOMPARE(r.errors, QStringList({"Error Saving: old.txt"}));
         QCOMPARE(during, QString("Saving"));
-        QCOMPARE(Shown(ReadFileBytes(r.dir.File("old.txt"))), Shown("previous\r\n"));
+        QCOMPARE(Shown(ReadFileBytes(r.dir.File("elsewhere/old.txt"))), Shown("previous\r\n"));
         QVERIFY(r.form.document().Modified);
         QCOMPARE(r.form.Panel(1)->text(), QString("Idle"));
-        // Caption, file, document type and settings as after a successful save.
-        QCOMPARE(r.form.windowTitle(), QString("Varnel (old.txt)"));
-        QCOMPARE(r.form.document().CurrentFile, r.dir.File("old.txt"));
-        QCOMPARE(r.form.document().docType(), DocType::TXT);
-        QCOMPARE(r.form.Panel(0)->text(), QString("TXT"));
+        // Nothing changes but the message: the caption keeps the name of the
+        // file the text came from, with the mark of unsaved changes; Save
+        // still writes there; type and settings stay.
+        QCOMPARE(r.form.windowTitle(), QString("*Varnel (first.txt)"));
+        QCOMPARE(r.form.document().CurrentFile, r.dir.File("first.txt"));
+        QCOMPARE(r.form.SavePath(), r.dir.File("first.txt"));
+        QCOMPARE(r.form.document().docType(), DocType::RTF);
+        QCOMPARE(r.form.Panel(0)->text(), QString("RTF"));
         TConfig onDisk;
         ReadSettings(onDisk, r.dir.path());
-        QCOMPARE(onDisk.CurrentPath, r.dir.path());
+        QCOMPARE(onDisk.CurrentPath, before.CurrentPath);
         // New still asks, so the unsaved text is not lost.
-        r.answer = false;
+        r.answer = TMainForm::UnsavedAnswer::Cancel;
         r.form.Action("Action5")->trigger();
         QCOMPARE(r.questions, 1);
         QVERIFY(r.Text() == text);
-        QCOMPARE(Shown(ReadFileBytes(r.dir.File("old.txt"))), Shown("previous\r\n"));
+        QCOMPARE(Shown(ReadFileBytes(r.dir.File("elsewhere/old.txt"))), Shown("previous\r\n"));
+    }
+
+    // Ctrl+S writes the open file in place, in its own format and encoding,
+    // without a dialog; the caption's mark of unsaved changes comes and goes.
+    void saveWritesTheOpenFileInPlace() {
+        Rig r;
+        r.form.show();
+        QVERIFY(QTest::qWaitForWindowActive(&r.form));
+        WriteFileAtomic(r.dir.File("book.txt"), "caf\xC3\xA9\r\n");  // UTF-8
+        r.Open(r.dir.File("book.txt"), 1);
+        QCOMPARE(r.form.windowTitle(), QString("Varnel (book.txt)"));
+        r.form.TextBox->setFocus();
+        QTest::keyClick(r.form.TextBox, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(r.form.TextBox, "x");
+        QCOMPARE(r.form.windowTitle(), QString("*Varnel (book.txt)"));
+        r.lastSetup = {};
+        r.lastSetup.filterPosition = -1;  // stays so unless a dialog is shown
+        QTest::keyClick(r.form.TextBox, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(r.lastSetup.filterPosition, -1);
+        QVERIFY(r.errors.isEmpty());
+        QCOMPARE(Shown(ReadFileBytes(r.dir.File("book.txt"))), Shown("caf\xC3\xA9\r\nx\r\n"));
+        QVERIFY(!r.form.document().Modified);
+        QCOMPARE(r.form.windowTitle(), QString("Varnel (book.txt)"));
+
+        // A PalmDoc book stays one; the tool bar's button is Save.
+        r.form.editor().SetText("chapter one\r\n");
+        r.SaveAs(r.dir.File("novel"), 2);
+        r.form.editor().SetText("chapter two\r\n");
+        QCOMPARE(r.form.windowTitle(), QString("*Varnel (novel.pdb)"));
+        QAction* button = r.form.ActionToolBar1->actions().at(2);
+        QCOMPARE(button, r.form.Action("FileSave2"));
+        r.lastSetup.filterPosition = -1;
+        button->trigger();
+        QCOMPARE(r.lastSetup.filterPosition, -1);
+        QCOMPARE(Shown(ReadPalmDocBook(r.dir.File("novel.pdb"))), Shown("chapter two\r\n"));
+        QCOMPARE(r.form.windowTitle(), QString("Varnel (novel.pdb)"));
+
+        // A new document has no file yet: Save asks for one.
+        r.form.Action("Action5")->trigger();
+        r.form.editor().SetText("fresh\r\n");
+        r.next = {r.dir.File("fresh"), 1};
+        r.Save();
+        QCOMPARE(r.lastSetup.filterPosition, 1);
+        QCOMPARE(Shown(ReadFileBytes(r.dir.File("fresh.txt"))), Shown("fresh\r\n"));
+        QCOMPARE(r.form.SavePath(), r.dir.File("fresh.txt"));
+    }
+
+    // A name with one of the four extensions gives its format whatever type
+    // the dialog shows; a PalmDoc book opens as one whatever its name or the
+    // filter.
+    void typeFollowsTheName() {
+        Rig r;
+        r.form.editor().SetText("alpha\r\nbeta\r\n");
+        r.SaveAs(r.dir.File("x.htm"), 1);  // Plain Text chosen
+        QVERIFY(r.errors.isEmpty());
+        QVERIFY(ReadFileBytes(r.dir.File("x.htm")).find("<P>alpha<BR>") != std::string::npos);
+        QVERIFY(!FileExists(r.dir.File("x.htm.txt")));
+        QCOMPARE(r.form.document().docType(), DocType::HTM);
+        QCOMPARE(r.form.windowTitle(), QString("Varnel (x.htm)"));
+
+        r.SaveAs(r.dir.File("book.pdb"), 1);
+        std::filesystem::rename(r.dir.File("book.pdb"), r.dir.File("disguised.txt"));
+        r.form.Action("Action5")->trigger();
+        r.Open(r.dir.File("disguised.txt"), 1);
+        QVERIFY(r.errors.isEmpty());
+        QCOMPARE(Shown(r.Text()), Shown("alpha\r\nbeta\r\n"));
+        QCOMPARE(r.form.SaveFormat(), FileFormat::PalmDoc);
+    }
+
+    // The changed-document question offers Save: it saves, and a save that
+    // is cancelled cancels New and the close.
+    void unsavedQuestionCanSave() {
+        Rig r;
+        WriteFileAtomic(r.dir.File("a.txt"), "old\r\n");
+        r.Open(r.dir.File("a.txt"), 1);
+        r.form.editor().SetText("new\r\n");
+        r.answer = TMainForm::UnsavedAnswer::Save;
+        r.form.Action("Action5")->trigger();
+        QCOMPARE(r.questions, 1);
+        QCOMPARE(Shown(ReadFileBytes(r.dir.File("a.txt"))), Shown("new\r\n"));
+        QCOMPARE(Shown(r.Text()), Shown(""));
+
+        r.form.editor().SetText("unsaved\r\n");
+        r.cancel = true;  // the Save As dialog cancelled
+        r.form.Action("Action5")->trigger();
+        QCOMPARE(Shown(r.Text()), Shown("unsaved\r\n"));
+        r.form.show();
+        QVERIFY(!r.form.close());
+        QVERIFY(r.form.isVisible());
+        r.cancel = false;
+        r.next = {r.dir.File("kept"), 1};
+        QVERIFY(r.form.close());
+        QCOMPARE(Shown(ReadFileBytes(r.dir.File("kept.txt"))), Shown("unsaved\r\n"));
+    }
+
+    // A PalmDoc book whose file ends before its records do opens with a
+    // warning saying how much is missing; Save does not overwrite it.
+    void bookCutShortOpensWithAWarning() {
+        Rig r;
+        const std::string book = test::MakeBook(20000, 3);
+        QVERIFY(SaveAsPalmDoc(r.dir.File("whole.pdb"), book, {}));
+        std::string bytes = ReadFileBytes(r.dir.File("whole.pdb"));
+        bytes.resize(bytes.size() * 2 / 3);
+        WriteFileAtomic(r.dir.File("cut.pdb"), bytes);
+        r.Open(r.dir.File("cut.pdb"), 2);
+        QVERIFY(r.errors.isEmpty());
+        QCOMPARE(r.warnings.size(), 1);
+        QVERIFY2(
+            QRegularExpression("^Doc file cut short: [1-4] of 5 text records \\([1-9][0-9]* bytes of text\\) "
+                               "are missing$")
+                .match(r.warnings[0])
+                .hasMatch(),
+            qPrintable(r.warnings[0]));
+        QVERIFY(r.details.back().contains(QString::fromStdString(r.dir.File("cut.pdb"))));
+        QVERIFY(!r.Text().empty() && r.Text().size() < book.size());
+        QVERIFY(book.compare(0, r.Text().size(), r.Text()) == 0);
+        QCOMPARE(r.form.windowTitle(), QString("Varnel (cut.pdb)"));
+        r.cancel = true;
+        r.lastSetup.filterPosition = -1;
+        r.Save();
+        QCOMPARE(r.lastSetup.filterPosition, 1);  // Save As asked for a name
+        QCOMPARE(ReadFileBytes(r.dir.File("cut.pdb")) == bytes, true);
     }
 
     // Open starts on the default format's filter in the current folder, Save
@@ -279,9 +411,9 @@ private slots:
     void palmDocTitleIsTheFileName() {
         Rig r;
         r.form.editor().SetText("x\r\n");
-        r.SaveAs(r.dir.File("ch.1"), 4);
+        r.SaveAs(r.dir.File("ch.1"), 2);
         QCOMPARE(PalmTitle(r.dir.File("ch.1.pdb")), QString("ch.1"));
-        r.SaveAs(r.dir.File("The long and winding road to nowhere.PDB"), 4);
+        r.SaveAs(r.dir.File("The long and winding road to nowhere.PDB"), 2);
         QCOMPARE(PalmTitle(r.dir.File("The long and winding road to nowhere.PDB")),
                  QString("The long and winding road to no"));
         QVERIFY(r.errors.isEmpty());

@@ -109,12 +109,12 @@ private slots:
         WriteFileAtomic(r.dir.File("book.htm"), "precious\r\n");
         r.form.editor().SetText("new\r\n");
         r.replace = false;
-        r.SaveAs(r.dir.File("book"), 2);  // the HTML saver writes book.htm
+        r.SaveAs(r.dir.File("book"), 3);  // the HTML saver writes book.htm
         QCOMPARE(r.replaceAsked, QStringList({QString::fromStdString(r.dir.File("book.htm"))}));
         QCOMPARE(ReadFileBytes(r.dir.File("book.htm")), std::string("precious\r\n"));
         QVERIFY(r.form.document().Modified);
         r.replace = true;
-        r.SaveAs(r.dir.File("book"), 2);
+        r.SaveAs(r.dir.File("book"), 3);
         QVERIFY(ReadFileBytes(r.dir.File("book.htm")).find("new") != std::string::npos);
         // A new name is not asked about.
         r.SaveAs(r.dir.File("other"), 1);

@@ -5,13 +5,16 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
-#include <QTextBrowser>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
 #include <QToolBar>
 
 #include "TestSupport.h"
@@ -103,7 +106,8 @@ private slots:
         QCOMPARE(titles, QStringList({"&File", "&Edit", "&Document", "&Paragraphs", "&Lines", "T&ags",
                                       "&Characters", "F&ormat", "&Tools", "&Help"}));
         auto menu = [&](int i) { return form.menuBar()->actions()[i]->menu(); };
-        QCOMPARE(Items(menu(0)), QStringList({"&New", "&Open...", "-", "Save &As...", "-", "E&xit"}));
+        QCOMPARE(Items(menu(0)),
+                 QStringList({"&New", "&Open...", "-", "&Save", "Save &As...", "-", "E&xit"}));
         QCOMPARE(Items(menu(1)), QStringList({"&Undo", "&Redo", "-", "&Cut", "C&opy", "&Paste", "-", "&Find", "&Replace", "&Select All",
                                               "-", "Spell Check", "-", "Reflow &Book", "Remove Page Furni&ture",
                                               "Join Split &Words"}));
@@ -129,38 +133,53 @@ private slots:
 
         QStringList tools;
         for (QAction* a : form.ActionToolBar1->actions()) tools << (a->isSeparator() ? "-" : a->objectName());
-        QCOMPARE(tools, QStringList({"Action5", "FileOpen2", "FileSaveAs2", "-", "Action1", "Action2", "Action3",
-                                     "-", "Action24", "Action25", "-", "Action10", "Action28", "Action34",
-                                     "Action18", "-", "Action11", "Action12", "-", "Action13", "Action35", "-",
-                                     "Action14", "Action15", "Action17", "Action19", "-", "Action20", "Action21",
-                                     "Action22", "Action31"}));
+        QCOMPARE(tools, QStringList({"Action5",  "FileOpen2", "FileSave2", "-",        "Action1",  "Action2",
+                                     "Action3",  "-",         "Action24",  "Action25", "-",        "Action10",
+                                     "Action28", "Action34",  "Action18",  "-",        "Action11", "Action12",
+                                     "-",        "Action13",  "Action35",  "-",        "Action14", "Action15",
+                                     "Action17", "Action19",  "-",         "Action20", "Action21", "Action22",
+                                     "Action31"}));
     }
 
+    // The changed-document question as the user sees it: Save (the
+    // default), Don't Save and Cancel (Escape).
     void closeAsksOnlyWhenChanged() {
         test::TempDir dir;
         TMainForm form(dir.path());
-        int asked = 0;
-        bool answer = false;
-        QString question, title;
-        form.AskYesNo = [&](const QString& t, const QString& q) {
-            ++asked;
-            title = t;
-            question = q;
-            return answer;
-        };
         form.show();
         QVERIFY(form.close());
-        QCOMPARE(asked, 0);
 
         form.show();
         QTest::keyClicks(form.TextBox, "x");
         QVERIFY(form.document().Modified);
+        QStringList buttons;
+        QString question, title, defaultButton;
+        auto answerWith = [&](const QString& chosen) {
+            QTimer::singleShot(0, [&, chosen] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box) return;
+                title = box->windowTitle();
+                question = box->text();
+                buttons.clear();
+                for (QAbstractButton* b : box->buttons()) buttons << b->text();
+                defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+                if (chosen == "Escape") {
+                    QTest::keyClick(box, Qt::Key_Escape);
+                    return;
+                }
+                for (QAbstractButton* b : box->buttons())
+                    if (b->text() == chosen) b->click();
+            });
+        };
+        answerWith("Escape");
         QVERIFY(!form.close());
-        QCOMPARE(asked, 1);
         QCOMPARE(title, QString("Document Changed"));
         QCOMPARE(question, QString("This Document Has Changed, Are you sure?"));
+        buttons.sort();
+        QCOMPARE(buttons, QStringList({"&Save", "Cancel", "Do&n't Save"}));
+        QCOMPARE(defaultButton, QString("&Save"));
         QVERIFY(form.isVisible());
-        answer = true;
+        answerWith("Do&n't Save");
         QVERIFY(form.close());
     }
 
@@ -173,7 +192,7 @@ private slots:
         form.TextBox->setFocus();
         QTest::keyClick(form.TextBox, Qt::Key_J, Qt::ControlModifier);
         QCOMPARE(QString::fromStdString(form.editor().Text()), QString("one two\r\n\r\nThree\r\n"));
-        QVERIFY(form.Panel(2)->text().endsWith('%'));
+        QCOMPARE(form.Panel(2)->text(), QString());  // the figure goes when the command ends
         QTest::keyClick(form.TextBox, Qt::Key_Z, Qt::ControlModifier);
         QCOMPARE(QString::fromStdString(form.editor().Text()), QString("one\r\ntwo\r\n\r\nThree\r\n"));
     }

@@ -17,8 +17,9 @@ struct WindowRig {
     TempDir dir;
     TMainForm form{dir.path()};
     QStringList errors;        // messages shown
+    QStringList warnings;      // warnings shown
     int questions = 0;         // changed-document questions asked
-    bool answer = true;        // the answer to them
+    TMainForm::UnsavedAnswer answer = TMainForm::UnsavedAnswer::DontSave;  // the answer to them
     TMainForm::FileDialogSetup lastSetup;  // what the last file dialog was given
     TMainForm::FileChoice next;            // what the next file dialog answers
     bool cancel = false;
@@ -36,7 +37,11 @@ struct WindowRig {
             replaceAsked << name;
             return replace;
         };
-        form.AskYesNo = [this](const QString&, const QString&) {
+        form.ShowWarning = [this](const QString& t) {
+            warnings << t;
+            details << form.ErrorDetails;
+        };
+        form.AskUnsaved = [this](const QString&, const QString&) {
             ++questions;
             return answer;
         };
@@ -52,6 +57,7 @@ struct WindowRig {
         next = {name, position};
         form.Action("FileOpen2")->trigger();
     }
+    void Save() { form.Action("FileSave2")->trigger(); }
     void SaveAs(const std::string& name, int position) {
         next = {name, position};
         form.Action("FileSaveAs2")->trigger();
