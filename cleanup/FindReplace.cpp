@@ -40,4 +40,8 @@ std::string NotFoundMessage(std::string_view find) {
     return "\"" + std::string(find) + "\" Not Found!";
 }
 
+std::string ReplacedMessage(std::size_t count) {
+    return "Replaced " + std::to_string(count) + (count == 1 ? " occurrence." : " occurrences.");
+}
+
 }  // namespace varnel

@@ -34,4 +34,8 @@ bool ReplaceInEditor(Editor& editor, std::string_view find, std::string_view rep
 // expanded, in double quotes, then " Not Found!".
 std::string NotFoundMessage(std::string_view find);
 
+// What Replace All says when it has replaced `count` (at least 1)
+// occurrences: "Replaced 1 occurrence." or "Replaced N occurrences.".
+std::string ReplacedMessage(std::size_t count);
+
 }  // namespace varnel

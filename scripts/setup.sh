@@ -19,8 +19,9 @@ VARNEL_PACKAGES=(
   fonts-dancingscript
 )
 # Tests only: the PalmDoc peer used as an oracle, fonts for offscreen layout,
-# a virtual X server and xprop for the caption test.
-VARNEL_TEST_PACKAGES=(txt2pdbdoc fonts-dejavu-core xvfb xauth x11-utils patch parallel)
+# a virtual X server and xprop for the caption test, desktop-file-validate
+# for the installed desktop entry.
+VARNEL_TEST_PACKAGES=(txt2pdbdoc fonts-dejavu-core xvfb xauth x11-utils patch parallel desktop-file-utils)
 
 varnel_install() {
   local missing=()

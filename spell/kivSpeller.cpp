@@ -139,6 +139,7 @@ void TkivSpeller::Check(std::string& text, const SpellerViewFactory& makeView) {
     CheckText = text;
     if (MainDictionary.empty()) throw Error(kNoDictionary);
     WordStart = WordEnd = 0;
+    Growth = 0;
     std::string_view word;
     for (;;) {
         word = GetNextWord();
@@ -168,6 +169,7 @@ void TkivSpeller::ChangeWord() {
     const std::string r = Dialog->EditText();
     if (r.empty()) return;
     CheckText.replace(WordStart, WordEnd - WordStart, r);
+    Growth += static_cast<std::ptrdiff_t>(r.size()) - static_cast<std::ptrdiff_t>(WordEnd - WordStart);
     WordEnd = WordStart + r.size();
     SkipWord();
 }

@@ -90,6 +90,10 @@ public:
     // The current word: CheckText[WordStart, WordEnd). Positions from 0.
     std::size_t WordStart = 0;
     std::size_t WordEnd = 0;
+    // Bytes the changes so far added to CheckText (negative when they took
+    // some away): the current word stands at WordStart - Growth in the text
+    // the check was given.
+    std::ptrdiff_t Growth = 0;
 
     // If the file exists, MainDictionary := its content (a 0-byte file gives
     // the empty list); in any case the index and word set are rebuilt. Throws

@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <algorithm>
 
 #include "about/CEVersionInfo.h"
@@ -46,8 +47,9 @@ QFont TAboutForm::ScriptFont() {
 
 TAboutForm::TAboutForm(QWidget* owner) : QDialog(owner) {
     setWindowTitle("About Varnel");
-    // The client area of a box 267 x 165 pixels outside.
-    setFixedSize(259, 138);
+    // The client area of a box 267 x 165 pixels outside, and a row below it
+    // for the Close button.
+    setFixedSize(259, 168);
     QFont small = font();
     small.setPixelSize(11);
     setFont(small);
@@ -76,6 +78,12 @@ TAboutForm::TAboutForm(QWidget* owner) : QDialog(owner) {
     FileVersion = place(new QLabel("Version :"), "FileVersion", 0, 112, 257, 13);
     FileVersion->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     for (QLabel* label : {Image1, Label1, Label2, Label3, FileVersion}) label->installEventFilter(this);
+    CloseButton = new QPushButton("Close", this);
+    CloseButton->setObjectName("CloseButton");
+    CloseButton->setGeometry(92, 136, 75, 24);
+    CloseButton->setDefault(true);
+    CloseButton->setFocus();
+    connect(CloseButton, &QPushButton::clicked, this, &QDialog::accept);
     FormCreate();
 }
 

@@ -4,12 +4,14 @@
 
 // The About box: the program's icon, its name, a two-line description and
 // the version of the running program. A click on the box, the icon or the
-// three upper labels closes it; a click on the version line does nothing.
+// three upper labels closes it, and so do its Close button (the default)
+// and Escape; a click on the version line does nothing.
 
 #include <QDialog>
 #include <QFont>
 
 class QLabel;
+class QPushButton;
 
 namespace varnel {
 
@@ -23,6 +25,7 @@ public:
     QLabel* Label2 = nullptr;
     QLabel* Label3 = nullptr;
     QLabel* FileVersion = nullptr;
+    QPushButton* CloseButton = nullptr;
 
     void FormCreate();
     void Label1Click();

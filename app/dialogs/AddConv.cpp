@@ -26,6 +26,7 @@ TConvForm::TConvForm(QWidget* owner) : QDialog(owner) {
     Label2->setGeometry(144, 26, 12, 13);
     CharTo = new QLineEdit(this);
     CharTo->setObjectName("CharTo");
+    CharTo->setToolTip("The character to convert to, or its code (0 to 255) as the first field shows");
     CharTo->setGeometry(160, 24, 33, 21);
     Button1 = new QPushButton("Ok", this);
     Button1->setObjectName("Button1");

@@ -105,6 +105,9 @@ void TkivSpellerF::ShowWord(const std::string& word, const std::string& context)
     lstsuggest->blockSignals(false);
     txtspell->setText(codec_.decode(word));
     lblcontext->setText(codec_.decode(context));
+    if (OnShowWord)
+        OnShowWord(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(Speller.WordStart) - Speller.Growth),
+                   word.size());
     txtspell->setFocus();
     txtspell->selectAll();
 }

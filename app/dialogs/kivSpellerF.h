@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,9 @@ public:
     TkivSpellerF(TkivSpeller& speller, AnsiCodecFns codec, QWidget* parent = nullptr);
 
     TkivSpeller& Speller;
+    // Called with each word shown: its start in the text the check was
+    // given, and its length. The window selects it in the editor.
+    std::function<void(std::size_t start, std::size_t length)> OnShowWord;
 
     QWidget* Panel1 = nullptr;
     QLineEdit* txtspell = nullptr;

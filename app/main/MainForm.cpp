@@ -47,6 +47,10 @@ QString MessageText(const std::string& bytes) {
 }
 
 TMainForm::TMainForm(std::string dataDir, QWidget* parent) : QMainWindow(parent), dataDir_(std::move(dataDir)) {
+    AskYesNo = [this](const QString& title, const QString& text) {
+        return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No,
+                                     QMessageBox::No) == QMessageBox::Yes;
+    };
     AskUnsaved = [this](const QString& title, const QString& text) {
         // Save is the default and Escape cancels: neither Enter nor Escape
         // throws the book away.
@@ -446,9 +450,15 @@ void TMainForm::FormatSetFontExecute() {
 // ---- Help ----
 
 void TMainForm::Action26Execute() {
-    QFile file(VARNEL_HELP_FILE);
+    // An installed program carries its help page in its data folder; the
+    // build tree reads the source's.
+    const std::string installed = JoinPath(dataDir_, "help/index.html");
+    const QString help =
+        FileExists(installed) ? QFile::decodeName(installed.c_str()) : QString(VARNEL_HELP_FILE);
+    QFile file(help);
     if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(Format("Cannot open file \"%s\". %s", {VARNEL_HELP_FILE, file.errorString().toStdString()}));
+        throw EFOpenError(Format("Cannot open file \"%s\". %s",
+                                 {QFile::encodeName(help).toStdString(), file.errorString().toStdString()}));
     if (!helpWindow_) {
         auto* window = new QDialog(this, Qt::Window);
         window->setWindowTitle("Varnel Help");
@@ -462,7 +472,7 @@ void TMainForm::Action26Execute() {
         helpWindow_ = window;
     }
     auto* browser = helpWindow_->findChild<QTextBrowser*>("HelpBrowser");
-    browser->setSource(QUrl::fromLocalFile(VARNEL_HELP_FILE));
+    browser->setSource(QUrl::fromLocalFile(help));
     helpWindow_->show();
     helpWindow_->raise();
     helpWindow_->activateWindow();

@@ -169,6 +169,11 @@ public:
     // Opens `path` as the Open dialog would with the filter of its extension
     // (OpenFilterPositionOf), after the changed-document question.
     void OpenFileByName(const std::string& path);
+    // The files named on the command line (`varnel book.txt`): the first is
+    // opened as OpenFileByName opens it; when there are more, a message says
+    // that only the first was opened. Relative names are taken from the
+    // current folder.
+    void OpenFromCommandLine(const QStringList& names);
     // The File menu's recent file: opened, or, when it no longer exists,
     // reported and dropped from the list.
     void OpenRecentFile(const std::string& path);
@@ -189,6 +194,8 @@ public:
     // Replaceable for tests: the Save / Don't Save / Cancel question, and the
     // error message box.
     std::function<UnsavedAnswer(const QString& title, const QString& text)> AskUnsaved;
+    // Replaceable for tests: a Yes/No question, No the default; true for Yes.
+    std::function<bool(const QString& title, const QString& text)> AskYesNo;
     std::function<void(const QString& text)> ShowError;
     // The warning box (a book opened cut short), with ErrorDetails beneath.
     std::function<void(const QString& text)> ShowWarning;

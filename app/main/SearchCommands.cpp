@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 
 #include "app/dialogs/AddConv.h"
 #include "app/dialogs/FindDialog.h"
@@ -82,7 +83,12 @@ void TMainForm::ReplaceDialog1Replace() {
     const std::string replace = EncodeAnsi(ReplaceDialog1->ReplaceText());
     const Match match = MatchOf(*ReplaceDialog1);
     if (!ReplaceDialog1->ReplaceOne()) {
+        // Counted first on the text as Replace All sees it, so the message
+        // can say how many it replaced.
+        const std::size_t count = CountOccurrences(Relined(editor().Text()), ExpandEscapes(find), match);
+        if (count == 0) return ShowMessage("Varnel", BoxText(NotFoundMessage(find)));
         ReplaceAllInDocument(*doc_, find, replace, match);
+        ShowMessage("Replace All", BoxText(ReplacedMessage(count)));
         return;
     }
     if (ReplaceInEditor(editor(), find, replace, match))
@@ -93,7 +99,12 @@ void TMainForm::ReplaceDialog1Replace() {
 
 void TMainForm::Action29Execute() {
     const std::string selected = editor().SelText();
-    if (selected.empty()) return;
+    if (selected.empty()) {
+        ShowMessage("Add Conversion",
+                    "Nothing is selected. Select the character to convert first: Add Conversion adds a "
+                    "conversion for the first selected character.");
+        return;
+    }
     const auto from = static_cast<unsigned char>(selected[0]);
     TConvForm form(this);
     form.CharFrom->setText(QString::number(from));
@@ -102,6 +113,22 @@ void TMainForm::Action29Execute() {
     const QString typed = form.CharTo->text();
     if (typed.isEmpty()) {
         ShowMessage("Add Conversion", "No character was typed to convert to, so no conversion was added.");
+        return;
+    }
+    // A code, as the "from" field shows one: digits only, 0 to 255.
+    static const QRegularExpression digits("^[0-9]+$");
+    if (digits.match(typed).hasMatch()) {
+        bool ok = false;
+        const int code = typed.toInt(&ok);
+        if (!ok || code > 255) {
+            ShowMessage("Add Conversion",
+                        QString("%1 is no character code: a code is a number from 0 to 255 (as the "
+                                "first field shows), or type the character itself.")
+                            .arg(typed));
+            return;
+        }
+        if (!AddConversion(dataDir_, from, static_cast<unsigned char>(code)))
+            ShowMessage("Error!", BoxText(ConversionExistsMessage(from)));
         return;
     }
     // The first character typed; one the code page lacks has no code.

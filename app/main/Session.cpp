@@ -7,6 +7,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMenu>
@@ -113,6 +114,15 @@ void TMainForm::RememberRecentFile(const std::string& path) {
 
 void TMainForm::OpenFileByName(const std::string& path) {
     FileOpen1Accept(path, OpenFilterPositionOf(path));
+}
+
+void TMainForm::OpenFromCommandLine(const QStringList& names) {
+    if (names.isEmpty()) return;
+    const QString first = QFileInfo(names.front()).absoluteFilePath();
+    Guarded([this, &first] { OpenFileByName(QFile::encodeName(first).toStdString()); });
+    if (names.size() > 1)
+        ShowMessage("Varnel", QString("Varnel opens one book at a time: it opened %1. Not opened: %2.")
+                                  .arg(QFileInfo(first).fileName(), names.mid(1).join(", ")));
 }
 
 void TMainForm::OpenRecentFile(const std::string& path) {

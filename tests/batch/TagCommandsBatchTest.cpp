@@ -56,5 +56,36 @@ TEST(TagCommandsBatch, ListedAndRunWithTheDataFoldersTagTable) {
     EXPECT_EQ(ReadFileBytes(dir.File("varnel.ini")).find("General"), std::string::npos);
 }
 
+// The tag table shipped in the program's varnel.ini converts headings, bold
+// and italic between the three notations out of the box, and back.
+TEST(TagCommandsBatch, TheShippedTableConvertsOutOfTheBox) {
+    const std::string batch = Quoted(VARNEL_BATCH_EXE);
+    test::TempDir dir;
+    struct Case {
+        const char* command;
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"Text 2 Html", "[h]Title[/h] a [b]bold[/b] and [I]italic[/I] word\r\n",
+         "<H2>Title</H2> a <B>bold</B> and <I>italic</I> word\r\n"},
+        {"Html 2 Rtf", "<H2>Title</H2> a <b>bold</b> and <I>italic</I> word\r\n",
+         "\\fs32\\b Title\\b0\\fs24  a \\b bold\\b0  and \\i italic\\i0  word\r\n"},
+        {"Rtf 2 Html", "\\fs32\\b Title\\b0\\fs24  a \\b bold\\b0  and \\i italic\\i0  word\r\n",
+         "<H2>Title</H2> a <B>bold</B> and <I>italic</I> word\r\n"},
+        {"Html 2 Text", "<H2>Title</H2> a <B>bold</B>\r\n", "[h]Title[/h] a [b]bold[/b]\r\n"},
+        {"Strip Text Tags", "[h]Title[/h] a [b]bold[/b]\r\n", "Title a bold\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        WriteFileAtomic(dir.File("in.txt"), c.in);
+        int status = -1;
+        // No --data: the program's own data folder.
+        const std::string out =
+            RunShell(batch + " --run " + Quoted(c.command) + " " + Quoted(dir.File("in.txt")) + " -", status);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(test::Escaped(out), test::Escaped(c.out));
+    }
+}
+
 }  // namespace
 }  // namespace varnel

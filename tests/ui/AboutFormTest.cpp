@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -52,6 +53,19 @@ private slots:
             QTest::mouseClick(part, Qt::LeftButton, {}, QPoint(2, 2));
             QVERIFY2(!box.isVisible(), qPrintable(part->objectName()));
         }
+    }
+
+    void theCloseButtonAndEscapeCloseIt() {
+        TAboutForm box(nullptr);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QVERIFY(box.CloseButton->isDefault());
+        QTest::mouseClick(box.CloseButton, Qt::LeftButton);
+        QVERIFY(!box.isVisible());
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QTest::keyClick(&box, Qt::Key_Escape);
+        QVERIFY(!box.isVisible());
     }
 
     void aboutCommandShowsTheBoxModally() {

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
@@ -344,6 +345,22 @@ private slots:
         r.next = {r.dir.File("kept"), 1};
         QVERIFY(r.form.close());
         QCOMPARE(Shown(ReadFileBytes(r.dir.File("kept.txt"))), Shown("unsaved\r\n"));
+    }
+
+    // `varnel a.txt b.txt`: the first book opens (a relative name from the
+    // current folder), and a message names the ones that did not.
+    void commandLineOpensTheFirstBook() {
+        Rig r;
+        WriteFileAtomic(r.dir.File("a.txt"), "first\r\n");
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(QString::fromStdString(r.dir.path()));
+        r.form.OpenFromCommandLine({"a.txt", "b.txt", "c.pdb"});
+        QDir::setCurrent(before);
+        QVERIFY(r.errors.isEmpty());
+        QCOMPARE(Shown(r.Text()), Shown("first\r\n"));
+        QCOMPARE(r.form.SavePath(), r.dir.File("a.txt"));
+        QCOMPARE(r.notes, QStringList{"Varnel: Varnel opens one book at a time: it opened a.txt. Not opened: "
+                                      "b.txt, c.pdb."});
     }
 
     // A PalmDoc book whose file ends before its records do opens with a

@@ -127,13 +127,22 @@ private slots:
         TMainForm form(dir.path());
         form.editor().SetText("typed\r\n");
         QVERIFY(form.document().Modified);
-        bool noIsDefault = false;
+        // Enter is Save: with no file yet, Save As asks for a name, and
+        // cancelling that keeps the text.
+        QString defaultButton;
         WhenShown<QMessageBox>([&](QMessageBox* box) {
-            noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+            defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
             QTest::keyClick(box, Qt::Key_Return);
         });
+        int saveDialogs = 0;
+        form.AskSaveFile = [&](const TMainForm::FileDialogSetup&, TMainForm::FileChoice&) {
+            ++saveDialogs;
+            return false;
+        };
         QVERIFY(!form.ConfirmDiscard());
-        QVERIFY(noIsDefault);
+        QCOMPARE(defaultButton, QString("&Save"));
+        QCOMPARE(saveDialogs, 1);
+        QCOMPARE(QString::fromStdString(form.editor().Text()), QString("typed\r\n"));
     }
 
     void messagesNameTheFileAndTheReason() {

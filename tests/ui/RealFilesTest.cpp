@@ -65,14 +65,14 @@ private slots:
         struct Format {
             int save, open;
             const char* ext;
-        } formats[] = {{1, 1, ".txt"}, {2, 3, ".htm"}, {3, 4, ".rtf"}, {4, 2, ".pdb"}};
+        } formats[] = {{1, 1, ".txt"}, {3, 3, ".htm"}, {4, 4, ".rtf"}, {2, 2, ".pdb"}};
         for (const Format& f : formats) {
             r.form.editor().SetText(text);
             r.SaveAs(r.dir.File("copy"), f.save);
             QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors.join("; ")));
             r.Open(r.dir.File(std::string("copy") + f.ext), f.open);
             QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors.join("; ")));
-            if (f.save == 1 || f.save == 4) {
+            if (f.save == 1 || f.save == 2) {
                 QVERIFY2(r.Text() == text, f.ext);  // exact for text and PalmDoc
             } else {
                 QVERIFY2(r.Preview().contains(expected), f.ext);

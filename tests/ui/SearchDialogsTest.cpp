@@ -111,7 +111,8 @@ private slots:
         QTest::mouseClick(d->ReplaceAllButton, Qt::LeftButton);
         QCOMPARE(Shown(r.Text()), Shown("onetwothreefour\r\n"));
         QCOMPARE(r.form.Panel(1)->text(), QString("Idle"));
-        QVERIFY(r.messages.isEmpty());
+        QCOMPARE(r.messages, QStringList{"Replace All: Replaced 2 occurrences."});
+        r.messages.clear();
         r.form.TextBox->undo();  // Replace All is one step
         QCOMPARE(Shown(r.Text()), Shown("onetwo-\r\nthree-\r\nfour\r\n"));
 
@@ -157,8 +158,11 @@ private slots:
         const std::string table = r.dir.File("chars.ext");
 
         r.SetText("xyz\r\n");
-        r.form.Action("Action29")->trigger();  // nothing selected: no dialog
+        r.form.Action("Action29")->trigger();  // nothing selected: no dialog, and why
         QCOMPARE(runs, 0);
+        QCOMPARE(r.messages.size(), 1);
+        QVERIFY(r.messages[0].startsWith("Add Conversion: Nothing is selected."));
+        r.messages.clear();
 
         r.form.editor().Select(0, 3);
         r.form.Action("Action29")->trigger();
@@ -177,9 +181,18 @@ private slots:
         QVERIFY(r.messages[1].startsWith("Add Conversion: No character was typed"));
         QCOMPARE(Shown(ReadFileBytes(table)), Shown("120=97\r\n"));
 
+        // The "to" field takes a code as the "from" field shows one.
+        answer = "300";
+        r.form.Action("Action29")->trigger();
+        QCOMPARE(r.messages.size(), 3);
+        QVERIFY(r.messages[2].startsWith("Add Conversion: 300 is no character code"));
+        answer = "98";
+        r.form.Action("Action29")->trigger();
+        QCOMPARE(Shown(ReadFileBytes(table)), Shown("120=97\r\n121=98\r\n"));
+
         r.form.editor().Select(0, 0);
         r.form.Action("Action16")->trigger();  // Conv Extended Ascii with that table
-        QCOMPARE(Shown(r.Text()), Shown("ayz\r\n"));
+        QCOMPARE(Shown(r.Text()), Shown("abz\r\n"));
         QVERIFY(r.errors.isEmpty());
         r.form.TextBox->undo();
         QCOMPARE(Shown(r.Text()), Shown("xyz\r\n"));

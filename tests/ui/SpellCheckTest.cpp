@@ -93,6 +93,38 @@ private slots:
         QCOMPARE(Shown(r.Text()), Shown(kText));
     }
 
+    // Each word shown is selected in the editor where it stands (after the
+    // changes made before it), the selection comes back before the text is
+    // written, and a check that reaches the end says so.
+    void theWordShownIsSelectedAndTheEndIsTold() {
+        Rig r;
+        WriteFileAtomic(r.dir.File("english.dic"), kList);
+        r.form.editor().SetText(kText);
+        r.form.editor().Select(0, 0);
+        std::vector<std::pair<std::size_t, std::size_t>> selections;
+        auto sel = [&r] { return std::make_pair(r.form.editor().SelStart(), r.form.editor().SelLength()); };
+        SpellCheck(r, [&](TkivSpellerF& d, const QString&) {
+            selections.push_back(sel());
+            d.txtspell->setText("Thee");  // one letter longer
+            QTest::mouseClick(d.btnchange, Qt::LeftButton);
+            selections.push_back(sel());
+            QTest::mouseClick(d.btnSkip, Qt::LeftButton);
+            selections.push_back(sel());
+            QTest::mouseClick(d.btnSkip, Qt::LeftButton);  // the last word: the end
+        });
+        using P = std::pair<std::size_t, std::size_t>;
+        QCOMPARE(selections, (std::vector<P>{P{0, 3}, P{15, 3}, P{25, 4}}));
+        QCOMPARE(Shown(r.Text()), Shown("Thee cat sat on teh mat.\r\nwrod\r\n"));
+        QCOMPARE(r.notes, QStringList{"Spell Check: The spelling check is complete."});
+
+        r.notes.clear();
+        r.form.editor().SetText("the cat\r\n");
+        SpellCheck(r, {});
+        QCOMPARE(
+            r.notes,
+            QStringList{"Spell Check: The spelling check is complete: every word is in the word lists."});
+    }
+
     void doubleClickOnASuggestionChangesTheWord() {
         Rig r;
         WriteFileAtomic(r.dir.File("english.dic"), kList);

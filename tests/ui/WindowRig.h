@@ -18,6 +18,7 @@ struct WindowRig {
     TMainForm form{dir.path()};
     QStringList errors;        // messages shown
     QStringList warnings;      // warnings shown
+    QStringList notes;         // plain messages shown, "caption: text"
     int questions = 0;         // changed-document questions asked
     TMainForm::UnsavedAnswer answer = TMainForm::UnsavedAnswer::DontSave;  // the answer to them
     TMainForm::FileDialogSetup lastSetup;  // what the last file dialog was given
@@ -36,6 +37,9 @@ struct WindowRig {
         form.AskReplace = [this](const QString& name) {
             replaceAsked << name;
             return replace;
+        };
+        form.ShowMessage = [this](const QString& caption, const QString& text) {
+            notes << caption + ": " + text;
         };
         form.ShowWarning = [this](const QString& t) {
             warnings << t;
