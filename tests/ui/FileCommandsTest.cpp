@@ -451,14 +451,15 @@ private slots:
         WriteFileAtomic(r.dir.File("nul.txt"), std::string("abc\0def\r\n", 9));
         r.form.editor().SetText("before\r\n");
         r.form.document().Modified = false;  // no changed-document question
-        r.answer = false;                    // the question's No: nothing changes
+        r.yesNoAnswer = false;               // the question's No: nothing changes
         r.Open(r.dir.File("nul.txt"), 1);
-        QCOMPARE(r.questions, 1);
+        QCOMPARE(r.yesNoQuestions, 1);
         QCOMPARE(Shown(r.Text()), Shown("before\r\n"));
-        r.answer = true;  // Yes: the whole text, without the NUL
+        r.yesNoAnswer = true;  // Yes: the whole text, without the NUL
         r.Open(r.dir.File("nul.txt"), 1);
         QCOMPARE(Shown(r.Text()), Shown("abcdef\r\n"));
-        QCOMPARE(r.questions, 2);  // the NUL question each time, no other
+        QCOMPARE(r.yesNoQuestions, 2);  // the NUL question each time
+        QCOMPARE(r.questions, 0);       // and no other
         QVERIFY(r.errors.isEmpty());
     }
 

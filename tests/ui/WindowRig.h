@@ -21,6 +21,8 @@ struct WindowRig {
     QStringList notes;         // plain messages shown, "caption: text"
     int questions = 0;         // changed-document questions asked
     TMainForm::UnsavedAnswer answer = TMainForm::UnsavedAnswer::DontSave;  // the answer to them
+    int yesNoQuestions = 0;    // other Yes/No questions asked
+    bool yesNoAnswer = true;   // the answer to them
     TMainForm::FileDialogSetup lastSetup;  // what the last file dialog was given
     TMainForm::FileChoice next;            // what the next file dialog answers
     bool cancel = false;
@@ -44,6 +46,10 @@ struct WindowRig {
         form.ShowWarning = [this](const QString& t) {
             warnings << t;
             details << form.ErrorDetails;
+        };
+        form.AskYesNo = [this](const QString&, const QString&) {
+            ++yesNoQuestions;
+            return yesNoAnswer;
         };
         form.AskUnsaved = [this](const QString&, const QString&) {
             ++questions;
