@@ -22,6 +22,7 @@
 #include "Version.h"
 #include "batch/BatchJob.h"
 #include "batch/ManyBooks.h"
+#include "checks/CheckRegistry.h"
 #include "core/CommandTable.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"
@@ -39,6 +40,7 @@ constexpr const char* kUsage =
     "Usage: varnel-batch [OPTIONS] INPUT OUTPUT\n"
     "       varnel-batch [OPTIONS] --out-dir DIR --to FORMAT [-r] [--jobs N] [--summary FILE] INPUT...\n"
     "       varnel-batch [--from FORMAT] [--data DIR] --check-spelling INPUT [--suggest]\n"
+    "       varnel-batch [--from FORMAT] [--data DIR] --check KIND INPUT\n"
     "       varnel-batch --list\n"
     "\n"
     "Runs Varnel's text commands on books, as the editor does.\n"
@@ -84,6 +86,9 @@ constexpr const char* kUsage =
     "  --check-spelling       list INPUT's words that are in neither english.dic nor\n"
     "                         user.dic of the data folder, one \"LINE:COLUMN: WORD\" each\n"
     "  --suggest              with --check-spelling: add \" -> \" and the suggested corrections\n"
+    "  --check KIND           run a check on INPUT (quotes, scannos, hyphens, encoding or\n"
+    "                         spelling) and list its findings, one\n"
+    "                         \"LINE<TAB>COLUMN<TAB>KIND<TAB>MESSAGE<TAB>CONTEXT\" each\n"
     "  --list                 list the runnable commands\n"
     "  -q                     no progress display\n"
     "  --help, --version\n"
@@ -111,6 +116,7 @@ struct Options {
     std::string summary;
     bool dropNul = false;
     bool checkSpelling = false, suggest = false;
+    const CheckDef* check = nullptr;  // --check KIND
     std::vector<std::string> files;
 };
 
@@ -314,6 +320,10 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
             if (!IsFolder(o.outDir)) throw EBatchUsage("--out-dir " + o.outDir + ": no such folder");
         } else if (a == "--check-spelling") {
             o.checkSpelling = true;
+        } else if (a == "--check") {
+            const std::string kind = need(i, ("a check: " + CheckKinds()).c_str());
+            o.check = FindCheck(kind);
+            if (!o.check) throw EBatchUsage("--check takes " + CheckKinds() + ", not '" + kind + "'");
         } else if (a == "--suggest") {
             o.suggest = true;
         } else if (a == "-q") {
@@ -325,6 +335,13 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
         }
     }
     if (o.suggest && !o.checkSpelling) throw EBatchUsage("--suggest goes with --check-spelling");
+    if (o.check) {
+        if (o.checkSpelling || o.suggest || !o.plan.steps.empty() || o.plan.select || o.to ||
+            !o.outDir.empty() || o.dryRun || o.recursive || o.jobs || !o.summary.empty() || !o.reportFile.empty())
+            throw EBatchUsage("--check takes only --from, --from-encoding, --data and -q");
+        if (o.files.size() != 1) throw EBatchUsage("--check takes one INPUT");
+        return o;
+    }
     if (o.checkSpelling) {
         if (!o.plan.steps.empty() || o.plan.select || o.to || !o.outDir.empty())
             throw EBatchUsage("--check-spelling takes only --from, --data, -q, --drop-nul and --suggest");
@@ -515,6 +532,36 @@ void CheckSpelling(const Options& o, const std::string& input, BookFormat from) 
         throw EWriteError("Unable to write to standard output");
 }
 
+// --check KIND: one "LINE<TAB>COLUMN<TAB>KIND<TAB>MESSAGE<TAB>CONTEXT" line
+// per finding, in text order; the check's notes go to standard error.
+void RunCheck(const Options& o, const std::string& input, BookFormat from) {
+    MemoryEditor editor;
+    ConsoleStatus status(!o.quiet && isatty(STDERR_FILENO), input);
+    Document doc(editor, status);
+    {
+        StateScope state(doc, "Loading", false);
+        editor.AdoptText(LoadBook(input, from, o.fromEncoding));
+    }
+    StateScope state(doc, "Checking", false);
+    // The checks read UTF-8.
+    const std::string text = EncodeUtf8(editor.TextView(), false);
+    CheckResult result = o.check->run({text, o.plan.dataDir});
+    for (const std::string& note : result.notes)
+        std::fprintf(stderr, "varnel-batch: %s: %s\n", input.c_str(), note.c_str());
+    std::string out;
+    for (const LocatedFinding& f : LocateFindings(text, std::move(result.findings))) {
+        out += FormatFinding(f, o.check->kind);
+        out += '\n';
+        if (out.size() >= (1u << 20)) {
+            if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size())
+                throw EWriteError("Unable to write to standard output");
+            out.clear();
+        }
+    }
+    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)
+        throw EWriteError("Unable to write to standard output");
+}
+
 std::string ExecutableFolder() {
     char buf[4096];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -552,6 +599,18 @@ int Main(int argc, char** argv) {
         o.plan.script = script.get();
     }
 
+    if (o.check) {
+        const std::string& input = o.files[0];
+        try {
+            RunCheck(o, input, o.from.value_or(input == "-" ? BookFormat::Txt : BookFormatOfName(input)));
+            return 0;
+        } catch (const std::bad_alloc&) {
+            Report(input, "Out of memory");
+        } catch (const std::exception& e) {
+            Report(e.what() == std::string(kNoDictionary) ? std::string() : input, MessageWithReason(e));
+        }
+        return kFailed;
+    }
     if (o.checkSpelling) {
         const std::string& input = o.files[0];
         try {

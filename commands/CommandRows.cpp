@@ -6,6 +6,7 @@
 // feature includes another and core/ includes none.
 #include "core/CommandTable.h"
 
+#include "checks/EncodingCheck.h"
 #include "cleanup/BlankLines.h"
 #include "cleanup/CharCleanup.h"
 #include "cleanup/Indent.h"
@@ -15,12 +16,24 @@
 #include "commands/ReflowCommands.h"
 #include "markup/Strip.h"
 #include "markup/TagConvert.h"
+#include "core/TextRules.h"
+#include "formats/TextEncoding.h"
 
 namespace varnel {
 
 namespace {
 
 constexpr const char* kNone = "";
+
+// Repair Encoding: the mojibake of the working text turned back into the
+// characters it stands for; a text without any is left as it is.
+// The document holds Windows-1252 bytes with "&#N;" for other characters, so
+// the repair works on its UTF-8 form and the result is turned back.
+void RepairEncodingInLines(Lines& lines, const CommandContext&, const ProgressFn&) {
+    std::size_t repaired = 0;
+    std::string text = RepairEncoding(EncodeUtf8(lines.Text(), false), &repaired);
+    if (repaired) lines = SplitLines(DetectAndDecode(std::move(text), ReadEncoding::Utf8).text);
+}
 
 // Columns: name, category, caption, hint, shortcut, picture, checkable,
 // checked at start, radio group, state word, transformation, list builder,
@@ -120,6 +133,12 @@ const CommandDef kCommands[] = {
      false, false, 0, nullptr, nullptr, nullptr, "ReverseCase"},
     {"Action31", "Characters", "Single 2 Double Quotes", "Convert Single Quotes to Double Quotes.", kNone, 20,
      false, false, 0, "Formatting", SingleToDoubleQuotes, nullptr},
+    {"CheckQuotes", "Check", "&Quotes", "Quotes|List unbalanced and wrong-facing quotes in the results panel", kNone, -1, false, false, 0, nullptr, nullptr, nullptr},
+    {"CheckScannos", "Check", "S&cannos", "Scannos|List words that scanning probably misread", kNone, -1, false, false, 0, nullptr, nullptr, nullptr},
+    {"CheckHyphens", "Check", "&Hyphen Variants", "Hyphen Variants|List words written in more than one form (to-day, today)", kNone, -1, false, false, 0, nullptr, nullptr, nullptr},
+    {"CheckEncoding", "Check", "&Encoding", "Encoding|List mojibake, control characters and replacement characters", kNone, -1, false, false, 0, nullptr, nullptr, nullptr},
+    {"CheckSpelling", "Check", "S&pelling", "Spelling|List the words that are in neither word list", kNone, -1, false, false, 0, nullptr, nullptr, nullptr},
+    {"ActionRepairEncoding", "Check", "&Repair Encoding", "Repair Encoding|Turn mojibake back into the characters it stands for", kNone, -1, false, false, 0, "Repairing", RepairEncodingInLines, nullptr},
     {"Action6", "Format", "Word Wrap", "Turn on/off word wrapping", kNone, -1, true, true, 0, nullptr,
      nullptr, nullptr},
     {"Action7", "Format", "Font...", "Select the active font", kNone, -1, false, false, 0, nullptr, nullptr,

@@ -1,0 +1,101 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+// The rows of the check registry. Each binds a kind to its check in checks/;
+// the word checks get the spell checker's word lists (english.dic, user.dic)
+// from the data folder, which is why the rows live here, above the feature
+// folders.
+#include <filesystem>
+#include <memory>
+
+#include "checks/CheckRegistry.h"
+#include "checks/EncodingCheck.h"
+#include "checks/HyphenCheck.h"
+#include "checks/QuoteCheck.h"
+#include "checks/ScannoCheck.h"
+#include "core/Errors.h"
+#include "core/FileIO.h"
+#include "spell/kivSpeller.h"
+
+namespace varnel {
+
+namespace {
+
+// scannos.txt larger than this is refused: a pair list is a few kilobytes.
+constexpr std::size_t kMaxScannosBytes = 4u << 20;
+
+// Both word lists of the data folder. Throws Error(kNoDictionary) when
+// english.dic is missing or empty.
+std::unique_ptr<TkivSpeller> LoadWordLists(const std::string& dataDir) {
+    auto speller = std::make_unique<TkivSpeller>();
+    speller->LoadMainDictionary(dataDir + "english.dic");
+    if (speller->MainDictionary.empty()) throw Error(kNoDictionary);
+    speller->LoadUserDictionary(dataDir + "user.dic");
+    return speller;
+}
+
+CheckResult RunQuotes(const CheckContext& ctx) {
+    return CheckQuotes(ctx.text);
+}
+CheckResult RunHyphens(const CheckContext& ctx) {
+    return CheckHyphens(ctx.text);
+}
+CheckResult RunEncoding(const CheckContext& ctx) {
+    return CheckEncoding(ctx.text);
+}
+
+CheckResult RunScannos(const CheckContext& ctx) {
+    const auto speller = LoadWordLists(ctx.dataDir);
+    std::vector<std::string> notes;
+    std::vector<ScannoPair> pairs;
+    const std::string path = ctx.dataDir + "scannos.txt";
+    if (!FileExists(path)) {
+        notes.push_back("scannos.txt not found in the data folder: real-word pairs not checked");
+    } else {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(path, error);
+        if (!error && size > kMaxScannosBytes)
+            throw Error("scannos.txt is too large: " + std::to_string(size) + " bytes (at most 4 MiB)");
+        const std::string file = ReadFileBytes(path);
+        if (file.size() > kMaxScannosBytes)
+            throw Error("scannos.txt is too large: " + std::to_string(file.size()) +
+                        " bytes (at most 4 MiB)");
+        pairs = ParseScannos(file, notes);
+    }
+    CheckResult r = CheckScannos(
+        ctx.text, [&](std::string_view w) { return speller->IsKnown(w); }, pairs);
+    r.notes.insert(r.notes.begin(), notes.begin(), notes.end());
+    return r;
+}
+
+CheckResult RunSpelling(const CheckContext& ctx) {
+    const auto speller = LoadWordLists(ctx.dataDir);
+    CheckResult r;
+    // The spell checker gives lines and columns; turn them into offsets.
+    std::vector<std::size_t> lineStarts{0};
+    for (std::size_t i = 0; i < ctx.text.size(); ++i) {
+        const char c = ctx.text[i];
+        if (c == '\n' || (c == '\r' && (i + 1 >= ctx.text.size() || ctx.text[i + 1] != '\n')))
+            lineStarts.push_back(i + 1);
+    }
+    for (TkivSpeller::Unlisted& u : speller->UnlistedWords(ctx.text)) {
+        const std::size_t offset = lineStarts[u.line - 1] + u.column - 1;
+        r.findings.push_back({offset, u.word.size(), "\"" + u.word + "\" is in neither word list"});
+    }
+    return r;
+}
+
+const CheckDef kChecks[] = {
+    {"quotes", "CheckQuotes", "Quotes", RunQuotes},
+    {"scannos", "CheckScannos", "Scannos", RunScannos},
+    {"hyphens", "CheckHyphens", "Hyphen Variants", RunHyphens},
+    {"encoding", "CheckEncoding", "Encoding", RunEncoding},
+    {"spelling", "CheckSpelling", "Spelling", RunSpelling},
+};
+
+}  // namespace
+
+std::span<const CheckDef> CheckRegistry() {
+    return kChecks;
+}
+
+}  // namespace varnel
