@@ -125,13 +125,13 @@ CheckResult CheckEncoding(std::string_view text) {
                 if (!again) break;
                 shown = std::move(next);
             }
-            result.findings.push_back({b, e - b,
-                                       "mojibake: \"" + std::string(text.substr(b, e - b)) + "\" is \"" +
-                                           shown + "\" in UTF-8 read as Windows-1252"});
+            result.Add({b, e - b,
+                        "mojibake: \"" + std::string(text.substr(b, e - b)) + "\" is \"" + shown +
+                            "\" in UTF-8 read as Windows-1252"});
         } else {
             std::size_t len;
             const char32_t c = DecodeUtf8At(text, b, len);
-            result.findings.push_back(
+            result.Add(
                 {b, e - b,
                  "control character " + Hex(c) + ": Windows-1252 \"" + meaning + "\" read as ISO 8859-1"});
         }
@@ -145,10 +145,9 @@ CheckResult CheckEncoding(std::string_view text) {
         std::size_t len;
         const char32_t c = DecodeUtf8At(text, i, len);
         if (c == 0xFFFD && len == 3)
-            result.findings.push_back(
-                {i, len, "replacement character U+FFFD: a character was lost in a conversion"});
+            result.Add({i, len, "replacement character U+FFFD: a character was lost in a conversion"});
         else if (c == 0xFFFD)
-            result.findings.push_back(
+            result.Add(
                 {i, 1, "byte 0x" + Hex(static_cast<unsigned char>(text[i])).substr(4) + " is not UTF-8"});
         i += len;
     }

@@ -23,9 +23,22 @@ struct Finding {
 
 // Findings in text order, plus notes about the run itself (a line of
 // scannos.txt that was skipped, a list that was missing).
+// A check lists at most this many findings; past it a book has a fault
+// everywhere (10 MB of quotes) and the rest only costs memory.
+inline constexpr std::size_t kMaxFindings = 100000;
+
 struct CheckResult {
     std::vector<Finding> findings;
     std::vector<std::string> notes;
+    std::size_t dropped = 0;  // findings past kMaxFindings, not listed
+
+    bool Full() const { return findings.size() >= kMaxFindings; }
+    void Add(Finding f) {
+        if (Full())
+            ++dropped;
+        else
+            findings.push_back(std::move(f));
+    }
 };
 
 // A finding placed for the reader. Lines and columns count from 1; lines end

@@ -129,9 +129,8 @@ CheckResult CheckHyphens(std::string_view text) {
         add(open, g.open.size());
         for (const auto* list : {&g.hyphenated, &g.closed, &g.open})
             for (const Run& r : *list)
-                result.findings.push_back({t[r.first].offset,
-                                           t[r.last].offset + t[r.last].length - t[r.first].offset,
-                                           "written in " + std::to_string(forms) + " forms: " + counts});
+                result.Add({t[r.first].offset, t[r.last].offset + t[r.last].length - t[r.first].offset,
+                            "written in " + std::to_string(forms) + " forms: " + counts});
     }
     std::stable_sort(result.findings.begin(), result.findings.end(),
                      [](const Finding& a, const Finding& b) { return a.offset < b.offset; });

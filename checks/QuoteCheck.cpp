@@ -222,10 +222,14 @@ public:
     }
 
 private:
-    void Report(std::size_t pos, std::string message) {
+    void Report(std::size_t pos, const char* message) {
+        if (out_.Full()) {
+            ++out_.dropped;
+            return;
+        }
         std::size_t len;
         DecodeUtf8At(t_, pos, len);
-        out_.findings.push_back({pos, len, std::move(message)});
+        out_.Add({pos, len, std::move(message)});
     }
 
     bool AtLineStart(std::size_t i) const {
@@ -382,9 +386,9 @@ private:
             const std::size_t from = s.pos + len;
             const std::size_t at = AttributionInside(t_.substr(from, i - from));
             if (at != std::string_view::npos)
-                out_.findings.push_back({from + at, 1,
-                                         "speech attribution inside one quotation: a closing and an "
-                                         "opening quote missing around it?"});
+                out_.Add({from + at, 1,
+                          "speech attribution inside one quotation: a closing and an "
+                          "opening quote missing around it?"});
         }
         // A nested quotation still open when the outer one closes.
         if (other.open && other.pos > s.pos) {

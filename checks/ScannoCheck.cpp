@@ -283,9 +283,9 @@ CheckResult CheckScannos(std::string_view text, const WordListLookup& listed,
         const auto& t = tokens[k];
         if (!suggestion[t.id].empty() && !InContraction(w.text(), t.offset, t.offset + t.length)) {
             const std::string_view spelled = w.Spelling(t);
-            result.findings.push_back({t.offset, t.length,
-                                       "\"" + std::string(spelled) + "\": probably \"" +
-                                           InCaseOf(spelled, suggestion[t.id]) + "\""});
+            result.Add({t.offset, t.length,
+                        "\"" + std::string(spelled) + "\": probably \"" +
+                            InCaseOf(spelled, suggestion[t.id]) + "\""});
             continue;
         }
         auto r = rightsOf.find(t.id);
@@ -299,10 +299,10 @@ CheckResult CheckScannos(std::string_view text, const WordListLookup& listed,
                     best = y;
             if (best != BookWords::kNone) {
                 const std::string_view spelled = w.Spelling(t);
-                result.findings.push_back({t.offset, t.length,
-                                           "\"" + std::string(spelled) + "\": probably \"" +
-                                               InCaseOf(spelled, w.Form(best)) + "\" (the book has it " +
-                                               std::to_string(w.Count(best)) + " times)"});
+                result.Add({t.offset, t.length,
+                            "\"" + std::string(spelled) + "\": probably \"" +
+                                InCaseOf(spelled, w.Form(best)) + "\" (the book has it " +
+                                std::to_string(w.Count(best)) + " times)"});
                 continue;
             }
         }
@@ -336,9 +336,9 @@ CheckResult CheckScannos(std::string_view text, const WordListLookup& listed,
             if (leftY >= kSide * leftX && rightY >= kSide * rightX &&
                 leftY * rightY >= kRatio * leftX * rightX) {
                 const std::string_view spelled = w.Spelling(t);
-                result.findings.push_back({t.offset, t.length,
-                                           "\"" + std::string(spelled) + "\": probably \"" +
-                                               InCaseOf(spelled, w.Form(y)) + "\" here"});
+                result.Add({t.offset, t.length,
+                            "\"" + std::string(spelled) + "\": probably \"" + InCaseOf(spelled, w.Form(y)) +
+                                "\" here"});
                 break;
             }
         }

@@ -79,17 +79,27 @@ CheckResult RunSpelling(const CheckContext& ctx) {
     }
     for (TkivSpeller::Unlisted& u : speller->UnlistedWords(ctx.text)) {
         const std::size_t offset = lineStarts[u.line - 1] + u.column - 1;
-        r.findings.push_back({offset, u.word.size(), "\"" + u.word + "\" is in neither word list"});
+        r.Add({offset, u.word.size(), "\"" + u.word + "\" is in neither word list"});
     }
     return r;
 }
 
+// Tells how many findings were left out past the limit.
+template <CheckResult (*Run)(const CheckContext&)>
+CheckResult Limited(const CheckContext& ctx) {
+    CheckResult r = Run(ctx);
+    if (r.dropped)
+        r.notes.push_back("only the first " + std::to_string(kMaxFindings) + " findings are listed; " +
+                          std::to_string(r.dropped) + " more were left out");
+    return r;
+}
+
 const CheckDef kChecks[] = {
-    {"quotes", "CheckQuotes", "Quotes", RunQuotes},
-    {"scannos", "CheckScannos", "Scannos", RunScannos},
-    {"hyphens", "CheckHyphens", "Hyphen Variants", RunHyphens},
-    {"encoding", "CheckEncoding", "Encoding", RunEncoding},
-    {"spelling", "CheckSpelling", "Spelling", RunSpelling},
+    {"quotes", "CheckQuotes", "Quotes", Limited<RunQuotes>},
+    {"scannos", "CheckScannos", "Scannos", Limited<RunScannos>},
+    {"hyphens", "CheckHyphens", "Hyphen Variants", Limited<RunHyphens>},
+    {"encoding", "CheckEncoding", "Encoding", Limited<RunEncoding>},
+    {"spelling", "CheckSpelling", "Spelling", Limited<RunSpelling>},
 };
 
 }  // namespace

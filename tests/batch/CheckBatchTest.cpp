@@ -114,8 +114,10 @@ TEST(CheckBatch, RepairEncodingIsARunnableCommand) {
         test::RunProgram(VARNEL_BATCH_EXE, {"--run", "Repair Encoding", dir.File("good.txt"), "-"});
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(Escaped(o.out), Escaped("Caf\xC3\xA9 \xE2\x80\x94 fine\r\n")) << "good text is left alone";
-    WriteFileAtomic(dir.File("bad.txt"), "Caf\xC3\x83\xC2\xA9 \xC3\xA2\xE2\x82\xAC\xC5\x93Hi\xC3\xA2\xE2\x82\xAC\xC2\x9D\r\n");
-    const Outcome r = test::RunProgram(VARNEL_BATCH_EXE, {"--run", "Repair Encoding", dir.File("bad.txt"), "-"});
+    WriteFileAtomic(dir.File("bad.txt"),
+                    "Caf\xC3\x83\xC2\xA9 \xC3\xA2\xE2\x82\xAC\xC5\x93Hi\xC3\xA2\xE2\x82\xAC\xC2\x9D\r\n");
+    const Outcome r =
+        test::RunProgram(VARNEL_BATCH_EXE, {"--run", "Repair Encoding", dir.File("bad.txt"), "-"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Escaped(r.out), Escaped("Caf\xC3\xA9 \xE2\x80\x9CHi\xE2\x80\x9D\r\n"));
 }

@@ -238,3 +238,16 @@ TEST(Findings, LinesColumnsAndContext) {
 
 }  // namespace
 }  // namespace varnel
+
+namespace varnel {
+namespace {
+
+TEST(Findings, AtMostTheLimitAreListedAndTheRestCounted) {
+    const std::string quotes(2 * kMaxFindings + 10, '"');
+    const CheckResult r = CheckQuotes(quotes);
+    EXPECT_EQ(r.findings.size(), kMaxFindings);
+    EXPECT_GT(r.dropped, 0u);
+}
+
+}  // namespace
+}  // namespace varnel
