@@ -4,8 +4,6 @@
 // its transformation in the feature folders. core/ holds the table's types,
 // lookup and operation frame; this folder sits above the features, so no
 // feature includes another and core/ includes none.
-#include "core/CommandTable.h"
-
 #include "checks/EncodingCheck.h"
 #include "cleanup/BlankLines.h"
 #include "cleanup/CharCleanup.h"
@@ -14,10 +12,11 @@
 #include "cleanup/LineTrim.h"
 #include "cleanup/SplitLines.h"
 #include "commands/ReflowCommands.h"
-#include "markup/Strip.h"
-#include "markup/TagConvert.h"
+#include "core/CommandTable.h"
 #include "core/TextRules.h"
 #include "formats/TextEncoding.h"
+#include "markup/Strip.h"
+#include "markup/TagConvert.h"
 
 namespace varnel {
 
@@ -66,9 +65,14 @@ const CommandDef kCommands[] = {
     {"Action25", "Edit", "Replace", "Replace one string with another.", "Ctrl+H", 11, false, false, 0,
      nullptr, nullptr, nullptr},
     {"Action8", "Edit", "Spell Check", kNone, kNone, -1, false, false, 0, nullptr, nullptr, nullptr},
-    {"EditReflowBook", "Edit", "Reflow &Book", "Reflow Book|Turn the pages of a scanned or converted book back into paragraphs", kNone, -1, false, false, 0, "Reflowing", ReflowBook, nullptr},
-    {"EditRemoveFurniture", "Edit", "Remove Page Furniture", "Remove running heads, page numbers and form feeds", kNone, -1, false, false, 0, "Removing", RemovePageFurniture, nullptr},
-    {"EditJoinSplitWords", "Edit", "Join Split Words", "Join the words split with a hyphen at line ends", kNone, -1, false, false, 0, "Joining", JoinSplitWords, nullptr},
+    {"EditReflowBook", "Edit", "Reflow &Book",
+     "Reflow Book|Turn the pages of a scanned or converted book back into paragraphs", kNone, -1, false,
+     false, 0, "Reflowing", ReflowBook, nullptr},
+    {"EditRemoveFurniture", "Edit", "Remove Page Furniture",
+     "Remove running heads, page numbers and form feeds", kNone, -1, false, false, 0, "Removing",
+     RemovePageFurniture, nullptr},
+    {"EditJoinSplitWords", "Edit", "Join Split Words", "Join the words split with a hyphen at line ends",
+     kNone, -1, false, false, 0, "Joining", JoinSplitWords, nullptr},
     {"DocTypeText", "Document", "Text", kNone, kNone, -1, true, true, 1, nullptr, nullptr, nullptr},
     {"DocTypeHTM", "Document", "Html", kNone, kNone, -1, true, false, 1, nullptr, nullptr, nullptr},
     {"DocTypeRTF", "Document", "Rich Text", kNone, kNone, -1, true, false, 1, nullptr, nullptr, nullptr},
@@ -133,12 +137,21 @@ const CommandDef kCommands[] = {
      false, false, 0, nullptr, nullptr, nullptr, "ReverseCase"},
     {"Action31", "Characters", "Single 2 Double Quotes", "Convert Single Quotes to Double Quotes.", kNone, 20,
      false, false, 0, "Formatting", SingleToDoubleQuotes, nullptr},
-    {"CheckQuotes", "Check", "&Quotes", "Quotes|List unbalanced and wrong-facing quotes in the results panel", kNone, -1, false, false, 0, nullptr, nullptr, nullptr},
-    {"CheckScannos", "Check", "S&cannos", "Scannos|List words that scanning probably misread", kNone, -1, false, false, 0, nullptr, nullptr, nullptr},
-    {"CheckHyphens", "Check", "&Hyphen Variants", "Hyphen Variants|List words written in more than one form (to-day, today)", kNone, -1, false, false, 0, nullptr, nullptr, nullptr},
-    {"CheckEncoding", "Check", "&Encoding", "Encoding|List mojibake, control characters and replacement characters", kNone, -1, false, false, 0, nullptr, nullptr, nullptr},
-    {"CheckSpelling", "Check", "S&pelling", "Spelling|List the words that are in neither word list", kNone, -1, false, false, 0, nullptr, nullptr, nullptr},
-    {"ActionRepairEncoding", "Check", "&Repair Encoding", "Repair Encoding|Turn mojibake back into the characters it stands for", kNone, -1, false, false, 0, "Repairing", RepairEncodingInLines, nullptr},
+    {"CheckQuotes", "Check", "&Quotes", "Quotes|List unbalanced and wrong-facing quotes in the results panel",
+     kNone, -1, false, false, 0, nullptr, nullptr, nullptr},
+    {"CheckScannos", "Check", "S&cannos", "Scannos|List words that scanning probably misread", kNone, -1,
+     false, false, 0, nullptr, nullptr, nullptr},
+    {"CheckHyphens", "Check", "&Hyphen Variants",
+     "Hyphen Variants|List words written in more than one form (to-day, today)", kNone, -1, false, false, 0,
+     nullptr, nullptr, nullptr},
+    {"CheckEncoding", "Check", "&Encoding",
+     "Encoding|List mojibake, control characters and replacement characters", kNone, -1, false, false, 0,
+     nullptr, nullptr, nullptr},
+    {"CheckSpelling", "Check", "S&pelling", "Spelling|List the words that are in neither word list", kNone,
+     -1, false, false, 0, nullptr, nullptr, nullptr},
+    {"ActionRepairEncoding", "Check", "&Repair Encoding",
+     "Repair Encoding|Turn mojibake back into the characters it stands for", kNone, -1, false, false, 0,
+     "Repairing", RepairEncodingInLines, nullptr},
     {"Action6", "Format", "Word Wrap", "Turn on/off word wrapping", kNone, -1, true, true, 0, nullptr,
      nullptr, nullptr},
     {"Action7", "Format", "Font...", "Select the active font", kNone, -1, false, false, 0, nullptr, nullptr,
@@ -154,6 +167,8 @@ const CommandDef kCommands[] = {
 
 }  // namespace
 
-std::span<const CommandDef> CommandTable() { return kCommands; }
+std::span<const CommandDef> CommandTable() {
+    return kCommands;
+}
 
 }  // namespace varnel
