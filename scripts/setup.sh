@@ -14,6 +14,7 @@ VARNEL_PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
   liblua5.4-dev
+  libzip-dev libpugixml-dev
   wamerican libhunspell-dev hunspell-en-us
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dancingscript
@@ -21,7 +22,10 @@ VARNEL_PACKAGES=(
 # Tests only: the PalmDoc peer used as an oracle, fonts for offscreen layout,
 # a virtual X server and xprop for the caption test, desktop-file-validate
 # for the installed desktop entry.
-VARNEL_TEST_PACKAGES=(txt2pdbdoc fonts-dejavu-core xvfb xauth x11-utils patch parallel desktop-file-utils)
+# epubcheck (with a Java runtime), pandoc and calibre check and read back the
+# EPUB books Varnel writes.
+VARNEL_TEST_PACKAGES=(txt2pdbdoc fonts-dejavu-core xvfb xauth x11-utils patch parallel desktop-file-utils
+  epubcheck default-jre-headless pandoc calibre)
 
 varnel_install() {
   local missing=()
