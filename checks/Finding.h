@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Utf8.h"
+
 namespace varnel {
 
 // One place a check found: text[offset, offset + length) in bytes of the
@@ -67,8 +69,6 @@ std::string FormatFinding(const LocatedFinding& f, std::string_view kind);
 char32_t DecodeUtf8At(std::string_view text, std::size_t i, std::size_t& len);
 // The code point that ends just before text[i] (i > 0), and its length.
 char32_t DecodeUtf8Before(std::string_view text, std::size_t i, std::size_t& len);
-// Appends `c` as UTF-8.
-void AppendUtf8(std::string& out, char32_t c);
 
 // True for letters: ASCII letters and every code point from U+00C0 on that
 // is not punctuation, a symbol or a space of the ranges a book uses
