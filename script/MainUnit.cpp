@@ -12,6 +12,7 @@
 #include <lua.hpp>
 #include <new>
 
+#include "core/Errors.h"
 #include "core/TextRules.h"
 #include "script/ScriptHost.h"
 
@@ -124,8 +125,15 @@ int ReplaceAllFn(lua_State* L) {
     const char* replace = luaL_checklstring(L, 3, &nr);
     TScriptHost& host = HostOf(L);
     if (!Guard(host, [&] {
-            host.scratch = ReplaceAll(std::string_view(source, ns), std::string_view(find, nf),
-                                      std::string_view(replace, nr), Match::IgnoreCase);
+            // The result goes to the engine, so it is charged to the
+            // script's memory before it is built: counted first, refused
+            // past what the script may still take.
+            try {
+                host.scratch = ReplaceAll(std::string_view(source, ns), std::string_view(find, nf),
+                                          std::string_view(replace, nr), Match::IgnoreCase, host.MemoryLeft());
+            } catch (const EOutOfCapacity&) {
+                throw std::bad_alloc();
+            }
         }))
         return RaiseScratch(L);
     return ReturnScratch(L);

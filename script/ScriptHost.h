@@ -24,6 +24,7 @@
 // os, package, require, debug or coroutine. The engine's memory is capped
 // through its allocator; past the cap a call fails with "not enough memory".
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -79,6 +80,9 @@ public:
 
     // Bytes the engine holds now.
     std::size_t MemoryInUse() const { return budget_.used; }
+    // Bytes the engine may still take before it fails with "not enough
+    // memory": what a host function may build for it.
+    std::size_t MemoryLeft() const { return budget_.limit - std::min(budget_.used, budget_.limit); }
 
     // The unit's handlers, called by the engine's C functions.
     struct Budget {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <string_view>
 
 namespace varnel::test {
 
@@ -74,6 +75,11 @@ std::string MakeBook(std::size_t bytes, unsigned seed) {
         out += "\r\n";
     }
     return out;
+}
+
+bool UnderCi() {
+    const char* ci = std::getenv("CI");
+    return ci && std::string_view(ci) == "true";
 }
 
 }  // namespace varnel::test

@@ -41,4 +41,19 @@ struct NullStatus : StatusView {
 // same book.
 std::string MakeBook(std::size_t bytes, unsigned seed = 1);
 
+// True under CI (the environment's CI is "true"): there a tool or
+// dictionary a test needs (txt2pdbdoc, hunspell-en-us, GNU parallel) is
+// installed by scripts/setup.sh, so one that is missing is an install bug
+// and the test fails instead of skipping.
+bool UnderCi();
+
 }  // namespace varnel::test
+
+#ifdef GTEST_SKIP
+// A missing tool: skipped on a developer's machine, failed under CI.
+#define VARNEL_SKIP_UNLESS_CI(why)                                              \
+    do {                                                                        \
+        if (::varnel::test::UnderCi()) GTEST_FAIL() << why << " (CI=true)";     \
+        GTEST_SKIP() << why;                                                    \
+    } while (0)
+#endif

@@ -806,7 +806,7 @@ std::string WithoutCr(std::string s) {
 // txt2pdbdoc writes (LF text only: it mishandles CR LF split by its buffer).
 TEST(Batch, DocFilesInterchangeWithTxt2pdbdoc) {
     const auto peer = FindOnPath("txt2pdbdoc");
-    if (!peer) GTEST_SKIP() << "txt2pdbdoc is not on PATH";
+    if (!peer) VARNEL_SKIP_UNLESS_CI("txt2pdbdoc is not on PATH");
     TempDir dir;
     const std::string book = test::MakeBook(200000, 11);
     Put(dir, "book.txt", book);

@@ -269,7 +269,7 @@ TEST(RecipeBatch, TwoBooksForOneOutputAreRefusedBeforeAnythingIsWritten) {
 }
 
 TEST(RecipeBatch, GnuParallelGivesTheSameFilesAsJobs) {
-    if (::access("/usr/bin/parallel", X_OK) != 0) GTEST_SKIP() << "GNU parallel is not installed";
+    if (::access("/usr/bin/parallel", X_OK) != 0) VARNEL_SKIP_UNLESS_CI("GNU parallel is not installed");
     TempDir dir;
     const std::string lib = dir.File("lib");
     Put(lib + "/a.txt", kScan);

@@ -53,6 +53,18 @@ TEST(RecentFiles, KeptInASectionOfTheirOwn) {
                     "[Recent Files]\r\nFile1=/a.txt\r\nFile2=/a.txt\r\nFile4=/c.txt\r\n"
                     "File9=/z.txt\r\n");
     EXPECT_EQ(ReadRecentFiles(dir.path()), (Files{"/a.txt", "/c.txt"}));
+
+    // Ten names given, eight written: the file itself holds File1 to File8
+    // and no File9 (the reader, which stops at eight, could not tell).
+    Files ten;
+    for (int i = 1; i <= 10; ++i) ten.push_back("/t/" + std::to_string(i) + ".txt");
+    WriteRecentFiles(ten, dir.path());
+    const std::string ini = ReadFileBytes(dir.File("varnel.ini"));
+    for (int i = 1; i <= 8; ++i)
+        EXPECT_NE(ini.find("File" + std::to_string(i) + "=\"/t/" + std::to_string(i) + ".txt\""), std::string::npos)
+            << i << "\n" << ini;
+    EXPECT_EQ(ini.find("File9"), std::string::npos) << ini;
+    EXPECT_EQ(ini.find("File10"), std::string::npos) << ini;
 }
 
 TEST(WindowPlace, WrittenReadAndFittedToTheScreen) {

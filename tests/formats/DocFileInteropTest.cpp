@@ -56,7 +56,7 @@ std::vector<std::pair<std::string, std::string>> Texts() {
 }
 
 TEST(DocFileInterop, Txt2PdbDocReadsWhatVarnelWrites) {
-    if (!HaveTxt2PdbDoc()) GTEST_SKIP() << "txt2pdbdoc is not installed (Debian package txt2pdbdoc)";
+    if (!HaveTxt2PdbDoc()) VARNEL_SKIP_UNLESS_CI("txt2pdbdoc is not installed (Debian package txt2pdbdoc)");
     test::TempDir dir;
     const std::string pdb = dir.File("varnel.pdb"), txt = dir.File("decoded.txt");
     for (bool compressed : {true, false}) {
@@ -73,7 +73,7 @@ TEST(DocFileInterop, Txt2PdbDocReadsWhatVarnelWrites) {
 }
 
 TEST(DocFileInterop, VarnelReadsWhatTxt2PdbDocWrites) {
-    if (!HaveTxt2PdbDoc()) GTEST_SKIP() << "txt2pdbdoc is not installed (Debian package txt2pdbdoc)";
+    if (!HaveTxt2PdbDoc()) VARNEL_SKIP_UNLESS_CI("txt2pdbdoc is not installed (Debian package txt2pdbdoc)");
     test::TempDir dir;
     const std::string pdb = dir.File("peer.pdb"), txt = dir.File("source.txt");
     for (bool compressed : {true, false}) {

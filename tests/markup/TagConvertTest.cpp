@@ -34,6 +34,8 @@ TEST(SwapTagPair, OrderOfTheTwoReplacements) {
         {"on is a prefix of off: off first, the rest become on", "@x@1 @", "@", "@1", "ON", "OFF",
          "ONxOFF ON"},
         {"on longer than off: on first", "<<a> <", "<<", "<", "[", "]", "[a> ]"},
+        {"one mark inside the other: the longer goes first, so the inner one is not taken from it", "<b>x</b>",
+         "b>", "</b>", "[", "]", "<[x]"},
         {"the second replacement sees what the first inserted", "x_", "_", "x", "ON", "_", "ONON"},
         {"capitals match small letters, replacement as written", "<i>a</I> <I>b</i>", "<I>", "</i>", "\\I ",
          "\\i0 ", "\\I a\\i0  \\I b\\i0 "},

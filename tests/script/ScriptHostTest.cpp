@@ -3,6 +3,7 @@
 // The script host through the engine: the unit "Main" as scripts use it, the
 // shipped funcs.scp, the sandbox, the memory cap, errors and the Stop hook.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <string>
 #include <vector>
@@ -191,7 +192,7 @@ TEST(ScriptErrors, FailedCallLeavesTheDocumentAsItWas) {
         {"a call of a missing function", "TextBox = 'x' Missing()",
          "funcs.scp:1: attempt to call a nil value (global 'Missing')"},
         {"TextBox given a table", "TextBox = {}", "funcs.scp:1: TextBox takes a string, not a table value"},
-        {"os.execute", "TextBox = 'x' os.execute('touch /tmp/varnel-pwned')",
+        {"os.execute", "TextBox = 'x' os.execute('touch PWNED')",
          "funcs.scp:1: attempt to index a nil value (global 'os')"},
         {"io", "io.open('/etc/passwd')", "funcs.scp:1: attempt to index a nil value (global 'io')"},
         {"require", "require('os')", "funcs.scp:1: attempt to call a nil value (global 'require')"},
@@ -204,13 +205,19 @@ TEST(ScriptErrors, FailedCallLeavesTheDocumentAsItWas) {
         {"a binary chunk asked for by mode", "assert(load(string.dump(function() end), 'x', 'b'))",
          "funcs.scp:1: attempt to load a binary chunk (mode is 't')"},
     };
+    // The file an escape would make lies in the test's own folder, so one
+    // left behind by an earlier run cannot fail every later one.
+    test::TempDir sandbox;
+    const std::string pwned = sandbox.File("pwned");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Rig rig;
         rig.editor.SetText("keep me\r\nand me\r\n");
         rig.editor.Select(5, 7);
         rig.doc.Modified = false;
-        const std::string message = rig.Run(std::string("function F() ") + c.body + " end");
+        std::string body = c.body;
+        if (auto at = body.find("PWNED"); at != std::string::npos) body.replace(at, 5, pwned);
+        const std::string message = rig.Run("function F() " + body + " end");
         EXPECT_EQ(message.substr(0, std::string(c.message).size()), c.message) << message;
         EXPECT_EQ(rig.editor.Text(), "keep me\r\nand me\r\n");
         EXPECT_EQ(rig.editor.SelStart(), 5u);
@@ -220,7 +227,7 @@ TEST(ScriptErrors, FailedCallLeavesTheDocumentAsItWas) {
         ASSERT_FALSE(rig.status.states.empty());
         EXPECT_EQ(rig.status.states.back(), "Idle");
     }
-    EXPECT_FALSE(FileExists("/tmp/varnel-pwned"));
+    EXPECT_FALSE(FileExists(pwned));
 }
 
 TEST(ScriptErrors, LoadStillTakesText) {
@@ -285,6 +292,35 @@ TEST(ScriptLimits, MemoryCapEndsTheCallAndTheHostGoesOn) {
     EXPECT_LE(rig.host.MemoryInUse(), kLimit);
     EXPECT_EQ(rig.Run(source, "H"), "");
     EXPECT_EQ(rig.editor.Text(), "BOOK\r\n");
+}
+
+TEST(ScriptLimits, HostFunctionsChargeTheScriptsMemoryBeforeBuilding) {
+    // ReplaceAll asked for a 2 GB result under a 64 MiB cap: refused before
+    // the result is built, so this process never holds it.
+    Rig rig(64u << 20);
+    rig.editor.SetText("book");
+    EXPECT_EQ(rig.Run("function F() local s = ReplaceAll(string.rep('a', 100000), 'a', string.rep('b', 20000)) "
+                      "TextBox = s end"),
+              "not enough memory");
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    EXPECT_LT(static_cast<std::size_t>(usage.ru_maxrss) * 1024, std::size_t{1} << 30);
+    EXPECT_EQ(rig.editor.Text(), "book");
+}
+
+TEST(ScriptLimits, TheMemoryCounterComesBackAfterCollection) {
+    // Each growth of a table reallocates: a counter that charged an old size
+    // twice would drift up until ordinary scripts failed.
+    constexpr std::size_t kLimit = 64u << 20;
+    Rig rig(kLimit);
+    rig.editor.SetText("book");
+    const std::string source =
+        "function F() local t = {} for i = 1, 400000 do t[i] = i end "
+        "local s = string.rep('x', 24 << 20) t = nil s = nil collectgarbage() end";
+    ASSERT_EQ(rig.Run(source), "");
+    const std::size_t after = rig.host.MemoryInUse();
+    for (int run = 0; run < 20; ++run) ASSERT_EQ(rig.Run(source), "") << "run " << run;
+    EXPECT_LE(rig.host.MemoryInUse(), after + (64u << 10)) << "the counter drifted";
 }
 
 TEST(ScriptLimits, StopFromTheHookEndsARunawayScript) {

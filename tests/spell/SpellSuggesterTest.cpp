@@ -45,7 +45,7 @@ TEST(SpellSuggester, SuggestionsFromTheSystemDictionary) {
     EXPECT_TRUE(missing.Suggest("wrod").empty());
 
     if (!FileExists(SpellSuggester::DefaultDictionary() + ".dic"))
-        GTEST_SKIP() << "hunspell-en-us is not installed";
+        VARNEL_SKIP_UNLESS_CI("hunspell-en-us is not installed");
     SpellSuggester s;
     ASSERT_TRUE(s.Available());
     const auto words = s.Suggest("wrod");

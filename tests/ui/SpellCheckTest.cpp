@@ -136,6 +136,7 @@ private slots:
             chosen = item->text();
             emit d.lstsuggest->itemActivated(item);
         });
+        if (chosen.isEmpty() && test::UnderCi()) QFAIL("no Hunspell dictionary installed (CI=true)");
         if (chosen.isEmpty()) QSKIP("no Hunspell dictionary installed");
         QCOMPARE(QString::fromStdString(r.Text()), "the " + chosen + "\r\n");
     }
