@@ -61,7 +61,7 @@ TEST(RecentFiles, KeptInASectionOfTheirOwn) {
     WriteRecentFiles(ten, dir.path());
     const std::string ini = ReadFileBytes(dir.File("varnel.ini"));
     for (int i = 1; i <= 8; ++i)
-        EXPECT_NE(ini.find("File" + std::to_string(i) + "=\"/t/" + std::to_string(i) + ".txt\""), std::string::npos)
+        EXPECT_NE(ini.find("File" + std::to_string(i) + "=/t/" + std::to_string(i) + ".txt\r\n"), std::string::npos)
             << i << "\n" << ini;
     EXPECT_EQ(ini.find("File9"), std::string::npos) << ini;
     EXPECT_EQ(ini.find("File10"), std::string::npos) << ini;
