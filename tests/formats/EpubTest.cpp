@@ -116,7 +116,7 @@ TEST(EpubWrite, IdentifierStaysWithTheBook) {
 
 // Every book Varnel writes passes epubcheck with no error and no warning.
 TEST(EpubWrite, WrittenBooksPassEpubcheck) {
-    if (!HaveTool(kEpubCheck)) GTEST_SKIP() << "epubcheck is not installed";
+    if (!HaveTool(kEpubCheck)) VARNEL_SKIP_UNLESS_CI("epubcheck is not installed");
     const CoverImage cover = CoverFromBytes(TinyPng());
     struct Case {
         const char* name;
@@ -159,7 +159,11 @@ TEST(EpubWrite, WrittenBooksPassEpubcheck) {
 // Other programs read what Varnel writes: pandoc's text and calibre's details.
 TEST(EpubWrite, OtherProgramsReadTheBook) {
     const bool pandoc = HaveTool("/usr/bin/pandoc"), calibre = HaveTool("/usr/bin/ebook-meta");
-    if (!pandoc && !calibre) GTEST_SKIP() << "neither pandoc nor calibre is installed";
+    if (!pandoc && !calibre) VARNEL_SKIP_UNLESS_CI("neither pandoc nor calibre is installed");
+    if (test::UnderCi()) {
+        EXPECT_TRUE(pandoc) << "pandoc is not installed (CI=true)";
+        EXPECT_TRUE(calibre) << "calibre is not installed (CI=true)";
+    }
     TempDir dir;
     const std::string file = dir.File("tale.epub");
     EpubWriteOptions options;
