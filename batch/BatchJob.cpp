@@ -16,6 +16,7 @@
 #include "core/FileIO.h"
 #include "core/LineEnds.h"
 #include "formats/OpenSave.h"
+#include "core/Unicode.h"
 #include "formats/PalmDocFile.h"
 #include "formats/Renderers.h"
 
@@ -98,10 +99,10 @@ std::string LoadBookDroppingNuls(const std::string& name, BookFormat format, Rea
                 WriteFileAtomic(scratch.File("input.pdb"), bytes);
                 std::string text = TDocFile::CreateFromFile(scratch.File("input.pdb")).GetText();
                 DropNuls(text, nuls);
-                return text;
+                return Cp1252ToUtf8(text);
             }
             case BookFormat::Rtf:
-                return RtfToEditorText(RelinedWithoutNuls(bytes, nuls));
+                return RtfToEditorText(RelinedWithoutNuls(Cp1252ToUtf8(bytes), nuls));
             case BookFormat::Htm:
             case BookFormat::Txt:
                 break;
@@ -109,16 +110,21 @@ std::string LoadBookDroppingNuls(const std::string& name, BookFormat format, Rea
         DecodedText decoded = DetectAndDecode(std::move(bytes), how);
         if (found) *found = decoded.found;
         std::string text = RelinedWithoutNuls(decoded.text, nuls);
-        return format == BookFormat::Htm ? HtmlToEditorText(std::move(text)) : text;
+        if (format != BookFormat::Htm) return text;
+        if (found) found->finalLineEnd = true;  // the body's lines all end
+        return HtmlToEditorText(std::move(text));
     }
     switch (format) {
         case BookFormat::Pdb: {
             std::string text = TDocFile::CreateFromFile(name).GetText();
             DropNuls(text, nuls);
+            return Cp1252ToUtf8(text);
+        }
+        case BookFormat::Htm: {
+            std::string text = HtmlToEditorText(LoadAnyFile(name, found, how, &nuls));
+            if (found) found->finalLineEnd = true;  // the body's lines all end
             return text;
         }
-        case BookFormat::Htm:
-            return HtmlToEditorText(LoadAnyFile(name, found, how, &nuls));
         case BookFormat::Rtf:
             return RtfToEditorText(LoadAnyFile(name, nullptr, ReadEncoding::Windows1252, &nuls));
         case BookFormat::Txt:
@@ -140,44 +146,44 @@ std::string LoadBook(const std::string& name, BookFormat format, ReadEncoding ho
 }
 
 void SaveBook(const std::string& name, BookFormat format, std::string_view text, const std::string& dataDir,
-              const PercentFn& progress, const FileEncoding& encoding, const std::string& titleName) {
+              const PercentFn& progress, const FileEncoding& encoding, const std::string& titleName,
+              Unrepresented* lost) {
+    auto cp1252 = [lost](std::string_view utf8, ReferenceStyle style) { return EncodeCp1252(utf8, style, lost); };
     if (name == "-") {
         switch (format) {
             case BookFormat::Pdb: {
                 ScratchFolder scratch;
                 const std::string file = scratch.File("output.pdb");
                 TDocFile::CreateNew(file, PalmDocTitle(titleName.empty() ? name : titleName), true)
-                    .SaveText(text, progress);
+                    .SaveText(cp1252(text, ReferenceStyle::Html), progress);
                 return WriteToStandardOutput(ReadFileBytes(file));
             }
             case BookFormat::Htm:
-                return WriteToStandardOutput(TextToHtml(text, dataDir));
+                return WriteToStandardOutput(cp1252(TextToHtml(text, dataDir), ReferenceStyle::Html));
             case BookFormat::Rtf:
-                return WriteToStandardOutput(TextToRtf(text, dataDir));
+                return WriteToStandardOutput(cp1252(TextToRtf(text, dataDir), ReferenceStyle::Rtf));
             case BookFormat::Txt:
                 break;
         }
-        // Plain text: the editor's bytes as they are, in `encoding`.
-        if (encoding.encoding == Encoding::Utf8)
-            return WriteToStandardOutput(EncodeUtf8(text, encoding.byteOrderMark));
-        return WriteToStandardOutput(text);
+        // Plain text as a file of that name would hold it.
+        return WriteToStandardOutput(EncodeForFile(text, encoding, lost, false));
     }
     switch (format) {
         case BookFormat::Pdb:
-            TDocFile::CreateNew(name, PalmDocTitle(name), true).SaveText(text, progress);
+            TDocFile::CreateNew(name, PalmDocTitle(name), true).SaveText(cp1252(text, ReferenceStyle::Html), progress);
             return;
         // Save As's HTML and RTF savers would add ".htm" or ".rtf" to the
         // name; varnel-batch writes under the name exactly as given.
         case BookFormat::Htm:
-            return WriteFileAtomic(name, TextToHtml(text, dataDir));
+            return WriteFileAtomic(name, cp1252(TextToHtml(text, dataDir), ReferenceStyle::Html));
         case BookFormat::Rtf:
-            return WriteFileAtomic(name, TextToRtf(text, dataDir));
+            return WriteFileAtomic(name, cp1252(TextToRtf(text, dataDir), ReferenceStyle::Rtf));
         case BookFormat::Txt:
             break;
     }
     // Written from where the text lies when it is the editor's own (see
     // SaveAsAnyFile); the reason carries the system's word.
-    if (std::string reason; !SaveAsAnyFile(name, text, &reason, encoding)) throw EWriteError(reason);
+    if (std::string reason; !SaveAsAnyFile(name, text, &reason, encoding, lost)) throw EWriteError(reason);
 }
 
 std::string ShortForMessage(std::string_view text) {
@@ -189,12 +195,15 @@ std::string ShortForMessage(std::string_view text) {
 std::vector<StepCount> RunSteps(Document& doc, const BatchPlan& plan) {
     Editor& editor = doc.editor();
     if (plan.select) {
+        // The positions count characters; the editor's are byte offsets.
         auto [start, length] = *plan.select;
-        const std::size_t size = editor.Text().size();
+        const std::string text = editor.Text();
+        const std::size_t size = CountCharacters(text);
         if (start > size || length > size - start)
             throw EBatchUsage("--select " + std::to_string(start) + ":" + std::to_string(length) +
                               " lies outside the text (" + std::to_string(size) + " characters)");
-        editor.Select(start, length);
+        const std::size_t from = ByteOffsetOfCharacter(text, start);
+        editor.Select(from, ByteOffsetOfCharacter(std::string_view(text).substr(from), length));
     }
     const CommandContext ctx{plan.settings, plan.dataDir, editor, plan.script, plan.report};
     std::vector<StepCount> counts;

@@ -60,15 +60,17 @@ std::string LoadBook(const std::string& name, BookFormat format, ReadEncoding ho
 // `name` is "-", to standard output: plain text as the editor's bytes are,
 // the other formats as their files' bytes (a PalmDoc book titled after
 // `titleName`). Plain text and standard output's plain text are written in
-// `encoding` (EncodeForFile). Files are written whole or not at all
+// `encoding` (EncodeForFile: its line ends and final line end too); HTML,
+// RTF and PalmDoc in Windows-1252 with references for what it lacks, all
+// counted into `lost`. Files are written whole or not at all
 // (WriteFileAtomic, TDocFile::SaveText), so a failure leaves any previous
 // file as it was. `progress` follows the PalmDoc save. Throws
 // EWriteError("Unable to write to %s") with the system's reason,
 // EFOpenError for a header template that cannot be read, ERangeError for a
 // text too long for a Doc file.
 void SaveBook(const std::string& name, BookFormat format, std::string_view text, const std::string& dataDir,
-              const PercentFn& progress, const FileEncoding& encoding = {},
-              const std::string& titleName = {});
+              const PercentFn& progress, const FileEncoding& encoding = {}, const std::string& titleName = {},
+              Unrepresented* lost = nullptr);
 
 // `text` cut to 40 characters followed by "..." when longer, for messages.
 std::string ShortForMessage(std::string_view text);
@@ -79,7 +81,8 @@ using BatchStep = RecipeStep;
 
 struct BatchPlan {
     std::vector<BatchStep> steps;
-    // The selection the first step works on, in document positions.
+    // The selection the first step works on: start and length in characters
+    // (CR and LF one each).
     std::optional<std::pair<std::size_t, std::size_t>> select;
     TConfig settings;
     std::string dataDir;             // ends with '/'

@@ -29,6 +29,7 @@
 #include "core/LineDiff.h"
 #include "core/Memory.h"
 #include "core/MemoryEditor.h"
+#include "core/Unicode.h"
 #include "script/ScriptHost.h"
 #include "spell/SpellSuggester.h"
 #include "spell/kivSpeller.h"
@@ -51,10 +52,12 @@ constexpr const char* kUsage =
     "                         read plain text and HTML INPUT as detected (default: UTF-8\n"
     "                         when it has a byte-order mark or is valid UTF-8, else\n"
     "                         Windows-1252), or as UTF-8 or Windows-1252\n"
-    "  --to-encoding same|utf-8|cp1252\n"
+    "  --to-encoding same|utf-8|utf-16le|utf-16be|cp1252\n"
     "                         write plain text OUTPUT (and '-') in INPUT's encoding\n"
-    "                         (default) or in UTF-8 or Windows-1252; HTML, RTF and\n"
-    "                         PalmDoc are always Windows-1252\n"
+    "                         (default) or in the one named; HTML, RTF and PalmDoc\n"
+    "                         are always Windows-1252, other characters as references\n"
+    "  --line-ends same|crlf|lf|cr\n"
+    "                         end plain text OUTPUT's lines as INPUT's (default) or so\n"
     "  --drop-nul             read a book that holds NUL bytes without them (without\n"
     "                         this, such a book fails: it may not be a text file)\n"
     "  --run COMMAND          run a text command by its caption (repeatable, in order)\n"
@@ -70,7 +73,7 @@ constexpr const char* kUsage =
     "  --report FILE          write what Reflow Book, Remove Page Furniture and Join\n"
     "                         Split Words did to FILE, one \"LINE<TAB>ACTION<TAB>TEXT\" a\n"
     "                         line (one INPUT only)\n"
-    "  --select START:LENGTH  the selection the first command works on (positions from 0,\n"
+    "  --select START:LENGTH  the selection the first command works on (characters from 0,\n"
     "                         CR and LF one each)\n"
     "  --data DIR             folder of varnel.ini, header.htm, header.rtf ... (default: beside\n"
     "                         this program)\n"
@@ -107,6 +110,7 @@ struct Options {
     std::optional<BookFormat> from, to;
     ReadEncoding fromEncoding = ReadEncoding::Detect;
     std::optional<Encoding> toEncoding;  // none: the input's
+    std::optional<LineEnd> lineEnd;      // none: the input's
     BatchPlan plan;
     std::string outDir;
     std::string reportFile;  // --report
@@ -218,6 +222,12 @@ bool IsFolder(const std::string& path) {
     return std::filesystem::is_directory(path, error);
 }
 
+// A command-line text as the document's UTF-8.
+std::string ArgumentText(const char* arg) {
+    std::string_view s(arg);
+    return IsAscii(s) || IsUtf8WithMultiByte(s) ? std::string(s) : Cp1252ToUtf8(s);
+}
+
 // Returns nullopt after --help, --version or --list, which print and end.
 std::optional<Options> ParseArguments(int argc, char** argv) {
     Options o;
@@ -257,15 +267,20 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
             else
                 throw EBatchUsage("--from-encoding takes auto, utf-8 or cp1252, not '" + e + "'");
         } else if (a == "--to-encoding") {
-            const std::string e = need(i, "an encoding: same, utf-8 or cp1252");
-            if (SameTextAnsi(e, "same"))
-                o.toEncoding.reset();
-            else if (SameTextAnsi(e, "utf-8"))
-                o.toEncoding = Encoding::Utf8;
-            else if (SameTextAnsi(e, "cp1252"))
-                o.toEncoding = Encoding::Windows1252;
-            else
-                throw EBatchUsage("--to-encoding takes same, utf-8 or cp1252, not '" + e + "'");
+            const std::string e = need(i, "an encoding: same, utf-8, utf-16le, utf-16be or cp1252");
+            if (SameTextAnsi(e, "same")) o.toEncoding.reset();
+            else if (SameTextAnsi(e, "utf-8")) o.toEncoding = Encoding::Utf8;
+            else if (SameTextAnsi(e, "utf-16le")) o.toEncoding = Encoding::Utf16LE;
+            else if (SameTextAnsi(e, "utf-16be")) o.toEncoding = Encoding::Utf16BE;
+            else if (SameTextAnsi(e, "cp1252")) o.toEncoding = Encoding::Windows1252;
+            else throw EBatchUsage("--to-encoding takes same, utf-8, utf-16le, utf-16be or cp1252, not '" + e + "'");
+        } else if (a == "--line-ends") {
+            const std::string e = need(i, "a line-end style: same, crlf, lf or cr");
+            if (SameTextAnsi(e, "same")) o.lineEnd.reset();
+            else if (SameTextAnsi(e, "crlf")) o.lineEnd = LineEnd::CrLf;
+            else if (SameTextAnsi(e, "lf")) o.lineEnd = LineEnd::Lf;
+            else if (SameTextAnsi(e, "cr")) o.lineEnd = LineEnd::Cr;
+            else throw EBatchUsage("--line-ends takes same, crlf, lf or cr, not '" + e + "'");
         } else if (a == "--run") {
             BatchStep s;
             s.command = &RunnableCommand(need(i, "a command's caption"));
@@ -299,8 +314,10 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
             if (i + 2 >= argc) throw EBatchUsage("--replace-all needs FIND and REPLACE");
             BatchStep s;
             s.kind = BatchStep::Kind::ReplaceAll;
-            s.find = argv[++i];
-            s.replace = argv[++i];
+            // UTF-8, as the terminal gives them; bytes that are no UTF-8 are
+            // taken as Windows-1252.
+            s.find = ArgumentText(argv[++i]);
+            s.replace = ArgumentText(argv[++i]);
             if (i + 1 < argc && std::strcmp(argv[i + 1], "--match-case") == 0) {
                 s.matchCase = true;
                 ++i;
@@ -443,8 +460,13 @@ BookResult ConvertBook(const Options& o, const std::string& input, const std::st
     }
     result.bytesIn = FileSize(input);
     // --to-encoding other than "same": a UTF-8 input's byte-order mark stays
-    // only in UTF-8.
-    if (o.toEncoding) encoding = {*o.toEncoding, encoding.byteOrderMark && *o.toEncoding == Encoding::Utf8};
+    // only in UTF-8; UTF-16 always has one.
+    if (o.toEncoding) {
+        encoding.byteOrderMark = (encoding.byteOrderMark && *o.toEncoding == Encoding::Utf8) ||
+                                 *o.toEncoding == Encoding::Utf16LE || *o.toEncoding == Encoding::Utf16BE;
+        encoding.encoding = *o.toEncoding;
+    }
+    if (o.lineEnd) encoding.lineEnd = *o.lineEnd;
     ActionReport report;
     BatchPlan plan = o.plan;
     plan.countSteps = o.dryRun;
@@ -465,9 +487,14 @@ BookResult ConvertBook(const Options& o, const std::string& input, const std::st
         std::error_code ignored;  // a folder that cannot be made fails the write, with its reason
         std::filesystem::create_directories(std::filesystem::path(output).parent_path(), ignored);
     }
+    // Characters the output's form cannot hold are written as references:
+    // standard error says how many and which.
+    Unrepresented lost;
     SaveBook(
         output, to, editor.TextView(), o.plan.dataDir, [&doc](int percent) { doc.ShowProgress(percent); },
-        encoding, input);
+        encoding, input, &lost);
+    if (lost.count > 0 && !o.quiet)
+        result.err += output + ": " + lost.Message(to == BookFormat::Rtf ? "\\uN?" : "&#N;") + "\n";
     result.bytesOut = FileSize(output);
     return result;
 }

@@ -2,12 +2,13 @@
 // SPDX-License-Identifier: MIT
 // What reading and writing UTF-8 costs: a generated 10 MB book with accented
 // letters, typographic quotes and Cyrillic words, opened and saved through
-// the functions Open and Save As call, beside the same book in Windows-1252;
-// and the conversions alone.
+// the functions Open and Save As call, beside the same book in Windows-1252
+// (the editor's text is UTF-8 for both); and the conversions alone.
 #include <benchmark/benchmark.h>
 
 #include "TestSupport.h"
 #include "core/FileIO.h"
+#include "core/Unicode.h"
 #include "formats/OpenSave.h"
 #include "formats/TextEncoding.h"
 
@@ -17,8 +18,9 @@ namespace {
 struct Books {
     test::TempDir dir;
     std::string ascii;  // the book before its accents, quotes and Cyrillic
-    std::string ansi;   // the editor's text
-    std::string utf8;   // the same as a UTF-8 file
+    std::string ansi;   // the book as a Windows-1252 file
+    std::string utf8;   // the same as a UTF-8 file, a Cyrillic word in it
+    std::string text;   // the editor's text of the Windows-1252 file
     Books() {
         ascii = ansi = test::MakeBook(std::size_t{10} << 20);
         for (char& c : ascii) c = static_cast<char>(c & 0x7F);
@@ -32,8 +34,8 @@ struct Books {
             else if (i % 131 == 0)
                 ansi[i] = '\x94';
         }
-        ansi = ReplaceAll(ansi, " and ", " &#1080; ", Match::Exact);  // a Cyrillic word
-        utf8 = EncodeUtf8(ansi, false);
+        text = Cp1252ToUtf8(ansi);
+        utf8 = ReplaceAll(text, " and ", " \xD0\xB8 ", Match::Exact);  // a Cyrillic word
         WriteFileAtomic(dir.File("ansi.txt"), ansi);
         WriteFileAtomic(dir.File("utf8.txt"), utf8);
     }
@@ -59,7 +61,7 @@ BENCHMARK(BM_OpenText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 void BM_SaveText(benchmark::State& state) {
     Books& b = Shared();
     const FileEncoding encoding{state.range(0) ? Encoding::Utf8 : Encoding::Windows1252, false};
-    for (auto _ : state) benchmark::DoNotOptimize(SaveAsText(b.dir.File("out"), b.ansi, nullptr, encoding));
+    for (auto _ : state) benchmark::DoNotOptimize(SaveAsText(b.dir.File("out"), b.text, nullptr, encoding));
     state.SetLabel(state.range(0) ? "as UTF-8" : "as Windows-1252");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * b.ansi.size()));
 }
@@ -89,12 +91,12 @@ void BM_DecodeUtf8(benchmark::State& state) {
 }
 BENCHMARK(BM_DecodeUtf8)->Unit(benchmark::kMillisecond);
 
-void BM_EncodeUtf8(benchmark::State& state) {
+void BM_EncodeCp1252(benchmark::State& state) {
     Books& b = Shared();
-    for (auto _ : state) benchmark::DoNotOptimize(EncodeUtf8(b.ansi, false));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * b.ansi.size()));
+    for (auto _ : state) benchmark::DoNotOptimize(EncodeCp1252(b.text, ReferenceStyle::Html));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * b.text.size()));
 }
-BENCHMARK(BM_EncodeUtf8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeCp1252)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace varnel

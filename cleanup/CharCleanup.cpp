@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <span>
 
+#include "core/Cp1252.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"
 #include "core/LineEnds.h"
+#include "core/Unicode.h"
 
 namespace varnel {
 
@@ -38,25 +40,48 @@ ByteMap Compose(const CharConversion* first, const CharConversion* last) {
     return map;
 }
 
-bool Removes(const ByteMap& map) {
-    for (auto image : map)
-        if (image < 0) return true;
-    return false;
+// The UTF-8 each Windows-1252 code becomes under a map: empty when removed.
+struct CharImages {
+    std::array<std::string, 256> image;
+    explicit CharImages(const ByteMap& map) {
+        for (int b = 0; b < 256; ++b)
+            if (map[b] >= 0) image[b] = Cp1252ByteToUtf8(static_cast<unsigned char>(map[b]));
+    }
+};
+
+// `s` with every character of Windows-1252 mapped through `map`; other
+// characters, and bytes that are no UTF-8, stay as they are.
+std::string MapCharacters(std::string_view s, const ByteMap& map) {
+    const CharImages images(map);
+    std::string out;
+    out.reserve(s.size() + s.size() / 8);
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            const std::int16_t m = map[b];
+            if (m == b)
+                out += static_cast<char>(b);
+            else
+                out += images.image[b];
+            ++i;
+            continue;
+        }
+        int len = 1;
+        const char32_t c = DecodeUtf8At(s, i, len);
+        const int code = c == kInvalidUtf8 ? -1 : UnicodeToCp1252(c);
+        if (code < 0)
+            out.append(s.substr(i, static_cast<std::size_t>(len)));
+        else
+            out += images.image[code];
+        i += static_cast<std::size_t>(len);
+    }
+    return out;
 }
 
-// Applies `map` to `s` in place.
-template <class Bytes>
-void MapBytes(Bytes& s, const ByteMap& map, bool removes) {
-    if (!removes) {
-        for (char& c : s) c = static_cast<char>(map[static_cast<unsigned char>(c)]);
-        return;
-    }
-    std::size_t w = 0;
-    for (char c : s) {
-        std::int16_t image = map[static_cast<unsigned char>(c)];
-        if (image >= 0) s[w++] = static_cast<char>(image);
-    }
-    if constexpr (requires { s.resize(w); }) s.resize(w);
+bool IsIdentity(const ByteMap& map) {
+    for (int b = 0; b < 256; ++b)
+        if (map[b] != b) return false;
+    return true;
 }
 
 std::string PartText(std::string_view line, bool from) {
@@ -92,20 +117,13 @@ void ApplyCharTable(Lines& lines, const CharTable& table, std::size_t limit) {
 
     if (!linesChange) {
         // No entry makes or takes a line end: the lines keep their number,
-        // and each is mapped byte by byte.
+        // and the whole text is mapped character by character.
         const ByteMap map = Compose(begin, end);
-        if (!Removes(map)) {
-            // CR and LF map to themselves: the whole text at once.
-            std::span<char> text = lines.MutableText();
-            MapBytes(text, map, false);
-            return;
-        }
-        std::string line;
-        MapLines(lines, [&](std::string_view from) -> std::string_view {
-            line.assign(from);
-            MapBytes(line, map, true);
-            return line;
-        });
+        if (IsIdentity(map)) return;
+        // A character may take more bytes than the one it replaces.
+        std::string text = MapCharacters(lines.Text(), map);
+        if (text.size() > limit) throw EOutOfCapacity();
+        lines = SplitLines(text);
         return;
     }
 
@@ -116,7 +134,7 @@ void ApplyCharTable(Lines& lines, const CharTable& table, std::size_t limit) {
     for (const CharConversion* c = begin; c != end;) {
         if (TouchesLineEnds(*c)) {
             // The one-entry map replaces like a one-character replace-all.
-            MapBytes(text, Compose(c, c + 1), c->to == 0);
+            text = MapCharacters(text, Compose(c, c + 1));
             if (RelinedSize(text) > limit) throw EOutOfCapacity();
             text = Relined(text);
             ++c;
@@ -124,8 +142,8 @@ void ApplyCharTable(Lines& lines, const CharTable& table, std::size_t limit) {
         }
         const CharConversion* runEnd = c;
         while (runEnd != end && !TouchesLineEnds(*runEnd)) ++runEnd;
-        const ByteMap map = Compose(c, runEnd);
-        MapBytes(text, map, Removes(map));
+        text = MapCharacters(text, Compose(c, runEnd));
+        if (text.size() > limit) throw EOutOfCapacity();
         c = runEnd;
     }
     lines = SplitLines(text);
@@ -137,8 +155,22 @@ void ConvExtendedAscii(Lines& lines, const CommandContext& ctx, const ProgressFn
 }
 
 void DeleteExtendedAscii(Lines& lines, const CommandContext&, const ProgressFn&) {
-    for (char& c : lines.MutableText())
-        if (static_cast<unsigned char>(c) > 127) c = ' ';
+    if (IsAscii(lines.Text())) return;
+    std::string out;
+    MapLines(lines, [&](std::string_view line) -> std::string_view {
+        out.clear();
+        for (std::size_t i = 0; i < line.size();) {
+            int len = 1;
+            if (static_cast<unsigned char>(line[i]) < 0x80) {
+                out += line[i];
+            } else {
+                DecodeUtf8At(line, i, len);
+                out += ' ';
+            }
+            i += static_cast<std::size_t>(len);
+        }
+        return out;
+    });
 }
 
 void RemoveExtraSpaces(Lines& lines, const CommandContext&, const ProgressFn&) {

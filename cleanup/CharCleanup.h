@@ -14,9 +14,10 @@
 
 namespace varnel {
 
-// One entry of chars.ext: every byte that equals `from` with letter case
-// folded through UpperAnsi becomes `to`; a `to` of 0 removes the byte (the
-// text never holds a NUL, and a NUL would cut it short).
+// One entry of chars.ext: every character whose Windows-1252 code equals
+// `from` with letter case folded through UpperAnsi becomes the character of
+// code `to`; a `to` of 0 removes it (the text never holds a NUL, and a NUL
+// would cut it short). Characters Windows-1252 lacks are left alone.
 struct CharConversion {
     unsigned char from;
     unsigned char to;
@@ -56,8 +57,8 @@ void ApplyCharTable(Lines& lines, const CharTable& table, std::size_t limit = st
 // is no table. On any error the lines are left as they were.
 void ConvExtendedAscii(Lines& lines, const CommandContext& ctx, const ProgressFn& progress);
 
-// Delete Extended Ascii: every byte above 127 becomes one space; lengths
-// and every other byte stay.
+// Delete Extended Ascii: every character beyond ASCII becomes one space;
+// lengths in characters and every other character stay.
 void DeleteExtendedAscii(Lines& lines, const CommandContext& ctx, const ProgressFn& progress);
 
 // Remove Extra Spaces: every run of spaces (code 32 only) becomes one

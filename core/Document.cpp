@@ -22,7 +22,22 @@ const char* DocTypeWord(DocType type) {
 }
 
 const char* EncodingName(Encoding encoding) {
-    return encoding == Encoding::Utf8 ? "UTF-8" : "Windows-1252";
+    switch (encoding) {
+        case Encoding::Utf8: return "UTF-8";
+        case Encoding::Utf16LE: return "UTF-16 LE";
+        case Encoding::Utf16BE: return "UTF-16 BE";
+        case Encoding::Windows1252: break;
+    }
+    return "Windows-1252";
+}
+
+const char* LineEndName(LineEnd lineEnd) {
+    switch (lineEnd) {
+        case LineEnd::Lf: return "LF";
+        case LineEnd::Cr: return "CR";
+        case LineEnd::CrLf: break;
+    }
+    return "CR LF";
 }
 
 int PercentOf(std::int64_t a, std::int64_t b) {
@@ -97,9 +112,27 @@ void Document::SetDocType(DocType type) {
 }
 
 void Document::SetEncoding(Encoding encoding) {
-    encoding_ = encoding;
-    status_.SetPanel(3, encoding == Encoding::Utf8 ? "UTF-8" : "");
-    status_.SetEncodingMark(encoding);
+    FileEncoding form = form_;
+    form.encoding = encoding;
+    // UTF-16 is always written with its byte-order mark.
+    if (encoding == Encoding::Utf16LE || encoding == Encoding::Utf16BE) form.byteOrderMark = true;
+    if (encoding == Encoding::Windows1252) form.byteOrderMark = false;
+    SetFileEncoding(form);
+}
+
+void Document::SetLineEnd(LineEnd lineEnd) {
+    FileEncoding form = form_;
+    form.lineEnd = lineEnd;
+    SetFileEncoding(form);
+}
+
+void Document::SetFileEncoding(const FileEncoding& form) {
+    form_ = form;
+    // Windows-1252 with CR LF, the program's own form, shows nothing.
+    std::string panel = form.encoding == Encoding::Windows1252 ? "" : EncodingName(form.encoding);
+    if (form.lineEnd != LineEnd::CrLf) panel += (panel.empty() ? "" : " ") + std::string(LineEndName(form.lineEnd));
+    status_.SetPanel(3, panel);
+    status_.SetEncodingMark(form);
 }
 
 void Document::ShowProgress(int n) { status_.SetPanel(2, std::to_string(n) + "%"); }

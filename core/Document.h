@@ -21,12 +21,30 @@ enum class DocType { TXT = 0, HTM = 1, RTF = 2 };
 // "TXT", "HTM" or "RTF".
 const char* DocTypeWord(DocType type);
 
-// The encoding plain text is saved in. The text itself is always
-// Windows-1252 bytes; formats/TextEncoding.h converts at the file boundary.
-enum class Encoding { Windows1252, Utf8 };
+// The encoding plain text is saved in. The text itself is always UTF-8;
+// formats/TextEncoding.h converts at the file boundary.
+enum class Encoding { Windows1252, Utf8, Utf16LE, Utf16BE };
 
-// "Windows-1252" or "UTF-8".
+// "Windows-1252", "UTF-8", "UTF-16 LE" or "UTF-16 BE".
 const char* EncodingName(Encoding encoding);
+
+// The line ends a plain-text file is written with (the text itself holds
+// CR LF).
+enum class LineEnd { CrLf, Lf, Cr };
+
+// "CR LF", "LF" or "CR".
+const char* LineEndName(LineEnd lineEnd);
+
+// How a file was read and is written back: its encoding, its byte-order
+// mark (UTF-8; UTF-16 always has one), its line-end style and whether its
+// last line ends.
+struct FileEncoding {
+    Encoding encoding = Encoding::Windows1252;
+    bool byteOrderMark = false;
+    LineEnd lineEnd = LineEnd::CrLf;
+    bool finalLineEnd = true;
+    bool operator==(const FileEncoding&) const = default;
+};
 
 // What the window shows of the document. The editor's window implements it;
 // varnel-batch and the tests use their own.
@@ -37,8 +55,8 @@ public:
     virtual void SetPanel(int panel, const std::string& text) = 0;
     // Puts the check mark on the Document menu's item for `type`.
     virtual void SetDocTypeMark(DocType type) = 0;
-    // The check mark of the Document menu's "UTF-8" item.
-    virtual void SetEncodingMark(Encoding) {}
+    // The check marks of the Document menu's encoding and line-end items.
+    virtual void SetEncodingMark(const FileEncoding&) {}
     virtual void SetCaption(const std::string& caption) = 0;
     // Whether the caption marks unsaved changes.
     virtual void SetModifiedMark(bool) {}
@@ -90,10 +108,9 @@ public:
     void SetModified(bool modified);
     std::string CurrentFile;
     DocType docType() const { return docType_; }
-    Encoding encoding() const { return encoding_; }
-    // The UTF-8 byte-order mark the opened file started with, written back
-    // by a UTF-8 save.
-    bool ByteOrderMark = false;
+    Encoding encoding() const { return form_.encoding; }
+    // Everything a plain-text save writes back as the file had it.
+    const FileEncoding& fileEncoding() const { return form_; }
 
     // The selected text split into lines, or the whole text when nothing is
     // selected. A selection ending with CR LF gets one empty line at the end.
@@ -114,6 +131,10 @@ public:
     // The encoding, panel 3 ("UTF-8", or empty for Windows-1252) and the
     // Document menu's "UTF-8" mark. Not a change of the text: Modified stays.
     void SetEncoding(Encoding encoding);
+    // The whole file form (Open, the Document menu); panel 3 and the marks
+    // follow. Modified stays.
+    void SetFileEncoding(const FileEncoding& form);
+    void SetLineEnd(LineEnd lineEnd);
     // Panel 2 := n followed by "%".
     void ShowProgress(int n);
     // Panel 2 emptied: no figure while nothing runs.
@@ -152,7 +173,7 @@ private:
     Editor& editor_;
     StatusView& status_;
     DocType docType_ = DocType::TXT;
-    Encoding encoding_ = Encoding::Windows1252;
+    FileEncoding form_;
     bool markShown_ = false;  // what the caption last showed
 };
 

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "core/MemoryEditor.h"
 
+#include "core/Unicode.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -95,8 +97,14 @@ const std::vector<MemoryEditor::Row>& MemoryEditor::Rows() const {
         std::size_t s = p;
         if (wrapWidth_ > 0) {
             const std::size_t w = static_cast<std::size_t>(wrapWidth_);
-            while (q - s > w) {
-                std::size_t cut = s + w;
+            // Widths count characters: the cut is w characters on.
+            const bool ascii = IsAscii(std::string_view(text_).substr(p, q - p));
+            auto cutAfter = [&](std::size_t from) {
+                return ascii ? from + w
+                             : from + ByteOffsetOfCharacter(std::string_view(text_).substr(from, q - from), w);
+            };
+            while (q - s > w && cutAfter(s) < q) {
+                std::size_t cut = cutAfter(s);
                 // Break after the last blank that fits, keeping it on the upper row.
                 std::size_t b = cut;
                 while (b > s && text_[b - 1] != ' ' && text_[b - 1] != '\t') --b;

@@ -9,6 +9,7 @@
 
 #include "core/Editor.h"
 #include "core/Errors.h"
+#include "core/Unicode.h"
 
 namespace varnel {
 
@@ -149,6 +150,72 @@ private:
     mutable std::vector<std::size_t> failure_;
 };
 
+// The case-folded form of a character for matching: its upper case, when
+// that has as many UTF-8 bytes (so a match is as long as the find text; the
+// dotless i and the long s match only themselves).
+char32_t FoldForMatch(char32_t c) {
+    const char32_t u = UpperCharacter(c);
+    return Utf8Length(u) == Utf8Length(c) ? u : c;
+}
+
+// The folded character at hay[i], with its length; a byte that is no valid
+// UTF-8 stands for itself and matches nothing of a valid find text.
+char32_t FoldedAt(std::string_view hay, std::size_t i, int& length) {
+    const char32_t c = DecodeUtf8At(hay, i, length);
+    if (c == kInvalidUtf8) return 0x80000000u | static_cast<unsigned char>(hay[i]);
+    return FoldForMatch(c);
+}
+
+// Case-insensitive search for a find text with characters beyond ASCII:
+// Knuth-Morris-Pratt over folded characters, linear in text plus find text.
+class UnicodeFoldedSearcher {
+public:
+    explicit UnicodeFoldedSearcher(std::string_view needle) {
+        for (std::size_t i = 0; i < needle.size();) {
+            int len = 1;
+            folded_.push_back(FoldedAt(needle, i, len));
+            i += static_cast<std::size_t>(len);
+        }
+        const std::size_t m = folded_.size();
+        failure_.assign(m + 1, 0);
+        std::size_t k = 0;
+        for (std::size_t i = 1; i < m; ++i) {
+            while (k > 0 && folded_[i] != folded_[k]) k = failure_[k];
+            if (folded_[i] == folded_[k]) ++k;
+            failure_[i + 1] = k;
+        }
+        starts_.resize(m);
+    }
+
+    // The first occurrence starting at or after `from`; with `last`, the
+    // start of the last occurrence (overlaps allowed).
+    std::size_t Find(std::string_view hay, std::size_t from, bool last = false) const {
+        const std::size_t m = folded_.size();
+        std::size_t found = std::string_view::npos;
+        if (m == 0) return found;
+        std::size_t k = 0, count = 0;
+        for (std::size_t i = from; i < hay.size();) {
+            int len = 1;
+            const char32_t c = FoldedAt(hay, i, len);
+            starts_[count++ % m] = i;
+            i += static_cast<std::size_t>(len);
+            while (k > 0 && c != folded_[k]) k = failure_[k];
+            if (c == folded_[k]) ++k;
+            if (k == m) {
+                found = starts_[(count - m) % m];
+                if (!last) return found;
+                k = failure_[k];
+            }
+        }
+        return found;
+    }
+
+private:
+    std::vector<char32_t> folded_;
+    std::vector<std::size_t> failure_;
+    mutable std::vector<std::size_t> starts_;  // the last m characters' offsets
+};
+
 std::size_t FindExact(std::string_view hay, std::string_view needle, std::size_t from) {
     if (needle.empty() || from > hay.size() || hay.size() - from < needle.size())
         return std::string_view::npos;
@@ -166,8 +233,16 @@ void ForEachOccurrence(std::string_view text, std::string_view find, Match match
             found(pos);
             pos += find.size();
         }
-    } else {
+    } else if (IsAscii(find)) {
+        // An ASCII find text matches ASCII bytes only: folding bytes is
+        // folding characters.
         FoldedSearcher searcher(find);
+        while ((pos = searcher.Find(text, pos)) != std::string_view::npos) {
+            found(pos);
+            pos += find.size();
+        }
+    } else {
+        UnicodeFoldedSearcher searcher(find);
         while ((pos = searcher.Find(text, pos)) != std::string_view::npos) {
             found(pos);
             pos += find.size();
@@ -264,6 +339,7 @@ bool ReplaceAllInto(std::string_view source, std::string_view find, std::string_
 std::size_t FindFrom(std::string_view text, std::string_view find, std::size_t from, Match match) {
     if (match == Match::Exact) return FindExact(text, find, from);
     if (find.empty()) return std::string_view::npos;
+    if (!IsAscii(find)) return UnicodeFoldedSearcher(find).Find(text, from);
     return FoldedSearcher(find).Find(text, from);
 }
 
@@ -276,6 +352,10 @@ std::size_t SearchForward(std::string_view text, std::string_view find, std::siz
 
 std::size_t SearchLast(std::string_view text, std::string_view find, Match match) {
     if (find.empty() || find.size() > text.size()) return 0;
+    if (match == Match::IgnoreCase && !IsAscii(find)) {
+        const std::size_t pos = UnicodeFoldedSearcher(find).Find(text, 0, true);
+        return pos == std::string_view::npos ? 0 : pos + 1;
+    }
     for (std::size_t pos = text.size() - find.size() + 1; pos-- > 0;) {
         bool same = true;
         for (std::size_t i = 0; i < find.size() && same; ++i)

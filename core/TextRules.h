@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// The text rules every command shares. A text is a byte string in the
-// Windows-1252 code page; the editor's line ends are CR LF. Every rule here is
+// The text rules every command shares. A text is UTF-8 (core/Unicode.h); the
+// editor's line ends are CR LF. Offsets are byte offsets. Every rule here is
 // linear in the text and none copies the text to fold its case.
 
 #include <cstddef>
@@ -30,7 +30,9 @@ std::string JoinLines(const Lines& lines);
 // ends the text.
 std::string Relined(std::string_view text);
 
-// ---- Windows-1252 letter case: one table each way ----
+// ---- Windows-1252 letter case of single bytes: one table each way. For
+// names and keys (settings, extensions, captions); the text's letter case
+// is core/Unicode.h's ----
 unsigned char UpperAnsi(unsigned char c);
 unsigned char LowerAnsi(unsigned char c);
 std::string UpperCaseAnsi(std::string_view s);
@@ -39,7 +41,10 @@ std::string LowerCaseAnsi(std::string_view s);
 bool SameTextAnsi(std::string_view a, std::string_view b);
 
 // ---- search ----
-// Case-insensitive matching folds both sides through UpperAnsi.
+// Case-insensitive matching compares characters by their upper case
+// (UpperCharacter), where that has as many UTF-8 bytes as the character, so
+// a match is always as long as the find text. A find text of ASCII only is
+// matched over bytes.
 enum class Match { IgnoreCase, Exact };
 
 // Every non-overlapping occurrence of `find`, scanning left to right, replaced

@@ -45,38 +45,16 @@ std::optional<FileFormat> FormatOfExtension(std::string_view name) {
     return std::nullopt;
 }
 
-// True when the file begins with a UTF-16 byte-order mark. Throws as
-// ReadFileBytes.
-bool StartsWithUtf16Mark(const std::string& path) {
-    std::string head;
-    ReadFilePieces(
-        path, [](std::size_t) {},
-        [&head](std::string_view piece) {
-            head = piece.substr(0, 2);
-            return false;  // the first piece is enough
-        });
-    return head == "\xFF\xFE" || head == "\xFE\xFF";
-}
-
 std::string ReadLines(const std::string& path, FileEncoding* found, ReadEncoding how, NulBytes* nuls) {
     if (nuls) *nuls = {};
-    if (how == ReadEncoding::Windows1252) {
-        if (found) *found = {};
-        return ReadFileRelined(path, nuls);  // read and relined in one pass
-    }
-    if (how == ReadEncoding::Detect && StartsWithUtf16Mark(path)) {
-        // UTF-16 is full of NUL bytes, which end a text: it is decoded from
-        // the file's bytes as they are.
-        DecodedText decoded = DetectAndDecode(ReadFileBytes(path), how);
-        if (found) *found = decoded.found;
-        return nuls ? RelinedWithoutNuls(decoded.text, *nuls) : Relined(decoded.text);
-    }
-    // Read and relined in one pass, then decoded: line ends and the NUL that
-    // ends a text are ASCII, so relining first gives the same text, and a
-    // Windows-1252 book is handed back without another copy.
-    DecodedText decoded = DetectAndDecode(ReadFileRelined(path, nuls), how);
+    // Decoded first, then relined: UTF-16 is full of NUL bytes, which end a
+    // text, and the line ends seen in the decoded text are the file's.
+    DecodedText decoded = DetectAndDecode(ReadFileBytes(path), how);
     if (found) *found = decoded.found;
-    return std::move(decoded.text);
+    if (nuls) return RelinedWithoutNuls(decoded.text, *nuls);
+    if (IsEditorText(decoded.text) && (decoded.text.empty() || decoded.text.back() == '\n'))
+        return std::move(decoded.text);
+    return Relined(decoded.text);
 }
 
 // Writes `bytes` to `path`, turning any error into false and a reason.
@@ -186,8 +164,11 @@ std::string LoadAnyFile(const std::string& name, FileEncoding* found, ReadEncodi
 std::string LoadHtmlFile(const std::string& name) { return LoadHtmlFile(name, nullptr); }
 
 std::string LoadHtmlFile(const std::string& name, FileEncoding* found, NulBytes* nuls) {
-    return HtmlToEditorText(
-        ReadLines(LoadFileName(FileFormat::Html, name), found, ReadEncoding::Detect, nuls));
+    std::string text =
+        HtmlToEditorText(ReadLines(LoadFileName(FileFormat::Html, name), found, ReadEncoding::Detect, nuls));
+    // The body's text is no copy of the file: its lines all end.
+    if (found) found->finalLineEnd = true;
+    return text;
 }
 
 std::string LoadRtfFile(const std::string& name) {
@@ -246,59 +227,41 @@ std::string RtfToEditorText(std::string s) {
 }
 
 bool SaveAsText(const std::string& name, std::string_view text, std::string* reason,
-                const FileEncoding& encoding) {
-    return SaveAsAnyFile(SaveFileName(FileFormat::Text, name), text, reason, encoding);
+                const FileEncoding& encoding, Unrepresented* lost) {
+    return SaveAsAnyFile(SaveFileName(FileFormat::Text, name), text, reason, encoding, lost);
 }
 
 bool SaveAsAnyFile(const std::string& name, std::string_view text, std::string* reason,
-                   const FileEncoding& encoding) {
-    if (!IsEditorText(text))
-        return WriteDocument(
-            name, [&] { return EncodeForFile(Relined(text), encoding); }, reason);
-    if (encoding.encoding == Encoding::Utf8) {
-        // Encoded straight from the editor's text, with a last line end.
-        const bool ended = text.empty() || text.back() == '\n';
-        return WriteDocument(
-            name, [&] { return EncodeUtf8(ended ? text : std::string(text) + "\r\n", encoding.byteOrderMark); },
-            reason);
-    }
-    // The editor's own text needs at most a last line end: it is written
-    // from where it lies.
-    try {
-        const bool ended = text.empty() || text.back() == '\n';
-        const std::string_view parts[] = {text, ended ? "" : "\r\n"};
-        WriteFileAtomic(name, parts);
-        return true;
-    } catch (const std::exception& e) {
-        if (reason) *reason = MessageWithReason(e);
-        return false;
-    }
+                   const FileEncoding& encoding, Unrepresented* lost) {
+    return WriteDocument(
+        name, [&] { return EncodeForFile(text, encoding, lost); }, reason);
 }
 
 bool SaveAsHtml(const std::string& name, std::string_view text, const std::string& dataDir,
-                std::string* reason) {
-    return SaveFormatTo(FileFormat::Html, SaveFileName(FileFormat::Html, name), text, dataDir, {}, reason);
+                std::string* reason, Unrepresented* lost) {
+    return SaveFormatTo(FileFormat::Html, SaveFileName(FileFormat::Html, name), text, dataDir, {}, reason, lost);
 }
 
 bool SaveAsRtf(const std::string& name, std::string_view text, const std::string& dataDir,
-               std::string* reason) {
-    return SaveFormatTo(FileFormat::Rtf, SaveFileName(FileFormat::Rtf, name), text, dataDir, {}, reason);
+               std::string* reason, Unrepresented* lost) {
+    return SaveFormatTo(FileFormat::Rtf, SaveFileName(FileFormat::Rtf, name), text, dataDir, {}, reason, lost);
 }
 
 bool SaveFormatTo(FileFormat format, const std::string& path, std::string_view text,
-                  const std::string& dataDir, const FileEncoding& encoding, std::string* reason) {
-    // The renderers' results already end every line in CR LF, so they are
-    // written as they come.
+                  const std::string& dataDir, const FileEncoding& encoding, std::string* reason,
+                  Unrepresented* lost) {
+    // The renderers' results already end every line in CR LF; they are
+    // Windows-1252, with references for the characters it cannot hold.
     switch (format) {
         case FileFormat::Text:
         case FileFormat::AllFiles:
-            return SaveAsAnyFile(path, text, reason, encoding);
+            return SaveAsAnyFile(path, text, reason, encoding, lost);
         case FileFormat::Html:
             return WriteDocument(
-                path, [&] { return TextToHtml(text, dataDir); }, reason);
+                path, [&] { return EncodeCp1252(TextToHtml(text, dataDir), ReferenceStyle::Html, lost); }, reason);
         case FileFormat::Rtf:
             return WriteDocument(
-                path, [&] { return TextToRtf(text, dataDir); }, reason);
+                path, [&] { return EncodeCp1252(TextToRtf(text, dataDir), ReferenceStyle::Rtf, lost); }, reason);
         case FileFormat::PalmDoc:
             break;
     }

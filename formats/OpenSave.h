@@ -12,7 +12,8 @@
 //
 // Loaders give the editor's text: lines as SplitLines makes them, joined with
 // CR LF. Plain text and HTML are read as UTF-8 or UTF-16 when the bytes say
-// so, else as Windows-1252 (formats/TextEncoding.h); RTF as Windows-1252. A
+// so, else as Windows-1252 (formats/TextEncoding.h); RTF as Windows-1252;
+// all of them become UTF-8. A
 // file that cannot be read is an error (EFOpenError), never an empty text,
 // so the caller can keep the editor, caption and settings as they were.
 // Savers write through WriteFileAtomic: a failed save leaves the previous
@@ -134,28 +135,31 @@ std::string RtfToEditorText(std::string s);
 // failure it returns false, puts the error's message into `reason` when
 // given, and leaves any previous file as it was ----
 
-// The text's lines, each ending in CR LF, under SaveFileName(Text, name), in
-// `encoding` (EncodeForFile). HTML, RTF and PalmDoc are always Windows-1252.
+// The text under SaveFileName(Text, name) as EncodeForFile writes it in
+// `encoding` (its line ends and final line end included). HTML, RTF and
+// PalmDoc are always Windows-1252, the characters it lacks written as
+// references and counted into `lost`.
 bool SaveAsText(const std::string& name, std::string_view text, std::string* reason = nullptr,
-                const FileEncoding& encoding = {});
+                const FileEncoding& encoding = {}, Unrepresented* lost = nullptr);
 // "All Files (*.*)": the same under the name exactly as given.
 bool SaveAsAnyFile(const std::string& name, std::string_view text, std::string* reason = nullptr,
-                   const FileEncoding& encoding = {});
+                   const FileEncoding& encoding = {}, Unrepresented* lost = nullptr);
 // TextToHtml of the text, with header.htm from `dataDir`, under
 // SaveFileName(Html, name).
 bool SaveAsHtml(const std::string& name, std::string_view text, const std::string& dataDir,
-                std::string* reason = nullptr);
+                std::string* reason = nullptr, Unrepresented* lost = nullptr);
 // TextToRtf of the text, with header.rtf from `dataDir`, under
 // SaveFileName(Rtf, name).
 bool SaveAsRtf(const std::string& name, std::string_view text, const std::string& dataDir,
-               std::string* reason = nullptr);
+               std::string* reason = nullptr, Unrepresented* lost = nullptr);
 
 // Writes the text to `path` exactly as named, in `format` (plain text and
 // All Files in `encoding`; HTML with header.htm and RTF with header.rtf from
 // `dataDir`). PalmDoc is SavePalmDocTo's (formats/PalmDocFile.h); asked for
 // it, this returns false. This is Save: the file the document came from.
 bool SaveFormatTo(FileFormat format, const std::string& path, std::string_view text,
-                  const std::string& dataDir, const FileEncoding& encoding, std::string* reason = nullptr);
+                  const std::string& dataDir, const FileEncoding& encoding, std::string* reason = nullptr,
+                  Unrepresented* lost = nullptr);
 
 // "Error Saving: " followed by the file-name part of `currentFile`.
 std::string SaveErrorMessage(std::string_view currentFile);

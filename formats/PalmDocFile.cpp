@@ -6,6 +6,7 @@
 #include "core/TextRules.h"
 #include "formats/DocFile.h"
 #include "formats/OpenSave.h"
+#include "core/Unicode.h"
 
 namespace varnel {
 
@@ -16,7 +17,8 @@ std::string LoadPalmDocFile(const std::string& name) {
 std::string ReadPalmDocBook(const std::string& path, TMissingText* missing) {
     TDocFile doc = TDocFile::CreateFromFile(path);
     doc.AllowCutShort = missing != nullptr;
-    std::string text = doc.GetText();
+    // A PalmDoc book is Windows-1252; its "&#N;" stay text, as written.
+    std::string text = Cp1252ToUtf8(doc.GetText());
     if (missing) *missing = doc.Missing;
     return text;
 }
@@ -47,15 +49,15 @@ std::string PalmDocTitle(std::string_view fileName) {
 }
 
 bool SaveAsPalmDoc(const std::string& name, std::string_view text, const std::function<void(int)>& progress,
-                   std::string* reason) {
-    return SavePalmDocTo(SaveFileName(FileFormat::PalmDoc, name), text, progress, reason);
+                   std::string* reason, Unrepresented* lost) {
+    return SavePalmDocTo(SaveFileName(FileFormat::PalmDoc, name), text, progress, reason, lost);
 }
 
 bool SavePalmDocTo(const std::string& file, std::string_view text, const std::function<void(int)>& progress,
-                   std::string* reason) {
+                   std::string* reason, Unrepresented* lost) {
     try {
         TDocFile doc = TDocFile::CreateNew(file, PalmDocTitle(file), true);
-        doc.SaveText(text, progress);
+        doc.SaveText(EncodeCp1252(text, ReferenceStyle::Html, lost), progress);
         return true;
     } catch (const std::exception& e) {
         if (reason) *reason = e.what();

@@ -9,10 +9,11 @@
 #include <string_view>
 
 #include "formats/DocFile.h"
+#include "formats/TextEncoding.h"
 
 namespace varnel {
 
-// The text of the PalmDoc book `name` (".pdb" added unless the name holds
+// The text (UTF-8 from the book's Windows-1252) of the PalmDoc book `name` (".pdb" added unless the name holds
 // it, in any letter case). Throws what TDocFile::CreateFromFile and
 // TDocFile::GetText throw ("Not a Palm database or database corrupt", "Not a
 // valid Doc file", "Error reading Doc file"): a book whose text cannot be
@@ -34,15 +35,16 @@ bool LooksLikePalmDoc(const std::string& path);
 // extension, cut to 31 bytes.
 std::string PalmDocTitle(std::string_view fileName);
 
-// Writes `text` as a compressed PalmDoc book under SaveFileName(PalmDoc,
+// Writes `text` (UTF-8) in Windows-1252, every character the code page
+// lacks as "&#N;" counted into `lost`, as a compressed PalmDoc book under SaveFileName(PalmDoc,
 // name), calling `progress` after each text record with the percentage done.
 // Returns false, with the error's message in `reason` when given, on any
 // failure; the previous file is then left whole.
 bool SaveAsPalmDoc(const std::string& name, std::string_view text, const std::function<void(int)>& progress,
-                   std::string* reason = nullptr);
+                   std::string* reason = nullptr, Unrepresented* lost = nullptr);
 
 // The same under `path` exactly as named (Save).
 bool SavePalmDocTo(const std::string& path, std::string_view text, const std::function<void(int)>& progress,
-                   std::string* reason = nullptr);
+                   std::string* reason = nullptr, Unrepresented* lost = nullptr);
 
 }  // namespace varnel

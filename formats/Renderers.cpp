@@ -3,6 +3,7 @@
 #include "formats/Renderers.h"
 
 #include "core/FileIO.h"
+#include "formats/TextEncoding.h"
 
 namespace varnel {
 
@@ -15,7 +16,8 @@ const std::string_view kCrLf = "\r\n";
 Lines ReadHeaderLines(const std::string& dataDir, const char* fileName) {
     const std::string path = JoinPath(dataDir, fileName);
     if (!FileExists(path)) return {};
-    return SplitLines(ReadFileBytes(path));
+    // Read as a text file is: UTF-8 when it is, else Windows-1252.
+    return SplitLines(DetectAndDecode(ReadFileBytes(path)).text);
 }
 
 std::string TextToHtml(std::string_view text, const std::string& dataDir) {

@@ -2,11 +2,14 @@
 // SPDX-License-Identifier: MIT
 #include "formats/TextEncoding.h"
 
-#include "core/Cp1252.h"
-#include "core/Memory.h"
-
 #include <cstdint>
 #include <cstring>
+
+#include "core/Cp1252.h"
+#include "core/LineEnds.h"
+#include "core/Memory.h"
+#include "core/TextRules.h"
+#include "core/Unicode.h"
 
 namespace varnel {
 
@@ -16,6 +19,7 @@ using Byte = unsigned char;
 
 constexpr char32_t kReplacement = 0xFFFD;
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 std::uint64_t Load8(const Byte* p) {
     std::uint64_t w;
@@ -30,65 +34,37 @@ const Byte* AsciiRunEnd(const Byte* p, const Byte* end) {
     return p;
 }
 
-bool Continuation(Byte b) {
-    return (b & 0xC0) == 0x80;
+bool IsValidUtf8(std::string_view bytes) {
+    const Byte* p = reinterpret_cast<const Byte*>(bytes.data());
+    const Byte* end = p + bytes.size();
+    for (;;) {
+        p = AsciiRunEnd(p, end);
+        if (p == end) return true;
+        char32_t c;
+        int n = Utf8SequenceAt(p, end, c);
+        if (n == 0) return false;
+        p += n;
+    }
 }
 
-// The length (2 to 4) of the valid UTF-8 sequence at p, with its character in
-// `c`; 0 when no valid sequence starts there.
-int Utf8Sequence(const Byte* p, const Byte* end, char32_t& c) {
-    const Byte b0 = p[0];
-    const std::ptrdiff_t left = end - p;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        if (left < 2 || !Continuation(p[1])) return 0;
-        c = (char32_t{b0} & 0x1F) << 6 | (p[1] & 0x3F);
-        return 2;
-    }
-    if (b0 >= 0xE0 && b0 <= 0xEF) {
-        if (left < 3 || !Continuation(p[1]) || !Continuation(p[2])) return 0;
-        if (b0 == 0xE0 && p[1] < 0xA0) return 0;  // overlong
-        if (b0 == 0xED && p[1] > 0x9F) return 0;  // surrogate
-        c = (char32_t{b0} & 0x0F) << 12 | char32_t{p[1] & 0x3Fu} << 6 | (p[2] & 0x3F);
-        return 3;
-    }
-    if (b0 >= 0xF0 && b0 <= 0xF4) {
-        if (left < 4 || !Continuation(p[1]) || !Continuation(p[2]) || !Continuation(p[3])) return 0;
-        if (b0 == 0xF0 && p[1] < 0x90) return 0;  // overlong
-        if (b0 == 0xF4 && p[1] > 0x8F) return 0;  // above U+10FFFF
-        c = (char32_t{b0} & 0x07) << 18 | char32_t{p[1] & 0x3Fu} << 12 | char32_t{p[2] & 0x3Fu} << 6 |
-            (p[3] & 0x3F);
-        return 4;
-    }
-    return 0;
-}
-
-void AppendCharacter(std::string& out, char32_t c) {
-    int b = UnicodeToCp1252(c);
-    if (b >= 0)
-        out += static_cast<char>(b);
-    else
-        out += CharacterReference(c);
-}
-
-// UTF-8 after any byte-order mark; a byte that starts no valid sequence is
-// taken as its Windows-1252 character.
-std::string DecodeUtf8(std::string_view bytes) {
+// UTF-8 after any byte-order mark, repaired: a byte that starts no valid
+// sequence is taken as its Windows-1252 character.
+std::string RepairUtf8(std::string_view bytes) {
     const Byte* p = reinterpret_cast<const Byte*>(bytes.data());
     const Byte* end = p + bytes.size();
     std::string out;
     out.reserve(bytes.size() + bytes.size() / 8);
-    PreferHugePages(out.data(), out.capacity());  // a book's worth of fresh pages
     while (p < end) {
         const Byte* run = AsciiRunEnd(p, end);
         out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(run - p));
         p = run;
         if (p == end) break;
         char32_t c = 0;
-        if (int n = Utf8Sequence(p, end, c)) {
-            AppendCharacter(out, c);
+        if (int n = Utf8SequenceAt(p, end, c)) {
+            out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(n));
             p += n;
         } else {
-            out += static_cast<char>(*p++);
+            AppendUtf8(out, Cp1252ToUnicode(*p++));
         }
     }
     return out;
@@ -101,8 +77,8 @@ std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
         const Byte a = p[2 * i], b = p[2 * i + 1];
         return bigEndian ? char32_t{a} << 8 | b : char32_t{b} << 8 | a;
     };
-    std::string out;
-    out.reserve(units);
+    std::string out(units * 3 + 3, '\0');
+    char* w = out.data();
     for (std::size_t i = 0; i < units; ++i) {
         char32_t c = unit(i);
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
@@ -111,9 +87,39 @@ std::string DecodeUtf16(std::string_view bytes, bool bigEndian) {
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             c = kReplacement;
         }
-        AppendCharacter(out, c);
+        PutUtf8(w, c);
     }
-    if (bytes.size() % 2) AppendCharacter(out, kReplacement);
+    if (bytes.size() % 2) PutUtf8(w, kReplacement);
+    out.resize(static_cast<std::size_t>(w - out.data()));
+    return out;
+}
+
+std::string EncodeUtf16(std::string_view text, bool bigEndian) {
+    std::string out;
+    out.reserve(2 * text.size() + 2);
+    auto put = [&](char32_t u) {
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        if (bigEndian) {
+            out += hi;
+            out += lo;
+        } else {
+            out += lo;
+            out += hi;
+        }
+    };
+    put(0xFEFF);
+    for (std::size_t i = 0; i < text.size();) {
+        int len = 1;
+        char32_t c = DecodeUtf8At(text, i, len);
+        if (c == kInvalidUtf8) c = Cp1252ToUnicode(static_cast<Byte>(text[i]));
+        i += static_cast<std::size_t>(len);
+        if (c >= 0x10000) {
+            put(0xD800 + ((c - 0x10000) >> 10));
+            put(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            put(c);
+        }
+    }
     return out;
 }
 
@@ -121,46 +127,58 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
     return s.substr(0, prefix.size()) == prefix;
 }
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-
-void PutUtf8(char*& w, char32_t c) {
-    if (c < 0x80) {
-        *w++ = static_cast<char>(c);
-    } else if (c < 0x800) {
-        *w++ = static_cast<char>(0xC0 | c >> 6);
-        *w++ = static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        *w++ = static_cast<char>(0xE0 | c >> 12);
-        *w++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        *w++ = static_cast<char>(0x80 | (c & 0x3F));
+void AppendReference(std::string& out, char32_t c, ReferenceStyle style) {
+    if (style == ReferenceStyle::Html) {
+        out += CharacterReference(c);
+        return;
+    }
+    // RTF: a signed 16-bit number per UTF-16 unit, each with "?" for
+    // readers that skip it.
+    auto unit = [&out](char32_t u) {
+        const int v = u > 0x7FFF ? static_cast<int>(u) - 0x10000 : static_cast<int>(u);
+        out += "\\u" + std::to_string(v) + "?";
+    };
+    if (c >= 0x10000) {
+        unit(0xD800 + ((c - 0x10000) >> 10));
+        unit(0xDC00 + ((c - 0x10000) & 0x3FF));
     } else {
-        *w++ = static_cast<char>(0xF0 | c >> 18);
-        *w++ = static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        *w++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        *w++ = static_cast<char>(0x80 | (c & 0x3F));
+        unit(c);
     }
 }
 
-// The character of the reference "&#N;" at p (N above 255, no leading zero,
-// a Unicode scalar value), with the reference's length in `length`; 0 when
-// no such reference starts there.
-char32_t ReferenceAt(const char* p, const char* end, std::size_t& length) {
-    // "&#" then 3 to 7 digits then ";".
-    const char* q = p + 2;
-    if (end - p < 6 || p[1] != '#' || *q < '1' || *q > '9') return 0;
-    char32_t value = 0;
-    while (q < end && *q >= '0' && *q <= '9' && q - p < 9)
-        value = value * 10 + static_cast<char32_t>(*q++ - '0');
-    if (q == end || *q != ';' || value <= 255 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-        return 0;
-    length = static_cast<std::size_t>(q + 1 - p);
-    return value;
+// CR LF made `style`; every line end of `text` is CR LF.
+std::string WithLineEnds(std::string_view text, LineEnd style) {
+    std::string out;
+    out.reserve(text.size());
+    const char drop = style == LineEnd::Lf ? '\r' : '\n';
+    std::size_t from = 0;
+    for (std::size_t at; (at = text.find(drop, from)) != std::string_view::npos; from = at + 1)
+        out.append(text.substr(from, at - from));
+    out.append(text.substr(from));
+    return out;
 }
 
 }  // namespace
 
 std::string CharacterReference(char32_t c) {
     return "&#" + std::to_string(static_cast<std::uint32_t>(c)) + ";";
+}
+
+void Unrepresented::Add(char32_t c) {
+    ++count;
+    if (shown >= 5) return;
+    std::string s;
+    AppendUtf8(s, c);
+    if (first.find(s) != std::string::npos) return;
+    if (!first.empty()) first += ' ';
+    first += s;
+    ++shown;
+}
+
+std::string Unrepresented::Message(std::string_view form) const {
+    if (count == 0) return {};
+    return std::to_string(count) + (count == 1 ? " character" : " characters") + " written as " +
+           std::string(form) + ": " + first;
 }
 
 bool IsUtf8WithMultiByte(std::string_view bytes) {
@@ -171,84 +189,122 @@ bool IsUtf8WithMultiByte(std::string_view bytes) {
         p = AsciiRunEnd(p, end);
         if (p == end) return multiByte;
         char32_t c;
-        int n = Utf8Sequence(p, end, c);
+        int n = Utf8SequenceAt(p, end, c);
         if (n == 0) return false;
         multiByte = true;
         p += n;
     }
 }
 
+void FindLineEnds(std::string_view text, FileEncoding& form) {
+    const std::size_t at = text.find_first_of("\r\n");
+    if (at == std::string_view::npos)
+        form.lineEnd = LineEnd::CrLf;
+    else if (text[at] == '\n')
+        form.lineEnd = LineEnd::Lf;
+    else
+        form.lineEnd = at + 1 < text.size() && text[at + 1] == '\n' ? LineEnd::CrLf : LineEnd::Cr;
+    form.finalLineEnd = text.empty() || text.back() == '\r' || text.back() == '\n';
+}
+
 DecodedText DetectAndDecode(std::string bytes, ReadEncoding how) {
     DecodedText out;
-    if (how == ReadEncoding::Windows1252) {
-        out.text = std::move(bytes);
-        return out;
-    }
     std::string_view view(bytes);
-    if (StartsWith(view, kUtf8Bom)) {
-        out.found = {Encoding::Utf8, true};
-        out.text = DecodeUtf8(view.substr(kUtf8Bom.size()));
-    } else if (how == ReadEncoding::Detect &&
-               (StartsWith(view, "\xFF\xFE") || StartsWith(view, "\xFE\xFF"))) {
-        // Saved again as UTF-8 with a byte-order mark, which marks the file
-        // as Unicode to the programs that wrote UTF-16.
-        out.found = {Encoding::Utf8, true};
-        out.text = DecodeUtf16(view.substr(2), view[0] == '\xFE');
-    } else if (how == ReadEncoding::Utf8 || IsUtf8WithMultiByte(view)) {
-        out.found = {Encoding::Utf8, false};
-        out.text = DecodeUtf8(view);
-    } else {
-        out.text = std::move(bytes);
-    }
-    return out;
-}
-
-std::string EncodeUtf8(std::string_view text, bool byteOrderMark) {
-    const char* p = text.data();
-    const char* end = p + text.size();
-    std::size_t high = 0;
-    for (const char* q = p; q < end; ++q) high += static_cast<Byte>(*q) >> 7;
-    // A byte takes at most three bytes as UTF-8; a reference shrinks.
-    std::string out;
-    out.reserve(kUtf8Bom.size() + text.size() + 2 * high);
-    PreferHugePages(out.data(), out.capacity());  // a book's worth of fresh pages
-    out.resize(kUtf8Bom.size() + text.size() + 2 * high);
-    char* w = out.data();
-    if (byteOrderMark) {
-        std::memcpy(w, kUtf8Bom.data(), kUtf8Bom.size());
-        w += kUtf8Bom.size();
-    }
-    while (p < end) {
-        // Copy plain ASCII eight bytes at a time while there is no '&'.
-        while (end - p >= 8) {
-            const std::uint64_t word = Load8(reinterpret_cast<const Byte*>(p));
-            const std::uint64_t amp = word ^ 0x2626262626262626ULL;  // '&' -> 0
-            if ((word & kHighBits) || ((amp - 0x0101010101010101ULL) & ~amp & kHighBits)) break;
-            std::memcpy(w, p, 8);
-            w += 8;
-            p += 8;
-        }
-        if (p == end) break;
-        const Byte b = static_cast<Byte>(*p);
-        std::size_t length = 0;
-        if (b >= 0x80) {
-            PutUtf8(w, Cp1252ToUnicode(b));
-            ++p;
-        } else if (char32_t c = b == '&' ? ReferenceAt(p, end, length) : 0) {
-            PutUtf8(w, c);
-            p += length;
+    if (how == ReadEncoding::Windows1252) {
+        out.text = Cp1252ToUtf8(bytes);
+    } else if (StartsWith(view, kUtf8Bom)) {
+        const std::string_view rest = view.substr(kUtf8Bom.size());
+        if (how == ReadEncoding::Utf8) {
+            out.found = {Encoding::Utf8, true};
+            out.text = RepairUtf8(rest);
+        } else if (IsValidUtf8(rest)) {
+            out.found = {Encoding::Utf8, true};
+            out.text = std::string(rest);
         } else {
-            *w++ = static_cast<char>(b);
-            ++p;
+            // Not UTF-8 after all: every byte kept, the mark written back.
+            out.found = {Encoding::Windows1252, true};
+            out.text = Cp1252ToUtf8(rest);
         }
+    } else if (how == ReadEncoding::Detect && (StartsWith(view, "\xFF\xFE") || StartsWith(view, "\xFE\xFF"))) {
+        const bool big = view[0] == '\xFE';
+        out.found = {big ? Encoding::Utf16BE : Encoding::Utf16LE, true};
+        out.text = DecodeUtf16(view.substr(2), big);
+    } else if (how == ReadEncoding::Utf8) {
+        out.found = {Encoding::Utf8, false};
+        out.text = IsValidUtf8(view) ? std::move(bytes) : RepairUtf8(view);
+    } else if (IsUtf8WithMultiByte(view)) {
+        out.found = {Encoding::Utf8, false};
+        out.text = std::move(bytes);
+    } else {
+        out.text = Cp1252ToUtf8(bytes);
     }
-    out.resize(static_cast<std::size_t>(w - out.data()));
+    FindLineEnds(out.text, out.found);
     return out;
 }
 
-std::string EncodeForFile(std::string text, const FileEncoding& encoding) {
-    if (encoding.encoding != Encoding::Utf8) return text;
-    return EncodeUtf8(text, encoding.byteOrderMark);
+std::string EncodeCp1252(std::string_view text, ReferenceStyle style, Unrepresented* lost) {
+    const Byte* p = reinterpret_cast<const Byte*>(text.data());
+    const Byte* end = p + text.size();
+    std::string out;
+    out.reserve(text.size());
+    PreferHugePages(out.data(), out.capacity());  // a book's worth of fresh pages
+    while (p < end) {
+        const Byte* run = AsciiRunEnd(p, end);
+        out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(run - p));
+        p = run;
+        if (p == end) break;
+        char32_t c = 0;
+        const int n = Utf8SequenceAt(p, end, c);
+        if (n == 0) {
+            out += static_cast<char>(*p++);  // no UTF-8: the byte as it is
+            continue;
+        }
+        p += n;
+        if (const int b = UnicodeToCp1252(c); b >= 0) {
+            out += static_cast<char>(b);
+        } else {
+            AppendReference(out, c, style);
+            if (lost) lost->Add(c);
+        }
+    }
+    return out;
+}
+
+std::string EncodeForFile(std::string_view text, const FileEncoding& form, Unrepresented* lost, bool reline) {
+    std::string owned;
+    if (reline && !IsEditorText(text)) {
+        owned = Relined(text);
+        text = owned;
+    }
+    const bool ended = text.empty() || text.back() == '\n';
+    if (!form.finalLineEnd && ended && text.size() >= 2 && text[text.size() - 2] == '\r') {
+        text.remove_suffix(2);
+    } else if (!ended && reline) {
+        owned = std::string(text) + "\r\n";
+        text = owned;
+    }
+    if (form.lineEnd != LineEnd::CrLf) {
+        owned = WithLineEnds(text, form.lineEnd);
+        text = owned;
+    }
+    switch (form.encoding) {
+        case Encoding::Utf8: {
+            std::string out;
+            out.reserve(text.size() + kUtf8Bom.size());
+            PreferHugePages(out.data(), out.capacity());
+            if (form.byteOrderMark) out += kUtf8Bom;
+            out += text;
+            return out;
+        }
+        case Encoding::Utf16LE:
+        case Encoding::Utf16BE:
+            return EncodeUtf16(text, form.encoding == Encoding::Utf16BE);
+        case Encoding::Windows1252:
+            break;
+    }
+    std::string out = EncodeCp1252(text, ReferenceStyle::Html, lost);
+    if (form.byteOrderMark) out.insert(0, kUtf8Bom);
+    return out;
 }
 
 }  // namespace varnel

@@ -2,26 +2,31 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// The character encoding of plain-text and HTML files, converted at the file
-// boundary: the editor's text is always Windows-1252 bytes, so every command
-// works unchanged on a book stored in UTF-8.
+// The character encoding and line ends of files, converted at the file
+// boundary: the editor's text is always UTF-8 with CR LF line ends, and a
+// file is written back in the encoding, byte-order mark, line-end style and
+// final line end it was read with.
 //
-// Reading. A file that starts with the UTF-8 byte-order mark, or that is
-// valid UTF-8 holding at least one multi-byte sequence, is UTF-8; a file that
-// starts with a UTF-16 byte-order mark (FF FE little-endian, FE FF big-endian)
-// is UTF-16; anything else is Windows-1252 and its bytes are taken as they
-// are. Each character of a UTF-8 or UTF-16 file becomes its Windows-1252 byte;
-// a character Windows-1252 lacks becomes the decimal reference "&#N;" (N its
-// code point, no leading zeros), so nothing is lost. The byte-order mark is
-// dropped from the text and remembered.
+// Reading (detection). A file that starts with the UTF-8 byte-order mark and
+// is valid UTF-8 after it, or that is valid UTF-8 holding at least one
+// multi-byte sequence, is UTF-8; a file that starts with FF FE is UTF-16
+// little-endian, FE FF big-endian; anything else is Windows-1252, every byte
+// its character (the five bytes the code page leaves undefined as U+0081,
+// U+008D, U+008F, U+0090, U+009D), so every byte comes back on saving. A
+// file with a UTF-8 byte-order mark that is not valid UTF-8 after it is
+// Windows-1252 with the mark remembered and written back. An unpaired UTF-16
+// surrogate and an odd last byte become U+FFFD.
 //
-// Writing UTF-8. Every byte becomes its character again, every "&#N;" with N
-// above 255 (written without leading zeros, a Unicode scalar value) becomes
-// that character, and a remembered byte-order mark is written first. Decoding
-// then encoding gives an unedited UTF-8 file back byte for byte, with one
-// exception: the C1 control characters U+0080 to U+009F that Windows-1252
-// puts no byte on (all but U+0081 U+008D U+008F U+0090 U+009D) are read as
-// "&#128;" to "&#159;" and stay so.
+// Line ends. The style is the file's first line end (CR LF, LF or CR; CR LF
+// when it has none); the file's lines end with it on saving, and the last
+// line ends only when the file's did.
+//
+// Writing Windows-1252 (plain text, HTML, PalmDoc, RTF). A character the
+// code page lacks is written as the format's character reference: "&#N;"
+// (N decimal) in plain text, HTML and PalmDoc, "\uN?" in RTF. How many were
+// written so, and which, is reported through `Unrepresented`. Nothing else
+// is ever turned into or out of a reference: a literal "&#937;" in the text
+// is text.
 
 #include <string>
 #include <string_view>
@@ -30,48 +35,62 @@
 
 namespace varnel {
 
-// What a file was read as, and what a saver writes: the document's encoding
-// and its remembered byte-order mark (meaningful for UTF-8 only).
-struct FileEncoding {
-    Encoding encoding = Encoding::Windows1252;
-    bool byteOrderMark = false;
-    bool operator==(const FileEncoding&) const = default;
-};
-
 // How a loader is told to read a file: by detection (above), or as one
 // encoding whatever the bytes look like.
 enum class ReadEncoding { Detect, Utf8, Windows1252 };
 
 struct DecodedText {
-    std::string text;  // Windows-1252 bytes, line ends as in the file
+    std::string text;  // UTF-8, line ends as in the file
     FileEncoding found;
 };
 
-// The file's bytes as the editor's text, with what they were read as. A
-// Windows-1252 file's bytes are handed back without a copy. One linear pass
-// decides; a second converts only a UTF-8 or UTF-16 file.
+// The file's bytes as UTF-8, with what they were read as (line ends
+// included). A Windows-1252 or UTF-8 file of ASCII only is handed back
+// without a copy.
 //
 // Forced UTF-8 (`ReadEncoding::Utf8`) drops a UTF-8 byte-order mark (and
-// remembers it) and reads the rest as UTF-8. In that case, and after a UTF-8
-// byte-order mark, a byte that starts no valid sequence is taken as its
-// Windows-1252 character, so a file that is not quite UTF-8 loses nothing.
-// In UTF-16 an unpaired surrogate, and a last odd byte, become "&#65533;".
-// Forced Windows-1252 takes every byte as it is, a byte-order mark included.
+// remembers it) and reads the rest as UTF-8; a byte that starts no valid
+// sequence is taken as its Windows-1252 character. Forced Windows-1252 takes
+// every byte as its character, a byte-order mark included.
 DecodedText DetectAndDecode(std::string bytes, ReadEncoding how = ReadEncoding::Detect);
+
+// The line-end style of `text` (its first line end) and whether its last
+// line ends, into `form`.
+void FindLineEnds(std::string_view text, FileEncoding& form);
 
 // True when `bytes` is valid UTF-8 (no overlong form, no surrogate, nothing
 // above U+10FFFF) and holds at least one multi-byte sequence.
 bool IsUtf8WithMultiByte(std::string_view bytes);
 
-// The editor's text as UTF-8 (see above), the byte-order mark first when
-// `byteOrderMark`.
-std::string EncodeUtf8(std::string_view text, bool byteOrderMark);
+// The characters a save wrote as references: how many, and the first few
+// different ones (UTF-8).
+struct Unrepresented {
+    std::size_t count = 0;
+    std::string first;
+    int shown = 0;
+    void Add(char32_t c);
+    // "" when count is 0, else e.g. "2 characters written as &#N;: Ω ≠".
+    std::string Message(std::string_view form) const;
+};
 
-// The bytes a text file is written with: the text as it is for Windows-1252,
-// EncodeUtf8 for UTF-8.
-std::string EncodeForFile(std::string text, const FileEncoding& encoding);
+enum class ReferenceStyle { Html, Rtf };
 
-// "&#N;" for character `c`: how a character Windows-1252 lacks is kept.
+// The UTF-8 text as Windows-1252 bytes; characters the code page lacks as
+// references of `style`, counted into `lost` when given.
+std::string EncodeCp1252(std::string_view text, ReferenceStyle style, Unrepresented* lost = nullptr);
+
+// The bytes a plain-text file is written with: the editor's text with its
+// lines ending in `form`'s style (a last line end added, or taken away
+// when `form` says the last line does not end), in `form`'s encoding with
+// its byte-order mark. Windows-1252 counts its references into `lost`.
+// With `reline` false (standard output) a text that is not the editor's own
+// (a lone CR or LF, no last line end) keeps its line ends as they are: only
+// a last CR LF is taken away when `form` says so, and CR LF pairs take the
+// style.
+std::string EncodeForFile(std::string_view text, const FileEncoding& form, Unrepresented* lost = nullptr,
+                          bool reline = true);
+
+// "&#N;" for character `c`.
 std::string CharacterReference(char32_t c);
 
 }  // namespace varnel

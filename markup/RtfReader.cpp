@@ -8,6 +8,7 @@
 
 #include "core/TextRules.h"
 #include "core/Cp1252.h"
+#include "core/Unicode.h"
 
 namespace varnel {
 
@@ -172,8 +173,15 @@ public:
                 Control();
             } else if (c == '\t') {
                 Emit(U'\t');
+            } else if (static_cast<unsigned char>(c) >= 0x80) {
+                // The text is UTF-8: the character, or a stray byte as its
+                // Windows-1252 character.
+                int len = 1;
+                const char32_t u = DecodeUtf8At(in_, pos_ - 1, len);
+                Emit(u == kInvalidUtf8 ? Cp1252ToUnicode(static_cast<unsigned char>(c)) : u);
+                pos_ += static_cast<std::size_t>(len - 1);
             } else if (static_cast<unsigned char>(c) >= 0x20) {
-                Emit(Cp1252ToUnicode(static_cast<unsigned char>(c)));
+                Emit(static_cast<unsigned char>(c));
             }
             // CR, LF and the other control bytes are no text in RTF.
         }
@@ -447,7 +455,12 @@ RtfDocument PlainTextDocument(std::string_view text) {
         if (!line.empty()) {
             RtfRun run;
             run.text.reserve(line.size());
-            for (unsigned char c : line) run.text.push_back(Cp1252ToUnicode(c));
+            for (std::size_t i = 0; i < line.size();) {
+                int len = 1;
+                const char32_t u = DecodeUtf8At(line, i, len);
+                run.text.push_back(u == kInvalidUtf8 ? Cp1252ToUnicode(static_cast<unsigned char>(line[i])) : u);
+                i += static_cast<std::size_t>(len);
+            }
             para.runs.push_back(std::move(run));
         }
         doc.paragraphs.push_back(std::move(para));

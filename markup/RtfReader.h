@@ -17,7 +17,9 @@
 // headers, footers, footnotes, field instructions and the like) are skipped.
 // Every other control word is ignored, never shown.
 //
-// Bytes are taken as Windows-1252 whatever code page the document names.
+// The text is the editor's UTF-8; \'xx escapes are Windows-1252 whatever
+// code page the document names, and a byte that is no UTF-8 is taken as
+// its Windows-1252 character.
 // Reading never fails: input is scanned once, without recursion, and groups
 // nested deeper than kMaxRtfDepth share the state of the deepest kept level.
 // Unbalanced braces: text after the document's closing brace is ignored; a
@@ -70,7 +72,7 @@ bool IsRtfDocument(std::string_view text);
 RtfDocument ReadRtf(std::string_view rtf);
 
 // A text shown as it is: every line (as SplitLines gives them) one paragraph
-// of one unformatted run, bytes decoded as Windows-1252.
+// of one unformatted run, decoded from UTF-8.
 RtfDocument PlainTextDocument(std::string_view text);
 
 // What the rich-text view shows for `text`: ReadRtf for an RTF document,

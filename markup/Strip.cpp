@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: MIT
 #include "markup/Strip.h"
 
+#include "core/Unicode.h"
+
 #include <cstdint>
 #include <cstring>
 
@@ -105,7 +107,8 @@ public:
                 if (c == ';' && digits_ > 0 && value_ >= 1 && value_ <= 255) {
                     // The decoded byte is where the scan goes on.
                     state_ = kText;
-                    Put(static_cast<char>(value_));
+                    // As UTF-8: the Windows-1252 character of that code.
+                    for (char b : Cp1252ByteToUtf8(static_cast<unsigned char>(value_))) Put(b);
                     return;
                 }
                 // Not decoded: everything through the first ";" stays.

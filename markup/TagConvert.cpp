@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "markup/TagConvert.h"
 
+#include "core/Unicode.h"
 #include "core/Errors.h"
 
 namespace varnel {
@@ -83,10 +84,19 @@ void ConvertTags(Lines& lines, const TagList& tagNames, const TagList& source, c
 
 namespace {
 
+// The settings hold the tags as varnel.ini's Windows-1252 bytes; the text
+// is UTF-8.
+TagList InText(const TagList& tags) {
+    TagList out;
+    out.reserve(tags.size());
+    for (const std::string& t : tags) out.push_back(Cp1252ToUtf8(t));
+    return out;
+}
+
 void Convert(Lines& lines, const CommandContext& ctx, const TagList TConfig::*source,
              const TagList TConfig::*target) {
     const TConfig& s = ctx.settings;
-    ConvertTags(lines, s.TagNames, s.*source, s.*target, ctx.editor.Capacity());
+    ConvertTags(lines, InText(s.TagNames), InText(s.*source), InText(s.*target), ctx.editor.Capacity());
 }
 
 }  // namespace
@@ -111,7 +121,7 @@ void ConvertTextToRtf(Lines& lines, const CommandContext& ctx, const ProgressFn&
 }
 
 void StripTextTagsInLines(Lines& lines, const CommandContext& ctx, const ProgressFn&) {
-    std::string text = StripTextTags(lines.Text(), ctx.settings.TagNames, ctx.settings.TxtTags);
+    std::string text = StripTextTags(lines.Text(), InText(ctx.settings.TagNames), InText(ctx.settings.TxtTags));
     lines = SplitLines(text);
 }
 

@@ -14,6 +14,7 @@
 
 #include "core/Errors.h"
 #include "core/TextRules.h"
+#include "core/Unicode.h"
 #include "script/ScriptHost.h"
 
 namespace varnel {
@@ -139,26 +140,39 @@ int ReplaceAllFn(lua_State* L) {
     return ReturnScratch(L);
 }
 
-// s with every byte mapped through `map`; pure C calls, so an engine error
-// (not enough memory) unwinds nothing.
-int MapBytes(lua_State* L, unsigned char (*map)(unsigned char)) {
+// s with every character mapped by `map`; the result is built before the
+// engine is touched, so an engine error (not enough memory) unwinds nothing
+// of ours but a string.
+int MapText(lua_State* L, std::string (*map)(std::string_view)) {
     std::size_t n = 0;
     const char* s = luaL_checklstring(L, 1, &n);
-    luaL_Buffer b;
-    char* out = luaL_buffinitsize(L, &b, n);
-    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<char>(map(static_cast<unsigned char>(s[i])));
-    luaL_pushresultsize(&b, n);
-    return 1;
+    TScriptHost& host = HostOf(L);
+    if (!Guard(host, [&] { host.scratch = map(std::string_view(s, n)); })) return RaiseScratch(L);
+    return ReturnScratch(L);
 }
 
 int UpperCase(lua_State* L) {
-    return MapBytes(L, UpperAnsi);
+    return MapText(L, UpperCaseText);
 }
 int LowerCase(lua_State* L) {
-    return MapBytes(L, LowerAnsi);
+    return MapText(L, LowerCaseText);
 }
 int SwapCase(lua_State* L) {
-    return MapBytes(L, SwapAnsi);
+    return MapText(L, SwapCaseText);
+}
+
+// True when the first character of s is a letter.
+int IsLetter(lua_State* L) {
+    std::size_t n = 0;
+    const char* s = luaL_checklstring(L, 1, &n);
+    bool letter = false;
+    if (n > 0) {
+        int len = 1;
+        const char32_t c = DecodeUtf8At(std::string_view(s, n), 0, len);
+        letter = c != kInvalidUtf8 && IsLetterCharacter(c);
+    }
+    lua_pushboolean(L, letter);
+    return 1;
 }
 
 // `load` for text chunks only: the mode is always "t", whatever is asked.
@@ -212,7 +226,7 @@ int OpenSandboxAndMainUnit(lua_State* L) {
     static const luaL_Reg kUnit[] = {
         {"StartOp", StartOp},     {"EndOp", EndOp},         {"ReplaceAll", ReplaceAllFn},
         {"UpperCase", UpperCase}, {"LowerCase", LowerCase}, {"SwapCase", SwapCase},
-        {nullptr, nullptr}};
+        {"IsLetter", IsLetter},   {nullptr, nullptr}};
     lua_pushglobaltable(L);
     luaL_setfuncs(L, kUnit, 0);
     const std::string& letter = LetterPattern();

@@ -20,29 +20,8 @@ unsigned char SwapAnsi(unsigned char c) {
 }
 
 const std::string& LetterPattern() {
-    static const std::string pattern = [] {
-        auto isLetter = [](int c) {
-            const auto b = static_cast<unsigned char>(c);
-            return UpperAnsi(b) != b || LowerAnsi(b) != b || c == 0x83 || c == 0xAA || c == 0xB5 ||
-                   c == 0xBA || c == 0xDF;
-        };
-        // Runs of three or more bytes as ranges; no byte of the set is one
-        // of the pattern's magic characters.
-        std::string set = "[";
-        for (int c = 1; c < 256;) {
-            if (!isLetter(c)) {
-                ++c;
-                continue;
-            }
-            int end = c;
-            while (end + 1 < 256 && isLetter(end + 1)) ++end;
-            set += static_cast<char>(c);
-            if (end - c >= 2) set += '-';
-            if (end > c) set += static_cast<char>(end);
-            c = end + 1;
-        }
-        return set + "]";
-    }();
+    // An ASCII letter, or a lead byte and its continuation bytes.
+    static const std::string pattern = "[A-Za-z\xC2-\xF4][\x80-\xBF]*";
     return pattern;
 }
 

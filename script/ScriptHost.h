@@ -15,9 +15,12 @@
 //                                Source with every Find replaced, letter case
 //                                ignored; returns the result
 //   UpperCase(s), LowerCase(s), SwapCase(s)
-//                                Windows-1252 letter case (the core's table)
-//   Letter                       a pattern item for one Windows-1252 letter
-// Strings cross as Windows-1252 bytes, untouched.
+//                                letter case of every character
+//                                (core/Unicode.h)
+//   IsLetter(s)                  true when s's first character is a letter
+//   Letter                       a pattern for one ASCII letter or one
+//                                character beyond ASCII
+// Strings cross as UTF-8, untouched.
 //
 // Sandbox: the base library without dofile and loadfile, `load` for text
 // chunks only, `print` to standard error; string, table, math, utf8. No io,
@@ -132,9 +135,9 @@ private:
 // becomes lower case and the lower-case letter upper case; other bytes stay.
 unsigned char SwapAnsi(unsigned char c);
 
-// The Lua pattern item (a set) that matches one Windows-1252 letter: every
-// byte the case table maps to another, plus the letters without another
-// case (f-hook, ordinal a and o, micro sign, sharp s).
+// The Lua pattern that matches one ASCII letter or one character beyond
+// ASCII (the script's text is UTF-8; IsLetter tells which of those are
+// letters).
 const std::string& LetterPattern();
 
 }  // namespace varnel

@@ -12,7 +12,7 @@
 namespace varnel {
 
 namespace {
-constexpr const char* kAnsi = "WINDOWS-1252";
+constexpr const char* kAnsi = "UTF-8";  // the document's words
 }
 
 bool ConvertEncoding(std::string_view bytes, const char* from, const char* to, std::string& out) {

@@ -1,5 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Varnel developers
 // SPDX-License-Identifier: MIT
+#include "core/Unicode.h"
 #include "TestSupport.h"
 
 #include <cstdio>
@@ -8,6 +9,8 @@
 #include <string_view>
 
 namespace varnel::test {
+
+std::string Ansi(std::string_view cp1252) { return Cp1252ToUtf8(cp1252); }
 
 std::string Escaped(std::string_view bytes) {
     std::string out;

@@ -13,6 +13,10 @@ namespace varnel::test {
 // A byte string with \r \n \t and \xHH escapes, for readable failures.
 std::string Escaped(std::string_view bytes);
 
+// The document's UTF-8 of a Windows-1252 text: how a test written in that
+// code page's bytes feeds the editor and reads its results.
+std::string Ansi(std::string_view cp1252);
+
 // A fresh empty folder under the system's temporary folder, removed when
 // the object goes.
 class TempDir {

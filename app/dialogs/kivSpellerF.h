@@ -23,7 +23,7 @@ class QWidget;
 
 namespace varnel {
 
-// How the dialog turns document bytes (Windows-1252) into Qt's strings and
+// How the dialog turns the document's text (UTF-8) into Qt's strings and
 // back; the window passes its own codec.
 struct AnsiCodecFns {
     QString (*decode)(std::string_view bytes);

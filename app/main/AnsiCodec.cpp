@@ -68,4 +68,12 @@ std::string EncodeAnsi(const QString& text) {
     return out;
 }
 
+QString DocToQString(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+std::string QStringToDoc(const QString& text) {
+    return text.toStdString();
+}
+
 }  // namespace varnel

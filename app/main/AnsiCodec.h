@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// Document bytes (Windows-1252) to and from Qt's strings, for the widgets
-// that show the document. Decoding then encoding gives every byte back: the
+// Windows-1252 bytes (the settings file's) and the document's UTF-8 to and
+// from Qt's strings, for the widgets. Decoding then encoding gives every byte back: the
 // five bytes the code page leaves undefined become U+0081 U+008D U+008F
 // U+0090 U+009D and encode to the same bytes again.
 
@@ -24,5 +24,10 @@ std::string EncodeAnsi(const QString& text);
 // unit the code page cannot hold), for callers that convert as they go.
 char16_t AnsiToUnicode(unsigned char byte);
 char UnicodeToAnsi(char16_t unit);
+
+// The document's UTF-8 to a Qt string and back: every character as it is
+// (a byte that is no UTF-8 becomes U+FFFD).
+QString DocToQString(std::string_view utf8);
+std::string QStringToDoc(const QString& text);
 
 }  // namespace varnel

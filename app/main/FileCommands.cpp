@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QTemporaryFile>
 #include <QTextBrowser>
+#include <QStatusBar>
 #include <QTextDocument>
 
 #include "app/main/AnsiCodec.h"
@@ -167,8 +168,7 @@ void TMainForm::FileOpen1Accept(const std::string& name, int filterPosition) {
     adapter().LoadText(text);
     doc_->CurrentFile = name;
     SetDocType(DocTypeFor(format));
-    doc_->SetEncoding(found.encoding);
-    doc_->ByteOrderMark = found.byteOrderMark;
+    doc_->SetFileEncoding(found);
     doc_->SetModified(false);
     // Save writes the file back in its own format; a book cut short is not
     // overwritten by what was rescued of it without a new name.
@@ -227,10 +227,11 @@ bool TMainForm::FileSaveAs1Accept(const std::string& name, int filterPosition) {
 bool TMainForm::WriteDocumentTo(const std::string& path, FileFormat format, const std::string& shownName) {
     StateScope state(*doc_, "Saving", false);
     const std::string text = adapter().Text();
-    // Plain text keeps the encoding it was read in; HTML, RTF and PalmDoc
-    // are written in Windows-1252.
-    const FileEncoding encoding{doc_->encoding(), doc_->ByteOrderMark};
+    // Plain text is written back in the form it was read in (encoding,
+    // byte-order mark, line ends); HTML, RTF and PalmDoc are Windows-1252.
+    const FileEncoding& encoding = doc_->fileEncoding();
     std::string reason;
+    Unrepresented lost;
     const bool saved = format == FileFormat::PalmDoc
                            ? SavePalmDocTo(
                                  path, text,
@@ -238,8 +239,8 @@ bool TMainForm::WriteDocumentTo(const std::string& path, FileFormat format, cons
                                      ShowProgress(percent);
                                      LetMessagesThrough();
                                  },
-                                 &reason)
-                           : SaveFormatTo(format, path, text, dataDir_, encoding, &reason);
+                                 &reason, &lost)
+                           : SaveFormatTo(format, path, text, dataDir_, encoding, &reason, &lost);
     if (!saved) {
         // Nothing changes but the message: the caption keeps the name of the
         // file the text really is in, and New or Open still ask.
@@ -248,6 +249,11 @@ bool TMainForm::WriteDocumentTo(const std::string& path, FileFormat format, cons
         ErrorDetails.clear();
         return false;
     }
+    // Characters the file's form cannot hold were written as references:
+    // the status line says how many and which.
+    if (lost.count > 0)
+        statusBar()->showMessage(
+            DocToQString(lost.Message(format == FileFormat::Rtf ? "\\uN?" : "&#N;")), 15000);
     doc_->SetModified(false);
     savePath_ = path;
     saveFormat_ = format;
@@ -286,7 +292,7 @@ void TMainForm::PageControl1Change() {
         case DocType::HTM:
             RTFPreview->hide();
             HTMPreview->show();
-            ShowHtmlPreview(DecodeAnsi(TextToHtml(text, dataDir_)));
+            ShowHtmlPreview(DocToQString(TextToHtml(text, dataDir_)));
             break;
         case DocType::RTF:
             HTMPreview->hide();

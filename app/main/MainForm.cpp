@@ -295,7 +295,10 @@ void TMainForm::BindHandlers() {
     handlers_["DocTypeHTM"] = [this] { SetDocType(DocType::HTM); };
     handlers_["DocTypeRTF"] = [this] { SetDocType(DocType::RTF); };
     handlers_["DocUTF8"] = [this] {
-        doc_->SetEncoding(Action("DocUTF8")->isChecked() ? Encoding::Utf8 : Encoding::Windows1252);
+        FileEncoding form = doc_->fileEncoding();
+        form.encoding = Action("DocUTF8")->isChecked() ? Encoding::Utf8 : Encoding::Windows1252;
+        form.byteOrderMark = false;
+        doc_->SetFileEncoding(form);
     };
     // Every text command of the table runs through the operation frame.
     for (const CommandDef& c : CommandTable()) {

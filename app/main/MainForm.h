@@ -63,7 +63,7 @@ public:
     // ---- StatusView ----
     void SetPanel(int panel, const std::string& text) override;
     void SetDocTypeMark(DocType type) override;
-    void SetEncodingMark(Encoding encoding) override;
+    void SetEncodingMark(const FileEncoding& form) override;
     void SetCaption(const std::string& caption) override;
     void SetModifiedMark(bool modified) override;
     void LetMessagesThrough() override;

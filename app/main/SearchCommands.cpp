@@ -16,6 +16,8 @@
 #include "cleanup/CharCleanup.h"
 #include "cleanup/FindReplace.h"
 #include "cleanup/ReplaceAll.h"
+#include "core/Cp1252.h"
+#include "core/Unicode.h"
 
 namespace varnel {
 
@@ -60,7 +62,7 @@ void TMainForm::SearchReplaceExecute() {
 }
 
 void TMainForm::FindNextWith(const TFindDialog& dialog) {
-    const std::string find = EncodeAnsi(dialog.FindText());
+    const std::string find = QStringToDoc(dialog.FindText());
     if (FindNextInEditor(editor(), find, MatchOf(dialog))) {
         // The editor becomes the window's focus; the dialog stays active, so
         // Enter runs Find Next again instead of typing into the text.
@@ -79,8 +81,8 @@ void TMainForm::ReplaceDialog1Find() {
 }
 
 void TMainForm::ReplaceDialog1Replace() {
-    const std::string find = EncodeAnsi(ReplaceDialog1->FindText());
-    const std::string replace = EncodeAnsi(ReplaceDialog1->ReplaceText());
+    const std::string find = QStringToDoc(ReplaceDialog1->FindText());
+    const std::string replace = QStringToDoc(ReplaceDialog1->ReplaceText());
     const Match match = MatchOf(*ReplaceDialog1);
     if (!ReplaceDialog1->ReplaceOne()) {
         // Counted first on the text as Replace All sees it, so the message
@@ -105,7 +107,18 @@ void TMainForm::Action29Execute() {
                     "conversion for the first selected character.");
         return;
     }
-    const auto from = static_cast<unsigned char>(selected[0]);
+    // chars.ext holds Windows-1252 codes: the selection's first character's.
+    int len = 1;
+    const char32_t selectedChar = DecodeUtf8At(selected, 0, len);
+    const int code = selectedChar == kInvalidUtf8 ? -1 : UnicodeToCp1252(selectedChar);
+    if (code < 0) {
+        ShowMessage("Add Conversion",
+                    QString("The character %1 has no code in the Windows-1252 code page, so no "
+                            "conversion was added.")
+                        .arg(DocToQString(selected.substr(0, static_cast<std::size_t>(len)))));
+        return;
+    }
+    const auto from = static_cast<unsigned char>(code);
     TConvForm form(this);
     form.CharFrom->setText(QString::number(from));
     if (!RunConvForm(form)) return;

@@ -38,8 +38,8 @@ std::string DroppedFile(const QMimeData* data) {
 
 }  // namespace
 
-void TMainForm::SetEncodingMark(Encoding encoding) {
-    Action("DocUTF8")->setChecked(encoding == Encoding::Utf8);
+void TMainForm::SetEncodingMark(const FileEncoding& form) {
+    Action("DocUTF8")->setChecked(form.encoding == Encoding::Utf8);
 }
 
 void TMainForm::RestoreSession() {

@@ -35,7 +35,7 @@ void TMainForm::Action8Execute() {
         const auto restore = qScopeGuard([&] { editor().Select(selStart, selLength); });
         speller.Check(text, [&](TkivSpeller& s) {
             shown = true;
-            auto form = std::make_unique<TkivSpellerF>(s, AnsiCodecFns{DecodeAnsi, EncodeAnsi}, this);
+            auto form = std::make_unique<TkivSpellerF>(s, AnsiCodecFns{DocToQString, QStringToDoc}, this);
             form->OnShowWord = [this, base](std::size_t start, std::size_t length) {
                 editor().Select(base + start, length);
                 TextBox->ensureCursorVisible();

@@ -17,6 +17,8 @@
 
 #include "app/main/AnsiCodec.h"
 #include "core/Errors.h"
+#include "core/Cp1252.h"
+#include "core/Unicode.h"
 
 namespace varnel {
 
@@ -24,89 +26,82 @@ namespace {
 
 constexpr char16_t kBlockSeparator = 0x2029;
 
-// Document bytes to the text QTextCursor::insertText takes: every CR LF, lone
-// CR and lone LF becomes one '\n' (a block separator once inserted).
+// The document's UTF-8 to the text QTextCursor::insertText takes: every
+// CR LF, lone CR and lone LF becomes one '\n' (a block separator once
+// inserted). A byte that is no UTF-8 shows as its Windows-1252 character.
 QString ToEditorText(std::string_view bytes) {
     QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
     QChar* w = out.data();
     const QChar* begin = w;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        char c = bytes[i];
+        const auto c = static_cast<unsigned char>(bytes[i]);
         if (c == '\r') {
             *w++ = QChar(u'\n');
             if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        } else if (c < 0x80) {
+            *w++ = QChar(static_cast<char16_t>(c));
         } else {
-            *w++ = QChar(c == '\n' ? u'\n' : AnsiToUnicode(static_cast<unsigned char>(c)));
+            int len = 1;
+            char32_t u = DecodeUtf8At(bytes, i, len);
+            if (u == kInvalidUtf8) u = Cp1252ToUnicode(c);
+            if (u >= 0x10000) {
+                *w++ = QChar(QChar::highSurrogate(u));
+                *w++ = QChar(QChar::lowSurrogate(u));
+            } else {
+                *w++ = QChar(static_cast<char16_t>(u));
+            }
+            i += static_cast<std::size_t>(len - 1);
         }
     }
     out.truncate(w - begin);
     return out;
 }
 
-// Qt text with block separators to document bytes with CR LF.
+// Qt text with block separators to the document's UTF-8 with CR LF.
 std::string FromEditorText(const QString& text) {
     const QChar* q = text.constData();
     const qsizetype n = text.size();
-    qsizetype breaks = 0;
-    for (qsizetype i = 0; i < n; ++i) breaks += (q[i].unicode() == kBlockSeparator) | (q[i].unicode() == u'\n');
-    std::string out(static_cast<std::size_t>(n + breaks), '\0');
+    std::size_t size = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = q[i].unicode();
+        size += u < 0x80 ? 1 : u < 0x800 ? 2 : (u >= 0xD800 && u <= 0xDFFF) ? 2 : 3;
+        size += (u == kBlockSeparator) | (u == u'\n');
+    }
+    std::string out(size, '\0');
     char* w = out.data();
     for (qsizetype i = 0; i < n; ++i) {
-        char16_t u = q[i].unicode();
+        const char16_t u = q[i].unicode();
         if (u < 0x80 && u != u'\n') {
-            *w++ = static_cast<char>(u);  // ASCII, most of a book, without the table's call
+            *w++ = static_cast<char>(u);  // ASCII, most of a book
         } else if (u == kBlockSeparator || u == u'\n') {
             *w++ = '\r';
             *w++ = '\n';
+        } else if (QChar::isHighSurrogate(u) && i + 1 < n && q[i + 1].isLowSurrogate()) {
+            PutUtf8(w, QChar::surrogateToUcs4(u, q[i + 1].unicode()));
+            ++i;
+        } else if (QChar::isSurrogate(u)) {
+            // An unpaired surrogate is no character: U+FFFD in its place,
+            // three bytes where two were counted, so the string grows.
+            const std::size_t at = static_cast<std::size_t>(w - out.data());
+            out.insert(at, 1, '\0');
+            w = out.data() + at;
+            PutUtf8(w, 0xFFFD);
         } else {
-            *w++ = UnicodeToAnsi(u);
+            PutUtf8(w, u);
         }
     }
-    return out;
-}
-
-bool IsForeign(char16_t u) {
-    return u != u'?' && u != kBlockSeparator && u != u'\n' && UnicodeToAnsi(u) == '?';
-}
-
-bool HasForeign(const QString& text) {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return IsForeign(c.unicode()); });
-}
-
-// The length (1, or 2 for a surrogate pair) of the character at `i`.
-int CharLength(const QString& text, qsizetype i) {
-    return text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate() ? 2 : 1;
-}
-
-QString Reference(const QString& text, qsizetype i) {
-    char32_t c = CharLength(text, i) == 2 ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
-    return QString("&#%1;").arg(static_cast<unsigned>(c));
-}
-
-// `text` with every character Windows-1252 lacks written as "&#N;".
-QString WithReferences(const QString& text) {
-    QString out;
-    for (qsizetype i = 0; i < text.size();) {
-        const int n = CharLength(text, i);
-        out += IsForeign(text[i].unicode()) ? Reference(text, i) : text.mid(i, n);
-        i += n;
-    }
+    out.resize(static_cast<std::size_t>(w - out.data()));
     return out;
 }
 
 }  // namespace
 
 TextBoxAdapter::TextBoxAdapter(QPlainTextEdit* edit) : QObject(edit), edit_(edit) {
-    connect(edit_->document(), &QTextDocument::contentsChange, this, [this](int from, int, int added) {
-        if (ownEdit_ || added <= 0) return;
-        changeFrom_ = from;
-        changeEnd_ = from + added;
-    });
     // Every change of the text, typed or written back, reports once.
     connect(edit_, &QPlainTextEdit::textChanged, this, [this] {
-        KeepForeignCharacters();
         rowsValid_ = false;
         textValid_ = false;
+        blocksValid_ = false;
         NotifyChange();
     });
     edit_->installEventFilter(this);
@@ -124,55 +119,13 @@ bool TextBoxAdapter::eventFilter(QObject* watched, QEvent* event) {
             Redo();
             return true;
         }
-        if (!edit_->isReadOnly() && HasForeign(key->text()) && !(key->modifiers() & Qt::ControlModifier)) {
-            // Inserted as the editor inserts typed text, one undo step.
-            QTextCursor cursor = edit_->textCursor();
-            cursor.insertText(WithReferences(key->text()));
-            edit_->setTextCursor(cursor);
-            edit_->ensureCursorVisible();
-            return true;
-        }
-    } else if (watched == edit_ && event->type() == QEvent::InputMethod) {
-        auto* im = static_cast<QInputMethodEvent*>(event);
-        if (HasForeign(im->commitString())) {
-            QInputMethodEvent converted(im->preeditString(), im->attributes());
-            converted.setCommitString(WithReferences(im->commitString()), im->replacementStart(),
-                                      im->replacementLength());
-            QCoreApplication::sendEvent(edit_, &converted);
-            return true;
-        }
     }
     return QObject::eventFilter(watched, event);
 }
 
-void TextBoxAdapter::KeepForeignCharacters() {
-    if (changeFrom_ < 0) return;
-    QTextDocument* doc = edit_->document();
-    const int from = std::min(changeFrom_, doc->characterCount() - 1);
-    const int end = std::min(changeEnd_, doc->characterCount() - 1);
-    changeFrom_ = changeEnd_ = -1;
-    QTextCursor cursor(doc);
-    cursor.setPosition(from);
-    cursor.setPosition(end, QTextCursor::KeepAnchor);
-    // One character per position: a block separator shows as U+2029.
-    const QString added = cursor.selectedText();
-    if (!HasForeign(added)) return;
-    ownEdit_ = true;
-    cursor.joinPreviousEditBlock();
-    for (qsizetype i = added.size(); i-- > 0;) {
-        if (!IsForeign(added[i].unicode())) continue;
-        qsizetype start = i;
-        if (added[i].isLowSurrogate() && i > 0 && added[i - 1].isHighSurrogate()) start = i - 1;
-        cursor.setPosition(from + static_cast<int>(start));
-        cursor.setPosition(from + static_cast<int>(i) + 1, QTextCursor::KeepAnchor);
-        cursor.insertText(Reference(added, start));
-        i = start;
-    }
-    cursor.endEditBlock();
-    ownEdit_ = false;
-}
+std::string TextBoxAdapter::Text() const { return TextRef(); }
 
-std::string TextBoxAdapter::Text() const {
+const std::string& TextBoxAdapter::TextRef() const {
     // Kept until the next change: Find Next pressed again and again reads a
     // whole book each time.
     const int count = edit_->document()->characterCount();
@@ -180,19 +133,18 @@ std::string TextBoxAdapter::Text() const {
         text_ = FromEditorText(edit_->document()->toRawText());
         textCount_ = count;
         textValid_ = true;
+        blocksValid_ = false;
     }
     return text_;
 }
 
 void TextBoxAdapter::Replace(int from, int to, std::string_view text) {
     QTextCursor cursor(edit_->document());
-    const bool wasOwn = std::exchange(ownEdit_, true);
     cursor.beginEditBlock();
     cursor.setPosition(from);
     cursor.setPosition(to, QTextCursor::KeepAnchor);
     cursor.insertText(ToEditorText(text));
     cursor.endEditBlock();
-    ownEdit_ = wasOwn;
     edit_->setTextCursor(cursor);
     ++stepWrites_;
 }
@@ -200,10 +152,7 @@ void TextBoxAdapter::Replace(int from, int to, std::string_view text) {
 void TextBoxAdapter::SetText(std::string_view text) {
     std::string normal = NormalizeLineEnds(text);
     if (normal.size() > kCapacity) throw EOutOfCapacity();
-    // Each block separator stands for the two bytes CR LF.
-    const QTextDocument* doc = edit_->document();
-    std::size_t length = static_cast<std::size_t>(doc->characterCount() - 1 + doc->blockCount() - 1);
-    if (normal.size() == length && normal == Text()) return;
+    if (normal == Text()) return;
     const Place place = SavePlace();
     QTextCursor end(edit_->document());
     end.movePosition(QTextCursor::End);
@@ -263,13 +212,59 @@ void TextBoxAdapter::LoadText(std::string_view text) {
     edit_->verticalScrollBar()->setValue(0);
 }
 
+void TextBoxAdapter::IndexBlocks() const {
+    if (blocksValid_ && textValid_ && edit_->document()->characterCount() == textCount_) return;
+    const std::string& text = TextRef();
+    ascii_ = IsAscii(text);
+    blockStarts_.clear();
+    if (!ascii_) {
+        // Every block but the first starts after a CR LF.
+        blockStarts_.reserve(static_cast<std::size_t>(edit_->document()->blockCount()));
+        blockStarts_.push_back(0);
+        for (std::size_t at = 0; (at = text.find('\n', at)) != std::string::npos; ++at)
+            blockStarts_.push_back(at + 1);
+    }
+    blocksValid_ = true;
+}
+
 std::size_t TextBoxAdapter::ToDocPos(int qtPos) const {
+    IndexBlocks();
     QTextBlock block = edit_->document()->findBlock(qtPos);
-    return static_cast<std::size_t>(qtPos) + static_cast<std::size_t>(std::max(0, block.blockNumber()));
+    const auto number = static_cast<std::size_t>(std::max(0, block.blockNumber()));
+    if (ascii_) return static_cast<std::size_t>(qtPos) + number;
+    // The block's bytes up to the position: one to four a character, a
+    // character beyond the BMP being two positions.
+    const std::string& text = TextRef();
+    std::size_t p = number < blockStarts_.size() ? blockStarts_[number] : text.size();
+    int units = qtPos - block.position();
+    while (units > 0 && p < text.size() && text[p] != '\r') {
+        int len = 1;
+        DecodeUtf8At(text, p, len);
+        units -= len == 4 ? 2 : 1;
+        p += static_cast<std::size_t>(len);
+    }
+    return p;
 }
 
 int TextBoxAdapter::ToQtPos(std::size_t docPos) const {
+    IndexBlocks();
     const QTextDocument* doc = edit_->document();
+    if (!ascii_) {
+        const std::string& text = TextRef();
+        auto it = std::upper_bound(blockStarts_.begin(), blockStarts_.end(), docPos);
+        const auto k = static_cast<int>(it - blockStarts_.begin()) - 1;
+        QTextBlock b = doc->findBlockByNumber(std::max(0, k));
+        std::size_t p = blockStarts_[static_cast<std::size_t>(std::max(0, k))];
+        int units = 0;
+        while (p < text.size() && text[p] != '\r') {
+            int len = 1;
+            DecodeUtf8At(text, p, len);
+            if (p + static_cast<std::size_t>(len) > docPos) break;
+            units += len == 4 ? 2 : 1;
+            p += static_cast<std::size_t>(len);
+        }
+        return b.position() + std::min(units, b.length() - 1);
+    }
     // Block k starts at Qt position p(k) and document position p(k) + k.
     int lo = 0, hi = doc->blockCount() - 1;
     while (lo < hi) {
@@ -301,7 +296,7 @@ void TextBoxAdapter::Select(std::size_t start, std::size_t length) {
 
 void TextBoxAdapter::ReplaceSelection(std::string_view text) {
     QTextCursor c = edit_->textCursor();
-    if (ToDocPos(edit_->document()->characterCount() - 1) - SelLength() + text.size() > kCapacity)
+    if (TextRef().size() - SelLength() + text.size() > kCapacity)
         throw EOutOfCapacity();
     Replace(c.selectionStart(), c.selectionEnd(), text);
 }
@@ -408,7 +403,7 @@ std::string TextBoxAdapter::DisplayLine(int index) const {
     QTextLayout* layout = b.layout();
     if (layout->lineCount() == 0) return FromEditorText(b.text());
     QTextLine line = layout->lineAt(r.line);
-    return EncodeAnsi(b.text().mid(line.textStart(), line.textLength()));
+    return FromEditorText(b.text().mid(line.textStart(), line.textLength()));
 }
 
 std::size_t TextBoxAdapter::DisplayLineStart(int index) const {

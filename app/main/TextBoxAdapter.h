@@ -3,15 +3,11 @@
 #pragma once
 
 // The document's editor on a QPlainTextEdit. Converts between document terms
-// (Windows-1252 bytes, CR LF line ends counting two positions) and Qt terms
-// (QString, one block separator per line end), and writes every whole-text
-// set or selection replacement as one undo step.
-//
-// A character Windows-1252 lacks (Ω, a CJK character, an emoji), typed,
-// pasted or dropped into the editor, enters it as its reference "&#N;" (N
-// its code point), in the same undo step as the typing or the paste: the
-// document holds only Windows-1252 bytes, and a UTF-8 save turns the
-// reference back into the character.
+// (UTF-8, CR LF line ends, positions as byte offsets with CR and LF one
+// each) and Qt terms (QString, one block separator per line end, a
+// character beyond the BMP two positions), and writes every whole-text set
+// or selection replacement as one undo step. Every character typed, pasted
+// or dropped enters the document as it is.
 
 #include <QObject>
 #include <QString>
@@ -68,15 +64,15 @@ public:
     int ToQtPos(std::size_t docPos) const;
 
 protected:
-    // Typed characters and input-method text, converted before they enter;
     // Ctrl+Z and Ctrl+Shift+Z keep the reader's place.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Turns the characters Windows-1252 lacks in the range the last change
-    // brought in (a paste, a drop) into references, joined to that change's
-    // undo step.
-    void KeepForeignCharacters();
+    // The text in document terms, kept until the next change.
+    const std::string& TextRef() const;
+    // The byte offset where each block starts, when the text is not ASCII
+    // only; ASCII text maps positions by block number alone.
+    void IndexBlocks() const;
     // The reader's place: the line of the text at the top of the view (and
     // the row within it) and the caret's line and column.
     struct Place {
@@ -92,7 +88,7 @@ private:
     };
     RowRef Row(int index) const;
     void IndexRows(const std::function<void(std::int64_t, std::int64_t)>* progress = nullptr) const;
-    // Replaces [from, to) in Qt positions by `text` (document bytes) as one
+    // Replaces [from, to) in Qt positions by `text` (document UTF-8) as one
     // undo step and leaves the caret after it.
     void Replace(int from, int to, std::string_view text);
 
@@ -103,8 +99,6 @@ private:
     int undoDepth_ = 0;
     int undoStepsBefore_ = 0;
     int stepWrites_ = 0;
-    bool ownEdit_ = false;  // the adapter's own writes hold only Windows-1252
-    int changeFrom_ = -1, changeEnd_ = -1;  // Qt range of the last change
     // First display line of each block, filled on demand for Split Lines and
     // valid while the text, the width, the font and the wrap mode stay.
     struct RowKey {
@@ -120,6 +114,9 @@ private:
     mutable std::string text_;
     mutable bool textValid_ = false;
     mutable int textCount_ = -1;
+    mutable std::vector<std::size_t> blockStarts_;
+    mutable bool ascii_ = true;
+    mutable bool blocksValid_ = false;
 };
 
 }  // namespace varnel

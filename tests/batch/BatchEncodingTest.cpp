@@ -77,6 +77,70 @@ TEST(BatchEncoding, FromAndToEncoding) {
     }
 }
 
+// Every encoding x every line-end style x with and without a last line end,
+// literal references and bytes that are no UTF-8: an unedited run gives the
+// input's bytes back.
+TEST(BatchEncoding, UneditedFilesComeBackByteForByte) {
+    auto utf16 = [](std::string_view ascii, bool big) {
+        std::string out = big ? "\xFE\xFF" : "\xFF\xFE";
+        for (char c : ascii) out += big ? std::string{'\0', c} : std::string{c, '\0'};
+        return out;
+    };
+    TempDir dir;
+    std::vector<std::pair<std::string, std::string>> files;  // name, bytes
+    int n = 0;
+    for (const char* end : {"\r\n", "\n", "\r"}) {
+        for (bool last : {true, false}) {
+            std::string body = std::string("Literal &#937; &amp; x") + end + end + "two";
+            if (last) body += end;
+            const std::string ansi = "caf\xE9 \x81 " + body;
+            const std::string utf8 = "caf\xC3\xA9 \xCE\xA9 \xE2\x89\xA0 " + body;
+            for (const std::string& bytes : {ansi, utf8, "\xEF\xBB\xBF" + utf8, utf16(body, false), utf16(body, true)})
+                files.emplace_back("in" + std::to_string(n++) + ".txt", bytes);
+        }
+    }
+    files.emplace_back("invalid.txt", "caf\xC3\xA9 \xC3 \xF0\x9F \xA9\r\n");
+    files.emplace_back("bom-invalid.txt", "\xEF\xBB\xBF\xE9t\xE9\n");
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name + " " + Escaped(bytes));
+        WriteFileAtomic(dir.File(name), bytes);
+        Outcome o = RunBatchIn(dir, {name, "out.txt"});
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(Escaped(ReadFileBytes(dir.File("out.txt"))), Escaped(bytes));
+        Outcome piped = RunBatchIn(dir, {name, "-"});
+        EXPECT_EQ(Escaped(piped.out), Escaped(bytes)) << "standard output too";
+    }
+}
+
+// What a file cannot hold is written as its reference, and standard error
+// says how many and which.
+TEST(BatchEncoding, ReferencesAreCountedOnStandardError) {
+    TempDir dir;
+    WriteFileAtomic(dir.File("book.txt"), "Literal &#937; and caf\xC3\xA9 \xCE\xA9 \xC4\x81\r\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string file, bytes, err;
+    } cases[] = {
+        {{"book.txt", "out.pdb"}, "", "", "out.pdb: 2 characters written as &#N;: \xCE\xA9 \xC4\x81\n"},
+        {{"book.txt", "out.rtf"}, "", "", "out.rtf: 2 characters written as \\uN?: \xCE\xA9 \xC4\x81\n"},
+        {{"--to-encoding", "cp1252", "book.txt", "out.txt"},
+         "out.txt",
+         "Literal &#937; and caf\xE9 &#937; &#257;\r\n",
+         "out.txt: 2 characters written as &#N;: \xCE\xA9 \xC4\x81\n"},
+        {{"book.txt", "same.txt"}, "same.txt", "Literal &#937; and caf\xC3\xA9 \xCE\xA9 \xC4\x81\r\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        // Without -q: the count is shown.
+        Outcome o = test::RunProgram(VARNEL_BATCH_EXE, c.args, nullptr, "/dev/null", dir.path());
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(Escaped(o.err), Escaped(c.err));
+        if (!c.file.empty()) {
+            EXPECT_EQ(Escaped(ReadFileBytes(dir.File(c.file))), Escaped(c.bytes));
+        }
+    }
+}
+
 TEST(BatchEncoding, HtmlRtfAndPalmDocOutputsStayWindows1252) {
     TempDir dir;
     WriteFileAtomic(dir.File("book.txt"), kUtf8Book);

@@ -138,15 +138,15 @@ const std::string kEarlierOutput = "an earlier OUTPUT\r\n";
 std::vector<Case> FormatCases() {
     const std::string book = test::MakeBook(20000, 3);
     std::vector<Case> cases = {
-        {"plain text in, plain text out: line ends become CR LF",
+        {"plain text in, plain text out: lines end as the input's first line end, the last as it did",
          {{"in.txt", "a\nb\rc"}},
          {"@in.txt", "@out.txt"},
          0,
          "",
-         {{"out.txt", "a\r\nb\r\nc\r\n"}},
+         {{"out.txt", "a\nb\nc"}},
          {}},
         {"an unknown extension is plain text, written under exactly its name",
-         {{"in.md", "# A\n"}},
+         {{"in.md", "# A\r\n"}},
          {"@in.md", "@out.text"},
          0,
          "",
@@ -188,7 +188,7 @@ std::vector<Case> FormatCases() {
          {{"out.Rtf", kParaRtf}},
          {}},
         {".Html input: head and tags go as Open does",
-         {{"in.Html", "<html><head><title>x</title></head><body><p>One</p>Two<br>Three</body></html>\n"}},
+         {{"in.Html", "<html><head><title>x</title></head><body><p>One</p>Two<br>Three</body></html>\r\n"}},
          {"@in.Html", "-"},
          0,
          "One\r\n\r\nTwo\r\nThree\r\n",
@@ -764,12 +764,15 @@ TEST(Batch, BookRoundTripsThroughAllFourFormats) {
         EXPECT_EQ(o.err, "");
     }
     EXPECT_EQ(DocText(dir.File("book.pdb")), book) << "text and PalmDoc keep the text exactly";
-    EXPECT_EQ(ReadFileBytes(dir.File("book.htm")), TextToHtml(book, kProgramData));
+    // The renderers take and give the editor's UTF-8; the files are
+    // Windows-1252.
+    EXPECT_EQ(ReadFileBytes(dir.File("book.htm")),
+              EncodeCp1252(TextToHtml(test::Ansi(book), kProgramData), ReferenceStyle::Html));
 
     const std::string fromHtml = HtmlToEditorText(LoadAnyFile(dir.File("book.htm")));
-    EXPECT_EQ(ReadFileBytes(dir.File("book.rtf")), TextToRtf(fromHtml, kProgramData));
+    EXPECT_EQ(ReadFileBytes(dir.File("book.rtf")), EncodeCp1252(TextToRtf(fromHtml, kProgramData), ReferenceStyle::Rtf));
     const std::string back = ReadFileBytes(dir.File("back.txt"));
-    EXPECT_EQ(back, Relined(RtfToEditorText(LoadAnyFile(dir.File("book.rtf")))));
+    EXPECT_EQ(back, EncodeCp1252(Relined(RtfToEditorText(LoadAnyFile(dir.File("book.rtf")))), ReferenceStyle::Html));
 
     Lines bookLines = SplitLines(book), backLines = SplitLines(back);
     ASSERT_GE(backLines.size(), bookLines.size());

@@ -46,7 +46,7 @@ TEST(BatchCharCommands, RunWithTheTableOfTheDataFolder) {
     WriteFileAtomic(dir.File("data/chars.ext"), "147=34\r\n148=34\r\n150=45\r\n");
     WriteFileAtomic(dir.File("in.txt"),
                     "He said, 'no'  and \x93left\x94\x96"
-                    "caf\xE9 aA\n");
+                    "caf\xE9 aA\r\n");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.caption);
         std::string err;

@@ -40,7 +40,7 @@ TEST(TagCommandsBatch, ListedAndRunWithTheDataFoldersTagTable) {
     WriteFileAtomic(dir.File("varnel.ini"),
                     "[Tag Names]\r\nTag 1=Bold\r\n[HTML Tags]\r\nBold_On=<b>\r\nBold_Off=</b>\r\n"
                     "[TXT Tags]\r\nBold_On=[b]\r\nBold_Off=[/b]\r\n");
-    WriteFileAtomic(dir.File("book.txt"), "A [b]bold[/b] word &amp; <i>more</i>\n");
+    WriteFileAtomic(dir.File("book.txt"), "A [b]bold[/b] word &amp; <i>more</i>\r\n");
     const std::string text2html =
         RunShell(batch + " --data " + Quoted(dir.path()) + " --run 'Text 2 Html' " + Quoted(dir.File("book.txt")) + " -",
             status);

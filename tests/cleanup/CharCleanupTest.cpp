@@ -60,9 +60,9 @@ TEST(ConvExtendedAscii, Table) {
         if (c.table) WriteTable(dir, c.table);
         test::CommandBench bench;
         bench.dataDir = dir.path();
-        bench.editor.SetText(c.text);
+        bench.editor.SetText(test::Ansi(c.text));
         std::string got = bench.Run("Conv Extended Ascii");
-        EXPECT_EQ(Escaped(got), Escaped(c.result));
+        EXPECT_EQ(Escaped(got), Escaped(test::Ansi(c.result)));
         EXPECT_EQ(bench.status.panels[1], (std::vector<std::string>{"Trimming", "Idle"}));
     }
 }
@@ -120,8 +120,8 @@ TEST(ConvExtendedAscii, UnreadableTableIsReportedAndTheTextStays) {
 Lines ReferenceConvert(const Lines& lines, const CharTable& table) {
     std::string text = JoinLines(lines);
     for (const auto& c : table) {
-        std::string from(1, static_cast<char>(c.from));
-        std::string to = c.to == 0 ? std::string() : std::string(1, static_cast<char>(c.to));
+        std::string from = test::Ansi(std::string(1, static_cast<char>(c.from)));
+        std::string to = c.to == 0 ? std::string() : test::Ansi(std::string(1, static_cast<char>(c.to)));
         text = JoinLines(SplitLines(ReplaceAll(text, from, to, Match::IgnoreCase)));
     }
     return SplitLines(text);
@@ -146,7 +146,7 @@ TEST(ConvExtendedAscii, ComposedMapEqualsEntryByEntryOnRandomTables) {
         withLineEnds += lineEnds;
         std::string text(rng() % 40, ' ');
         for (char& ch : text) ch = static_cast<char>(pick(textBytes));
-        const Lines lines = SplitLines(text);
+        const Lines lines = SplitLines(test::Ansi(text));
         Lines got = lines;
         ApplyCharTable(got, table);
         Lines want = ReferenceConvert(lines, table);

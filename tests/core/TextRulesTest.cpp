@@ -1,5 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Varnel developers
 // SPDX-License-Identifier: MIT
+#include "core/Unicode.h"
 #include "core/TextRules.h"
 
 #include <gtest/gtest.h>
@@ -144,7 +145,7 @@ TEST(ReplaceAll, Rule) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ReplaceAll(c.source, c.find, c.replace, c.match), c.result);
+        EXPECT_EQ(ReplaceAll(test::Ansi(c.source), test::Ansi(c.find), c.replace, c.match), test::Ansi(c.result));
     }
 }
 
@@ -180,10 +181,10 @@ TEST(Search, ForwardLastAndCount) {
 
 TEST(Search, CaseInsensitiveAgreesWithNaiveSearch) {
     // Horspool over folded bytes against a plain scan, on texts where shifts matter.
-    std::string text = test::MakeBook(20000, 7);
+    std::string text = test::Ansi(test::MakeBook(20000, 7));
     for (const char* needle : {"the", "THE", "Darcy.", "caf\xC9", "e", "  ", "\r\n\r\n    ", "zzz"}) {
-        std::string n = needle;
-        std::string up = UpperCaseAnsi(text), upN = UpperCaseAnsi(n);
+        std::string n = test::Ansi(needle);
+        std::string up = UpperCaseText(text), upN = UpperCaseText(n);
         std::size_t expected = 0;
         for (std::size_t p = up.find(upN); p != std::string::npos; p = up.find(upN, p + upN.size()))
             ++expected;

@@ -122,7 +122,7 @@ TEST(LoadTextFile, ReadsBytesAsTheyAreWithCrLfLineEnds) {
     TempDir dir;
     // Not UTF-8 (E9 before a blank), so Windows-1252.
     WriteFileAtomic(dir.File("a.txt"), "one\ntwo\rthree\r\ncaf\xE9 \x81\x9D");
-    EXPECT_EQ(Escaped(LoadTextFile(dir.File("a.txt"))), Escaped("one\r\ntwo\r\nthree\r\ncaf\xE9 \x81\x9D\r\n"));
+    EXPECT_EQ(Escaped(LoadTextFile(dir.File("a.txt"))), Escaped(test::Ansi("one\r\ntwo\r\nthree\r\ncaf\xE9 \x81\x9D\r\n")));
     WriteFileAtomic(dir.File("nul.txt"), std::string("before\r\nhalf\0after\r\nmore", 24));
     EXPECT_EQ(LoadTextFile(dir.File("nul.txt")), "before\r\nhalf\r\n") << "a NUL byte ends the text";
     WriteFileAtomic(dir.File("empty.txt"), "");
@@ -214,8 +214,8 @@ TEST(SaveThenOpen, EachFormatGivesTheTextBack) {
     TempDir dir;
     const std::string data = VARNEL_TEST_DATA_DIR;  // the shipped header files
     const std::string texts[] = {
-        test::MakeBook(20000, 7),
-        "line one\r\nline two\r\n\r\n  indented \xE9t\xE9 \x80\x81\r\n\r\n\r\nlast without line end",
+        test::Ansi(test::MakeBook(20000, 7)),
+        test::Ansi("line one\r\nline two\r\n\r\n  indented \xE9t\xE9 \x80\x81\r\n\r\n\r\nlast without line end"),
         "",
     };
     // Trailing empty lines are the loaders' own: HTML adds a blank line per

@@ -33,7 +33,7 @@ TEST(OtherPrograms, HtmlOpensToItsParagraphs) {
           "", "A last short line.", "", ""}},
         // LibreOffice wraps source lines; a wrapped line end joins its two
         // parts without a space, as for any HTML whose source breaks lines.
-        // The file is UTF-8: its "é" comes in as the one byte E9.
+        // The file is UTF-8: its "é" comes in as the character (test::Ansi of E9).
         {"sample-libreoffice.htm",
          {"<h1 class=\"western\">Chapter One</h1><p class=\"first-paragraph\">The lamps were lit early in "
           "the "
@@ -46,7 +46,9 @@ TEST(OtherPrograms, HtmlOpensToItsParagraphs) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string text = LoadHtmlFile(kBooks + c.file);
-        EXPECT_EQ(SplitLines(text), c.lines) << Escaped(text);
+        Lines want;
+        for (std::string_view line : c.lines) want.push_back(test::Ansi(line));
+        EXPECT_EQ(SplitLines(text), want) << Escaped(text);
     }
 }
 

@@ -2,11 +2,15 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+
 #include "TestSupport.h"
+#include "core/Cp1252.h"
 #include "core/FileIO.h"
+#include "core/Unicode.h"
 #include "formats/OpenSave.h"
 #include "formats/TextEncoding.h"
-#include "core/Cp1252.h"
 
 namespace varnel {
 namespace {
@@ -17,44 +21,43 @@ using test::TempDir;
 constexpr FileEncoding kAnsi{Encoding::Windows1252, false};
 constexpr FileEncoding kUtf8{Encoding::Utf8, false};
 constexpr FileEncoding kUtf8Bom{Encoding::Utf8, true};
+constexpr FileEncoding kUtf16LE{Encoding::Utf16LE, true};
+constexpr FileEncoding kUtf16BE{Encoding::Utf16BE, true};
+
+FileEncoding With(FileEncoding form, LineEnd lineEnd, bool finalLineEnd) {
+    form.lineEnd = lineEnd;
+    form.finalLineEnd = finalLineEnd;
+    return form;
+}
 
 TEST(TextEncoding, DetectsAndDecodes) {
+    const FileEncoding noEnd = With(kAnsi, LineEnd::CrLf, false);
     struct Case {
         const char* name;
         std::string bytes;
         std::string text;
         FileEncoding found;
     } cases[] = {
-        {"ASCII only stays Windows-1252", "plain\r\n", "plain\r\n", kAnsi},
+        {"ASCII only is Windows-1252", "plain\r\n", "plain\r\n", kAnsi},
         {"empty file", "", "", kAnsi},
-        {"Windows-1252 with e acute is taken as it is", "caf\xE9\r\n", "caf\xE9\r\n", kAnsi},
-        {"UTF-8 with e acute", "caf\xC3\xA9\r\n", "caf\xE9\r\n", kUtf8},
-        {"typographic quotes, dashes, ellipsis, euro get their bytes",
-         "\xE2\x80\x9CHi\xE2\x80\x9D \xE2\x80\x93 \xE2\x80\x94 \xE2\x80\xA6 \xE2\x82\xAC",
-         "\x93Hi\x94 \x96 \x97 \x85 \x80", kUtf8},
+        {"Windows-1252 with e acute, every byte its character", "caf\xE9 \x80\x81\x9D\xFF",
+         "caf\xC3\xA9 \xE2\x82\xAC\xC2\x81\xC2\x9D\xC3\xBF", noEnd},
+        {"UTF-8 is kept as it is", "caf\xC3\xA9 \xCE\xA9\r\n", "caf\xC3\xA9 \xCE\xA9\r\n", kUtf8},
         {"the byte-order mark is dropped and remembered, even on ASCII", "\xEF\xBB\xBFplain", "plain",
-         kUtf8Bom},
-        {"UTF-16 LE with its mark",
-         std::string("\xFF\xFE"
-                     "c\0a\0f\0\xE9\0\x3A\x04",
-                     12),
-         "caf\xE9&#1082;", kUtf8Bom},
-        {"UTF-16 BE with its mark, a surrogate pair", std::string("\xFE\xFF\0A\xD8\x3D\xDE\x00", 8),
-         "A&#128512;", kUtf8Bom},
+         With(kUtf8Bom, LineEnd::CrLf, false)},
+        {"UTF-16 LE with its mark", std::string("\xFF\xFE" "c\0a\0f\0\xE9\0\x3A\x04", 12),
+         "caf\xC3\xA9\xD0\xBA", With(kUtf16LE, LineEnd::CrLf, false)},
+        {"UTF-16 BE with its mark, a surrogate pair", std::string("\xFE\xFF\0A\xD8\x3D\xDE\x00\0\n", 10),
+         "A\xF0\x9F\x98\x80\n", With(kUtf16BE, LineEnd::Lf, true)},
         {"UTF-16: unpaired surrogate and odd last byte", std::string("\xFF\xFE\x00\xDCx", 5),
-         "&#65533;&#65533;", kUtf8Bom},
-        {"invalid UTF-8 (a lone continuation byte) is Windows-1252", "caf\xC3\xA9 \xA9", "caf\xC3\xA9 \xA9",
-         kAnsi},
-        {"overlong form is no UTF-8", "\xC0\xAF\xC3\xA9", "\xC0\xAF\xC3\xA9", kAnsi},
-        {"encoded surrogate is no UTF-8", "\xED\xA0\x80\xC3\xA9", "\xED\xA0\x80\xC3\xA9", kAnsi},
-        {"truncated sequence at the end is no UTF-8", "\xC3\xA9\xE2\x80", "\xC3\xA9\xE2\x80", kAnsi},
-        {"a character Windows-1252 lacks becomes its reference", "\xCE\xA9 \xD0\xB4 \xE4\xB8\xAD",
-         "&#937; &#1076; &#20013;", kUtf8},
-        {"a 4-byte character", "\xF0\x9F\x98\x80!", "&#128512;!", kUtf8},
-        {"the five undefined bytes' characters come back as those bytes", "\xC2\x81\xC2\x8D\xC2\x9D",
-         "\x81\x8D\x9D", kUtf8},
-        {"after a byte-order mark, a stray byte is its Windows-1252 character", "\xEF\xBB\xBF\xC3\xA9\xE9",
-         "\xE9\xE9", kUtf8Bom},
+         "\xEF\xBF\xBD\xEF\xBF\xBD", With(kUtf16LE, LineEnd::CrLf, false)},
+        {"invalid UTF-8 (a lone continuation byte) is Windows-1252", "\xC3\xA9\xA9\r",
+         "\xC3\x83\xC2\xA9\xC2\xA9\r", With(kAnsi, LineEnd::Cr, true)},
+        {"overlong form is no UTF-8", "\xC0\xAF\n", "\xC3\x80\xC2\xAF\n", With(kAnsi, LineEnd::Lf, true)},
+        {"a byte-order mark before bytes that are no UTF-8: Windows-1252, the mark kept",
+         "\xEF\xBB\xBF\xE9", "\xC3\xA9", With(FileEncoding{Encoding::Windows1252, true}, LineEnd::CrLf, false)},
+        {"the line-end style is the first line end's", "a\nb\r\nc\r", "a\nb\r\nc\r", With(kAnsi, LineEnd::Lf, true)},
+        {"a literal reference stays text", "&#937; &amp;\r\n", "&#937; &amp;\r\n", kAnsi},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -65,90 +68,134 @@ TEST(TextEncoding, DetectsAndDecodes) {
 }
 
 TEST(TextEncoding, ForcedReading) {
-    EXPECT_EQ(DetectAndDecode("caf\xC3\xA9", ReadEncoding::Windows1252).text, "caf\xC3\xA9");
-    EXPECT_EQ(DetectAndDecode("\xEF\xBB\xBFx", ReadEncoding::Windows1252).found, kAnsi);
-    DecodedText ascii = DetectAndDecode("plain", ReadEncoding::Utf8);
+    EXPECT_EQ(Escaped(DetectAndDecode("caf\xC3\xA9", ReadEncoding::Windows1252).text), Escaped("caf\xC3\x83\xC2\xA9"));
+    EXPECT_EQ(DetectAndDecode("\xEF\xBB\xBFx\r\n", ReadEncoding::Windows1252).found, kAnsi);
+    DecodedText ascii = DetectAndDecode("plain\r\n", ReadEncoding::Utf8);
     EXPECT_EQ(ascii.found, kUtf8) << "forced UTF-8 holds for a file without multi-byte sequences";
-    EXPECT_EQ(Escaped(DetectAndDecode("caf\xE9 \xC3\xA9", ReadEncoding::Utf8).text), Escaped("caf\xE9 \xE9"))
+    EXPECT_EQ(Escaped(DetectAndDecode("caf\xE9 \xC3\xA9", ReadEncoding::Utf8).text), Escaped("caf\xC3\xA9 \xC3\xA9"))
         << "a byte that starts no sequence is kept as its character";
 }
 
-TEST(TextEncoding, EncodesUtf8) {
-    struct Case {
-        const char* name;
-        std::string text;
-        bool bom;
-        std::string bytes;
-    } cases[] = {
-        {"bytes become their characters", "caf\xE9 \x93q\x94 \x80", false,
-         "caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D \xE2\x82\xAC"},
-        {"the mark is written first", "x", true, "\xEF\xBB\xBFx"},
-        {"references above 255 become characters", "&#937;&#128512;&#20013;", false,
-         "\xCE\xA9\xF0\x9F\x98\x80\xE4\xB8\xAD"},
-        {"references up to 255 stay (HTML's &#150; is no character here)", "&#150;&#233;&#255;", false,
-         "&#150;&#233;&#255;"},
-        {"leading zeros, hex, surrogates, beyond Unicode, unclosed stay",
-         "&#0937; &#x3A9; &#55296; &#1114112; &#937", false, "&#0937; &#x3A9; &#55296; &#1114112; &#937"},
-        {"a reference across the eight-byte copy", "abcdefg&#8364;hijklmnop&&#9731;", false,
-         "abcdefg\xE2\x82\xAChijklmnop&\xE2\x98\x83"},
+// UTF-16 of UTF-8 text, written here without the code under test.
+std::string Utf16Of(std::string_view utf8, bool big) {
+    std::string out = big ? "\xFE\xFF" : "\xFF\xFE";
+    auto put = [&](unsigned u) {
+        const char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+        out += big ? hi : lo;
+        out += big ? lo : hi;
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(Escaped(EncodeUtf8(c.text, c.bom)), Escaped(c.bytes));
-    }
-    EXPECT_EQ(EncodeForFile("caf\xE9", kAnsi), "caf\xE9");
-}
-
-TEST(TextEncoding, UnchangedUtf8RoundTripsByteForByte) {
-    std::string every;  // every character of Windows-1252 but NUL and the C1 gaps
-    for (int b = 1; b < 256; ++b) every += static_cast<char>(b);
-    const std::string books[] = {
-        "\xE2\x80\x9C"
-        "Caf\xC3\xA9,"
-        "\xE2\x80\x9D she said \xE2\x80\x94 \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5"
-        "\xD1\x82, \xE4\xB8\xAD\xE6\x96\x87, \xF0\x9F\x98\x80\r\n",
-        EncodeUtf8(every, false) + "&#150; as written\r\n",
-    };
-    for (const std::string& book : books) {
-        for (bool bom : {false, true}) {
-            SCOPED_TRACE(Escaped(book.substr(0, 20)) + (bom ? " with mark" : ""));
-            const std::string bytes = (bom ? "\xEF\xBB\xBF" : "") + book;
-            DecodedText d = DetectAndDecode(bytes);
-            EXPECT_EQ(d.found, (FileEncoding{Encoding::Utf8, bom}));
-            EXPECT_EQ(Escaped(EncodeForFile(d.text, d.found)), Escaped(bytes));
+    for (std::size_t i = 0; i < utf8.size();) {
+        int len = 1;
+        const char32_t c = DecodeUtf8At(utf8, i, len);
+        i += static_cast<std::size_t>(len);
+        if (c >= 0x10000) {
+            put(0xD800 + ((c - 0x10000) >> 10));
+            put(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            put(c);
         }
     }
-    // The C1 controls Windows-1252 puts no byte on are read as references up
-    // to 255, which stay.
-    EXPECT_EQ(EncodeUtf8(DetectAndDecode("\xC2\x80\xC3\xA9").text, false), "&#128;\xC3\xA9");
+    return out;
+}
+
+// Every encoding x every line-end style x with and without a last line end,
+// and files that are not quite text: an unedited Open and Save As gives
+// the same bytes.
+TEST(TextEncoding, OpenAndSaveGiveTheSameBytes) {
+    const std::string unicode[] = {"Literal &#937; &amp; caf\xC3\xA9", "\xCE\xA9 \xC4\x81 \xE2\x89\xA0 \xF0\x9F\x98\x80",
+                                   "", "last"};
+    const std::string ansi[] = {"Literal &#937; &amp; caf\xE9", "\x80 \x81\x8D\x8F\x90\x9D \x93q\x94", "", "last"};
+    struct Form {
+        const char* name;
+        std::function<std::string(std::string_view)> bytes;
+        bool unicode;
+    } forms[] = {
+        {"Windows-1252", [](std::string_view s) { return std::string(s); }, false},
+        {"UTF-8", [](std::string_view s) { return std::string(s); }, true},
+        {"UTF-8 with mark", [](std::string_view s) { return "\xEF\xBB\xBF" + std::string(s); }, true},
+        {"UTF-16 LE", [](std::string_view s) { return Utf16Of(s, false); }, true},
+        {"UTF-16 BE", [](std::string_view s) { return Utf16Of(s, true); }, true},
+    };
+    TempDir dir;
+    for (const Form& form : forms) {
+        for (const char* end : {"\r\n", "\n", "\r"}) {
+            for (bool finalEnd : {true, false}) {
+                std::string text;
+                for (const std::string& line : form.unicode ? unicode : ansi) text += line + end;
+                if (!finalEnd) text.resize(text.size() - std::strlen(end));
+                const std::string bytes = form.bytes(text);
+                SCOPED_TRACE(std::string(form.name) + " " + Escaped(end) + (finalEnd ? "" : " no last line end"));
+                WriteFileAtomic(dir.File("in.txt"), bytes);
+                FileEncoding found;
+                const std::string doc = LoadTextFile(dir.File("in.txt"), &found);
+                EXPECT_EQ(found.lineEnd, std::string(end) == "\n" ? LineEnd::Lf
+                                         : std::string(end) == "\r" ? LineEnd::Cr
+                                                                    : LineEnd::CrLf);
+                EXPECT_EQ(found.finalLineEnd, finalEnd);
+                ASSERT_TRUE(SaveAsText(dir.File("out.txt"), doc, nullptr, found));
+                EXPECT_EQ(Escaped(ReadFileBytes(dir.File("out.txt"))), Escaped(bytes));
+            }
+        }
+    }
+    const std::pair<const char*, std::string> odd[] = {
+        {"bytes that are no UTF-8", "caf\xC3\xA9 \xA9 \xC3 \xF0\x9F\r\nx\r\n"},
+        {"a byte-order mark before bytes that are no UTF-8", "\xEF\xBB\xBF\xE9t\xE9\n"},
+        {"every byte but NUL", [] {
+             std::string all;
+             for (int b = 1; b < 256; ++b)
+                 if (b != '\r' && b != '\n') all += static_cast<char>(b);
+             return all + "\r\n";
+         }()},
+        {"empty", ""},
+        {"only a line end", "\n"},
+        {"blank lines at the end", "a\n\n\n"},
+    };
+    for (const auto& [name, bytes] : odd) {
+        SCOPED_TRACE(name);
+        WriteFileAtomic(dir.File("in"), bytes);
+        FileEncoding found;
+        const std::string doc = LoadAnyFile(dir.File("in"), &found);
+        ASSERT_TRUE(SaveAsAnyFile(dir.File("out"), doc, nullptr, found));
+        EXPECT_EQ(Escaped(ReadFileBytes(dir.File("out"))), Escaped(bytes));
+    }
+}
+
+TEST(TextEncoding, CharactersAFormCannotHoldBecomeItsReferencesAndAreCounted) {
+    const std::string text = "\xCE\xA9 caf\xC3\xA9 &#937; \xCE\xA9 \xF0\x9F\x98\x80 \xE2\x82\xAC\r\n";
+    Unrepresented html;
+    EXPECT_EQ(Escaped(EncodeCp1252(text, ReferenceStyle::Html, &html)),
+              Escaped("&#937; caf\xE9 &#937; &#937; &#128512; \x80\r\n"));
+    EXPECT_EQ(html.count, 3u);
+    EXPECT_EQ(html.Message("&#N;"), "3 characters written as &#N;: \xCE\xA9 \xF0\x9F\x98\x80");
+    Unrepresented rtf;
+    EXPECT_EQ(Escaped(EncodeCp1252(text, ReferenceStyle::Rtf, &rtf)),
+              Escaped("\\u937? caf\xE9 &#937; \\u937? \\u-10179?\\u-8704? \x80\r\n"));
+    EXPECT_EQ(rtf.count, 3u);
+    Unrepresented none;
+    EncodeCp1252("caf\xC3\xA9", ReferenceStyle::Html, &none);
+    EXPECT_EQ(none.count, 0u);
+    EXPECT_EQ(none.Message("&#N;"), "");
+    // A Windows-1252 text file takes "&#N;" too.
+    Unrepresented file;
+    EXPECT_EQ(EncodeForFile("\xCE\xA9\r\n", With(kAnsi, LineEnd::Lf, false), &file), "&#937;");
+    EXPECT_EQ(file.count, 1u);
 }
 
 TEST(TextEncoding, OneTableBothWays) {
     for (int b = 0; b < 256; ++b) EXPECT_EQ(UnicodeToCp1252(Cp1252ToUnicode(static_cast<unsigned char>(b))), b);
+    for (int b = 0; b < 256; ++b) {
+        const std::string one(1, static_cast<char>(b));
+        EXPECT_EQ(EncodeCp1252(Cp1252ToUtf8(one), ReferenceStyle::Html), one) << b;
+    }
 }
 
-// The loaders and savers of Open and Save As, through files.
-TEST(TextEncoding, OpenAndSaveAsKeepAUtf8Book) {
+TEST(TextEncoding, HtmlIsDetectedRtfIsWindows1252) {
     TempDir dir;
-    const std::string book =
-        "\xEF\xBB\xBF\xE2\x80\x9CWell,\xE2\x80\x9D \xD0\xB4\xD0\xB0 \xE2\x80\x94 \xE6\x9D\xB1\r\n";
-    WriteFileAtomic(dir.File("in.txt"), book);
+    WriteFileAtomic(dir.File("in.htm"), "<body><p>caf\xC3\xA9 \xCE\xA9 &#937;</p></body>");
     FileEncoding found;
-    const std::string text = LoadTextFile(dir.File("in.txt"), &found);
-    EXPECT_EQ(Escaped(text), Escaped("\x93Well,\x94 &#1076;&#1072; \x97 &#26481;\r\n"));
-    EXPECT_EQ(found, kUtf8Bom);
-    ASSERT_TRUE(SaveAsText(dir.File("out"), text, nullptr, found));
-    EXPECT_EQ(Escaped(ReadFileBytes(dir.File("out.txt"))), Escaped(book));
-    ASSERT_TRUE(SaveAsAnyFile(dir.File("plain"), text, nullptr, kAnsi));
-    EXPECT_EQ(ReadFileBytes(dir.File("plain")), text) << "Windows-1252: the bytes, references and all";
-
-    // HTML: read through the detection, written as Windows-1252 bytes.
-    WriteFileAtomic(dir.File("in.htm"), "<body><p>caf\xC3\xA9 \xCE\xA9</p></body>");
-    found = {};
-    EXPECT_EQ(Escaped(LoadHtmlFile(dir.File("in.htm"), &found)), Escaped("caf\xE9 &#937;\r\n\r\n\n"));
-    EXPECT_EQ(found, kUtf8);
-    // RTF is always Windows-1252.
-    WriteFileAtomic(dir.File("in.rtf"), "{\\rtf1{\\fonttbl{\\f0 A;}}\r\ncaf\xC3\xA9\\par\r\n}");
+    EXPECT_EQ(Escaped(LoadHtmlFile(dir.File("in.htm"), &found)), Escaped("caf\xC3\xA9 \xCE\xA9 &#937;\r\n\r\n\n"));
+    EXPECT_EQ(found.encoding, Encoding::Utf8);
+    WriteFileAtomic(dir.File("in.rtf"), "{\\rtf1{\\fonttbl{\\f0 A;}}\r\ncaf\xE9\\par\r\n}");
     EXPECT_EQ(Escaped(LoadRtfFile(dir.File("in.rtf"))), Escaped("caf\xC3\xA9\r\n\r\n"));
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/TextRules.h"
+#include "core/Unicode.h"
 
 namespace varnel::test {
 
@@ -61,7 +62,8 @@ inline std::string ReferenceStripHtml(std::string s) {
         const std::size_t q = semi + 1;  // 1-based
         char byte;
         if (ReferenceDecodes(s.substr(p - 1, q - p + 1), byte)) {
-            s.replace(p - 1, q - p + 1, 1, byte);
+            // The text is UTF-8: the Windows-1252 character of that code.
+            s.replace(p - 1, q - p + 1, Cp1252ByteToUtf8(static_cast<unsigned char>(byte)));
         } else {
             p = q + 1;
         }

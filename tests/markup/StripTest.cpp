@@ -57,8 +57,8 @@ TEST(StripHtml, Cases) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Escaped(StripHtml(c.in)), Escaped(c.out));
-        EXPECT_EQ(Escaped(test::ReferenceStripHtml(c.in)), Escaped(c.out));
+        EXPECT_EQ(Escaped(StripHtml(c.in)), Escaped(test::Ansi(c.out)));
+        EXPECT_EQ(Escaped(test::ReferenceStripHtml(c.in)), Escaped(test::Ansi(c.out)));
     }
 }
 
@@ -98,7 +98,7 @@ std::string RandomMarkup(std::mt19937& rng, std::size_t length) {
     static const std::vector<std::string> pieces = {
         "<", ">", "&", "#", ";", "{", "}", "\\", " ", "-", "\r\n", "\r", "\n", "a", "Z", "0", "5", "9",
         "&nbsp;", "&NBSP;", "&quot;", "&amp;", "&mdash;", "&hellip;", "&#", "&#38;", "&#65;", "&#0",
-        "&#255;", "&#256;", "amp;", "nbsp", "\\par", "\\b0", "{\\i ", "\xE9", "\x01", "'"};
+        "&#255;", "&#256;", "amp;", "nbsp", "\\par", "\\b0", "{\\i ", "\xC3\xA9", "\x01", "'"};
     std::uniform_int_distribution<std::size_t> pick(0, pieces.size() - 1);
     std::string s;
     while (s.size() < length) s += pieces[pick(rng)];

@@ -143,14 +143,17 @@ TEST(ConvertTags, SearchFindsEveryOccurrenceLeftToRight) {
         std::vector<std::size_t> expected;
         for (std::size_t p = 0; p + needle.size() <= text.size();) {
             if (SameTextAnsi(std::string_view(text).substr(p, needle.size()), needle)) {
-                expected.push_back(p);
+                expected.push_back(test::Ansi(text.substr(0, p)).size());  // in the UTF-8 below
                 p += needle.size();
             } else {
                 ++p;
             }
         }
+        // The text and needle as the editor holds them.
+        const std::string text8 = test::Ansi(text), needle8 = test::Ansi(needle);
         std::vector<std::size_t> found;
-        for (std::size_t p = FindFrom(text, needle, 0); p != std::string::npos; p = FindFrom(text, needle, p + needle.size()))
+        for (std::size_t p = FindFrom(text8, needle8, 0); p != std::string::npos;
+             p = FindFrom(text8, needle8, p + needle8.size()))
             found.push_back(p);
         ASSERT_EQ(found, expected) << Escaped(needle) << " in " << Escaped(text);
     }

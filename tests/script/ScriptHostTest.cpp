@@ -80,17 +80,17 @@ TEST(ScriptUnit, TextBoxReadsAndWritesTheWorkingText) {
          "TextBox = ''; TextBox = '[' .. TextBox .. ']\\r\\n'", "a [] c"},
         {"a number is written as its text", "", 0, 0, "TextBox = 42", "42"},
         {"ReplaceAll returns the replaced string, letter case ignored", "x", 0, 0,
-         "TextBox = ReplaceAll('Caf\\233 CAF\\201 b', 'caf\\201', '[&]')", "[&] [&] b"},
-        {"bytes cross untouched", "\x81\x8D\xE9\xFF", 0, 0, "TextBox = TextBox .. '\\144'",
+         "TextBox = ReplaceAll('Caf\\195\\169 CAF\\195\\137 b', 'caf\\195\\137', '[&]')", "[&] [&] b"},
+        {"UTF-8 crosses untouched", "\x81\x8D\xE9\xFF", 0, 0, "TextBox = TextBox .. '\\194\\144'",
          "\x81\x8D\xE9\xFF\r\n\x90"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Rig rig;
-        rig.editor.SetText(c.text);
+        rig.editor.SetText(test::Ansi(c.text));
         rig.editor.Select(c.selStart, c.selLength);
         EXPECT_EQ(rig.Run(std::string("function F() ") + c.body + " end"), "");
-        EXPECT_EQ(Escaped(rig.editor.Text()), Escaped(c.expected));
+        EXPECT_EQ(Escaped(rig.editor.Text()), Escaped(test::Ansi(c.expected)));
     }
 }
 
@@ -149,9 +149,9 @@ TEST(ShippedScript, ChangesWindows1252LetterCase) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.function) + " on " + Escaped(c.text));
         Rig rig;
-        rig.editor.SetText(c.text);
+        rig.editor.SetText(test::Ansi(c.text));
         EXPECT_EQ(rig.Run(ShippedScript(), c.function), "");
-        EXPECT_EQ(Escaped(rig.editor.Text()), Escaped(c.expected));
+        EXPECT_EQ(Escaped(rig.editor.Text()), Escaped(test::Ansi(c.expected)));
     }
 }
 
@@ -357,22 +357,24 @@ TEST(ScriptCase, LetterPatternAndSwapFollowTheCaseTable) {
             EXPECT_EQ(SwapAnsi(b), b) << c;
         }
     }
-    // The Letter pattern through the engine: which bytes count as letters.
+    // Letter and IsLetter through the engine: which characters of
+    // Windows-1252 count as letters.
     Rig rig;
     std::string all;
-    for (int c = 1; c < 256; ++c) all += static_cast<char>(c);
-    rig.editor.SetText("");
+    for (int c = 1; c < 256; ++c)
+        if (c != '\r' && c != '\n') all += static_cast<char>(c);
+    rig.editor.SetText(test::Ansi(all));
     ASSERT_TRUE(
-        rig.host.Start("function F() local s = '' for i = 1, 255 do local c = string.char(i) "
-                       "if c:find(Letter) then s = s .. c end end TextBox = s end"));
+        rig.host.Start("function F() local s = '' for _, cp in utf8.codes(TextBox) do local c = utf8.char(cp) "
+                       "if c:find('^' .. Letter .. '$') and IsLetter(c) then s = s .. c end end TextBox = s end"));
     EXPECT_EQ(rig.Run("", "F"), "");
     EXPECT_EQ(
         Escaped(rig.editor.Text()),
-        Escaped(
+        Escaped(test::Ansi(
             "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz\x83\x8A\x8C\x8E\x9A\x9C\x9E\x9F\xAA\xB5\xBA"
             "\xC0\xC1\xC2\xC3\xC4\xC5\xC6\xC7\xC8\xC9\xCA\xCB\xCC\xCD\xCE\xCF\xD0\xD1\xD2\xD3\xD4\xD5\xD6"
             "\xD8\xD9\xDA\xDB\xDC\xDD\xDE\xDF\xE0\xE1\xE2\xE3\xE4\xE5\xE6\xE7\xE8\xE9\xEA\xEB\xEC\xED\xEE"
-            "\xEF\xF0\xF1\xF2\xF3\xF4\xF5\xF6\xF8\xF9\xFA\xFB\xFC\xFD\xFE\xFF"));
+            "\xEF\xF0\xF1\xF2\xF3\xF4\xF5\xF6\xF8\xF9\xFA\xFB\xFC\xFD\xFE\xFF")));
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST(SpellSuggester, SuggestionsFromTheSystemDictionary) {
     EXPECT_EQ(std::find(naive.begin(), naive.end(), "naive"), naive.end());
 }
 
-TEST(SpellSuggester, CorrectionsComeBackInWindows1252) {
+TEST(SpellSuggester, CorrectionsComeBackAsTheDocumentsUtf8) {
     // Small dictionaries in UTF-8 and in Latin-1, each holding "caf\xE9".
     struct Row {
         const char* name;
@@ -72,7 +72,7 @@ TEST(SpellSuggester, CorrectionsComeBackInWindows1252) {
         WriteFileAtomic(dir.File("xx.aff"), "SET " + r.set + "\nTRY aefc\n");
         WriteFileAtomic(dir.File("xx.dic"), "1\n" + r.word + "\n");
         SpellSuggester s(dir.File("xx"));
-        EXPECT_EQ(s.Suggest("cafe"), std::vector<std::string>{"caf\xE9"});
+        EXPECT_EQ(s.Suggest("cafe"), std::vector<std::string>{"caf\xC3\xA9"});
     }
 }
 

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Varnel developers
 // SPDX-License-Identifier: MIT
-// UTF-8 books in the window (panel 3, the "UTF-8" item, Save As), characters
-// Windows-1252 lacks typed and pasted into the real editor, the recent files
+// UTF-8 books in the window (panel 3, the "UTF-8" item, Save As), every
+// character typed, pasted, found and copied in the real editor, the recent files
 // of the File menu and files dropped on the window.
 #include <QAction>
 #include <QApplication>
@@ -19,6 +19,8 @@
 #include "app/main/TextBoxAdapter.h"
 #include "core/FileIO.h"
 #include "core/RecentFiles.h"
+#include "cleanup/FindReplace.h"
+#include <QStatusBar>
 
 using namespace varnel;
 
@@ -63,68 +65,81 @@ private slots:
         Rig r;
         WriteFileAtomic(r.dir.File("book.txt"), kBook);
         r.Open(r.dir.File("book.txt"), 1);
-        QCOMPARE(Shown(r.Text()), Shown("\x93"
-                                        "Caf\xE9\x94 \x97 &#1055;&#1088;&#1080;&#1074;&#1077;&#1090;\r\n"));
+        QCOMPARE(Shown(r.Text()), Shown(kBook.substr(3)));  // every character as it is
         QCOMPARE(r.form.Panel(3)->text(), QString("UTF-8"));
         QVERIFY(r.form.Action("DocUTF8")->isChecked());
-        QCOMPARE(r.form.TextBox->toPlainText().left(6), QString::fromUtf8("\xE2\x80\x9C"
-                                                                          "Caf\xC3\xA9\xE2\x80\x9D"));
+        QCOMPARE(r.form.TextBox->toPlainText(), QString::fromUtf8(kBook.substr(3)).replace("\r\n", "\n"));
 
         r.SaveAs(r.dir.File("copy"), 1);
         QCOMPARE(Shown(ReadFileBytes(r.dir.File("copy.txt"))), Shown(kBook));
         QVERIFY(r.errors.isEmpty());
 
-        // The item changes the encoding, not the text; New keeps it.
+        // The item changes the encoding, not the text; New keeps it. The
+        // characters Windows-1252 lacks are written as references and the
+        // status line counts them.
         r.form.Action("DocUTF8")->trigger();
         QCOMPARE(r.form.document().encoding(), Encoding::Windows1252);
         QCOMPARE(r.form.Panel(3)->text(), QString());
         QVERIFY(!r.form.document().Modified);
         r.SaveAs(r.dir.File("ansi"), 1);
-        QCOMPARE(Shown(ReadFileBytes(r.dir.File("ansi.txt"))), Shown(r.Text()));
+        QCOMPARE(Shown(ReadFileBytes(r.dir.File("ansi.txt"))),
+                 Shown("\x93" "Caf\xE9\x94 \x97 &#1055;&#1088;&#1080;&#1074;&#1077;&#1090;\r\n"));
+        QVERIFY(r.form.statusBar()->currentMessage().startsWith(QString::fromUtf8("6 characters written as &#N;: \xD0\x9F")));
         r.form.Action("DocUTF8")->trigger();
         r.form.Action("Action5")->trigger();  // New
         QCOMPARE(r.form.document().encoding(), Encoding::Utf8);
         QCOMPARE(r.form.Panel(3)->text(), QString("UTF-8"));
 
-        // HTML is written as Windows-1252; a Windows-1252 file sets it back.
-        r.form.editor().SetText("caf\xE9 &#937;\r\n");
+        // HTML is written as Windows-1252, a literal reference as text; a
+        // Windows-1252 file sets the encoding back.
+        r.form.editor().SetText("caf\xC3\xA9 \xCE\xA9 &#937;\r\n");
         r.SaveAs(r.dir.File("page"), 3);
-        QVERIFY(ReadFileBytes(r.dir.File("page.htm")).find("caf\xE9 &#937;") != std::string::npos);
+        QVERIFY(ReadFileBytes(r.dir.File("page.htm")).find("caf\xE9 &#937; &#937;") != std::string::npos);
         WriteFileAtomic(r.dir.File("old.txt"), "caf\xE9\r\n");
         r.Open(r.dir.File("old.txt"), 1);
         QCOMPARE(r.form.document().encoding(), Encoding::Windows1252);
         QVERIFY(!r.form.Action("DocUTF8")->isChecked());
         QCOMPARE(r.form.Panel(3)->text(), QString());
+        QCOMPARE(Shown(r.Text()), Shown("caf\xC3\xA9\r\n"));
     }
 
-    void foreignCharactersTypedOrPastedBecomeReferences() {
+    // The editor once with Omega: pasted, typed, found, copied and saved.
+    void everyCharacterTypedOrPastedEntersAsItIs() {
         Rig r;
         r.form.editor().SetText("ab\r\n");
         r.form.editor().Select(1, 0);
         QApplication::clipboard()->setText(
             QString::fromUtf8("\xCE\xA9 \xE2\x80\x9C\xF0\x9F\x98\x80\xE2\x80\x9D\nz"));
         r.form.Action("Action3")->trigger();  // Paste
-        QCOMPARE(Shown(r.Text()), Shown("a&#937; \x93&#128512;\x94\r\nzb\r\n"));
-        // The caret after the pasted text; one undo step with the paste.
-        QCOMPARE(r.form.editor().SelStart(), std::size_t{22});
+        const std::string pasted = "a\xCE\xA9 \xE2\x80\x9C\xF0\x9F\x98\x80\xE2\x80\x9D\r\nzb\r\n";
+        QCOMPARE(Shown(r.Text()), Shown(pasted));
+        // The caret after the pasted text (document positions are bytes of
+        // the UTF-8); one undo step.
+        QCOMPARE(r.form.editor().SelStart(), pasted.find("b\r\n"));
+        QCOMPARE(r.form.TextBox->textCursor().position(), 9);  // the emoji is two QChars
         r.form.TextBox->undo();
         QCOMPARE(Shown(r.Text()), Shown("ab\r\n"));
         r.form.TextBox->redo();
-        QCOMPARE(Shown(r.Text()), Shown("a&#937; \x93&#128512;\x94\r\nzb\r\n"));
+        QCOMPARE(Shown(r.Text()), Shown(pasted));
 
         r.form.editor().SetText("");
         r.form.TextBox->setFocus();
         // Typed keys as the window system sends them (QTest knows only ASCII).
-        for (const QString& typed :
-             {QString("x"), QString::fromUtf8("\xE4\xB8\xAD"), QString("y"), QString::fromUtf8("\xC3\xA9")}) {
+        for (const QString& typed : {QString("x"), QString::fromUtf8("\xE4\xB8\xAD"), QString("y"),
+                                     QString::fromUtf8("\xCE\xA9"), QString::fromUtf8("\xC3\xA9")}) {
             QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, typed);
             QApplication::sendEvent(r.form.TextBox, &press);
         }
-        QCOMPARE(Shown(r.Text()), Shown("x&#20013;y\xE9"));
-        // Saved as UTF-8 the character comes back.
+        QCOMPARE(Shown(r.Text()), Shown("x\xE4\xB8\xADy\xCE\xA9\xC3\xA9"));
+        // Found, letter case ignored (the small omega finds the capital).
+        QVERIFY(FindNextInEditor(r.form.editor(), "\xCF\x89", Match::IgnoreCase));
+        QCOMPARE(r.form.TextBox->textCursor().selectedText(), QString::fromUtf8("\xCE\xA9"));
+        r.form.Action("Action2")->trigger();  // Copy
+        QCOMPARE(QApplication::clipboard()->text(), QString::fromUtf8("\xCE\xA9"));
+        // Saved as UTF-8 every character comes back.
         r.form.document().SetEncoding(Encoding::Utf8);
         r.SaveAs(r.dir.File("typed"), 1);
-        QCOMPARE(Shown(ReadFileBytes(r.dir.File("typed.txt"))), Shown("x\xE4\xB8\xADy\xC3\xA9\r\n"));
+        QCOMPARE(Shown(ReadFileBytes(r.dir.File("typed.txt"))), Shown("x\xE4\xB8\xADy\xCE\xA9\xC3\xA9\r\n"));
     }
 
     void recentFiles() {
@@ -189,7 +204,7 @@ private slots:
         data->clear();
         data->setText(QString::fromUtf8("x\xCE\xA9"));
         DropOnEditor(r.form, data);
-        QVERIFY(r.Text().find("x&#937;") != std::string::npos);
+        QVERIFY(r.Text().find("x\xCE\xA9") != std::string::npos);
         delete data;
     }
 };

@@ -195,7 +195,7 @@ private slots:
 
     void palmDocRoundTripAndProgress() {
         Rig r;
-        std::string book = test::MakeBook(20000, 3);
+        std::string book = test::Ansi(test::MakeBook(20000, 3));
         r.form.editor().SetText(book);
         r.SaveAs(r.dir.File("novel"), 2);
         QVERIFY(r.errors.isEmpty());

@@ -80,16 +80,16 @@ private slots:
              "E\r\n?\r\n\r\n"},  // each read ends in CR LF
         };
         for (const Case& c : cases) {
-            w.SetText(book);
+            w.SetText(book);  // through the Windows-1252 codec: the document holds UTF-8
             w.form->document().Modified = false;
             w.Run(c.action);
             QVERIFY2(w.errors.isEmpty(), qPrintable(w.errors.join("\n")));
-            QVERIFY2(w.Text() == c.expected,
+            QVERIFY2(w.Text() == test::Ansi(c.expected),
                      qPrintable(QString::fromStdString(c.action + (": " + test::Escaped(w.Text())))));
             QCOMPARE(w.form->Panel(1)->text(), QString("Idle"));
             QVERIFY(w.form->document().Modified);
             w.form->TextBox->undo();
-            QCOMPARE(test::Escaped(w.Text()), test::Escaped(book));
+            QCOMPARE(test::Escaped(w.Text()), test::Escaped(test::Ansi(book)));
             QVERIFY(!w.form->TextBox->document()->isUndoAvailable());
         }
     }

@@ -64,12 +64,13 @@ private slots:
         };
         for (const Case& c : cases) {
             Rig r;
-            const std::string whole = before + c.selected + after;
+            // The Windows-1252 texts above as the document holds them.
+            const std::string whole = test::Ansi(before + c.selected + after);
             r.adapter.SetText(whole);
             r.edit.document()->clearUndoRedoStacks();
-            r.adapter.Select(before.size(), c.selected.size());
+            r.adapter.Select(test::Ansi(before).size(), test::Ansi(c.selected).size());
             r.Run(c.caption);
-            QVERIFY2(r.adapter.Text() == before + c.result + after,
+            QVERIFY2(r.adapter.Text() == test::Ansi(before + c.result + after),
                      qPrintable(QString(c.caption) + ": " + Shown(r.adapter.Text())));
             r.edit.undo();
             QCOMPARE(Shown(r.adapter.Text()), Shown(whole));

@@ -42,6 +42,7 @@ private slots:
         for (int b = 1; b < 256; ++b)
             if (b != '\r' && b != '\n') all += static_cast<char>(b);
         all += "\r\nsecond line\r\n";
+        all = test::Ansi(all);  // every character of Windows-1252, as the document holds it
         r.adapter.SetText(all);
         QCOMPARE(Shown(r.adapter.Text()), Shown(all));
         r.adapter.Select(3, 10);

@@ -1,0 +1,258 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+#include "core/Unicode.h"
+
+#include <unicode/uchar.h>
+
+#include <cstring>
+
+#include "core/Cp1252.h"
+
+namespace varnel {
+
+namespace {
+
+using Byte = unsigned char;
+
+bool Continuation(Byte b) { return (b & 0xC0) == 0x80; }
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+bool InCp1252(char32_t c) { return UnicodeToCp1252(c) >= 0; }
+
+// Windows-1252's letters: those with a case partner in the code page, and
+// f with hook, the ordinal indicators, the micro sign and sharp s.
+bool IsCp1252Letter(char32_t c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
+    switch (c) {
+        case 0x0192: case 0x00AA: case 0x00B5: case 0x00BA: case 0x00DF:
+        case 0x0160: case 0x0161: case 0x0152: case 0x0153: case 0x017D: case 0x017E:
+        case 0x0178: case 0x00FF:
+            return true;
+        default:
+            return c >= 0xC0 && c <= 0xFE && c != 0xD7 && c != 0xF7;
+    }
+}
+
+template <class Map>
+std::string MapText(std::string_view s, Map map) {
+    std::string out;
+    out.resize(s.size());
+    char* w = out.data();
+    std::size_t i = 0;
+    const std::size_t n = s.size();
+    while (i < n) {
+        const Byte b = static_cast<Byte>(s[i]);
+        if (b < 0x80) {
+            *w++ = static_cast<char>(map(b));
+            ++i;
+            continue;
+        }
+        int len = 1;
+        const char32_t c = DecodeUtf8At(s, i, len);
+        const char32_t m = c == kInvalidUtf8 ? c : map(c);
+        if (m == c) {
+            std::memcpy(w, s.data() + i, static_cast<std::size_t>(len));
+            w += len;
+        } else {
+            // A mapping may change the length (dotless i and I): make room.
+            const std::size_t at = static_cast<std::size_t>(w - out.data());
+            const std::size_t need = at + 4 + (n - i);
+            if (need > out.size()) {
+                out.resize(need + n / 16);
+                w = out.data() + at;
+            }
+            PutUtf8(w, m);
+        }
+        i += static_cast<std::size_t>(len);
+    }
+    out.resize(static_cast<std::size_t>(w - out.data()));
+    return out;
+}
+
+}  // namespace
+
+int Utf8SequenceAt(const Byte* p, const Byte* end, char32_t& c) {
+    const Byte b0 = p[0];
+    const std::ptrdiff_t left = end - p;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        if (left < 2 || !Continuation(p[1])) return 0;
+        c = (char32_t{b0} & 0x1F) << 6 | (p[1] & 0x3F);
+        return 2;
+    }
+    if (b0 >= 0xE0 && b0 <= 0xEF) {
+        if (left < 3 || !Continuation(p[1]) || !Continuation(p[2])) return 0;
+        if (b0 == 0xE0 && p[1] < 0xA0) return 0;  // overlong
+        if (b0 == 0xED && p[1] > 0x9F) return 0;  // surrogate
+        c = (char32_t{b0} & 0x0F) << 12 | char32_t{p[1] & 0x3Fu} << 6 | (p[2] & 0x3F);
+        return 3;
+    }
+    if (b0 >= 0xF0 && b0 <= 0xF4) {
+        if (left < 4 || !Continuation(p[1]) || !Continuation(p[2]) || !Continuation(p[3])) return 0;
+        if (b0 == 0xF0 && p[1] < 0x90) return 0;  // overlong
+        if (b0 == 0xF4 && p[1] > 0x8F) return 0;  // above U+10FFFF
+        c = (char32_t{b0} & 0x07) << 18 | char32_t{p[1] & 0x3Fu} << 12 | char32_t{p[2] & 0x3Fu} << 6 |
+            (p[3] & 0x3F);
+        return 4;
+    }
+    return 0;
+}
+
+char32_t DecodeUtf8At(std::string_view s, std::size_t i, int& length) {
+    const Byte* p = reinterpret_cast<const Byte*>(s.data()) + i;
+    if (*p < 0x80) {
+        length = 1;
+        return *p;
+    }
+    char32_t c = 0;
+    length = Utf8SequenceAt(p, reinterpret_cast<const Byte*>(s.data()) + s.size(), c);
+    if (length == 0) {
+        length = 1;
+        return kInvalidUtf8;
+    }
+    return c;
+}
+
+int Utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
+void PutUtf8(char*& w, char32_t c) {
+    if (c < 0x80) {
+        *w++ = static_cast<char>(c);
+    } else if (c < 0x800) {
+        *w++ = static_cast<char>(0xC0 | c >> 6);
+        *w++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *w++ = static_cast<char>(0xE0 | c >> 12);
+        *w++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        *w++ = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        *w++ = static_cast<char>(0xF0 | c >> 18);
+        *w++ = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+        *w++ = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        *w++ = static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+    char buf[4];
+    char* w = buf;
+    PutUtf8(w, c);
+    out.append(buf, static_cast<std::size_t>(w - buf));
+}
+
+bool IsAscii(std::string_view s) {
+    const char* p = s.data();
+    const char* end = p + s.size();
+    while (end - p >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        if (w & kHighBits) return false;
+        p += 8;
+    }
+    for (; p < end; ++p)
+        if (static_cast<Byte>(*p) >= 0x80) return false;
+    return true;
+}
+
+std::size_t CountCharacters(std::string_view s) {
+    if (IsAscii(s)) return s.size();
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        int len = 1;
+        DecodeUtf8At(s, i, len);
+        i += static_cast<std::size_t>(len);
+        ++n;
+    }
+    return n;
+}
+
+std::size_t ByteOffsetOfCharacter(std::string_view s, std::size_t chars) {
+    std::size_t i = 0;
+    while (chars > 0 && i < s.size()) {
+        int len = 1;
+        if (static_cast<Byte>(s[i]) >= 0x80) DecodeUtf8At(s, i, len);
+        i += static_cast<std::size_t>(len);
+        --chars;
+    }
+    return i;
+}
+
+std::size_t CharacterOffsetOfByte(std::string_view s, std::size_t bytes) {
+    if (bytes > s.size()) bytes = s.size();
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < bytes;) {
+        int len = 1;
+        if (static_cast<Byte>(s[i]) >= 0x80) DecodeUtf8At(s, i, len);
+        i += static_cast<std::size_t>(len);
+        ++n;
+    }
+    return n;
+}
+
+std::string Cp1252ToUtf8(std::string_view bytes) {
+    const Byte* p = reinterpret_cast<const Byte*>(bytes.data());
+    const Byte* end = p + bytes.size();
+    std::size_t high = 0;
+    for (const Byte* q = p; q < end; ++q) high += *q >> 7;
+    std::string out(bytes.size() + 2 * high, '\0');
+    if (high == 0) {
+        std::memcpy(out.data(), bytes.data(), bytes.size());
+        return out;
+    }
+    char* w = out.data();
+    while (p < end) {
+        while (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if (word & kHighBits) break;
+            std::memcpy(w, p, 8);
+            w += 8;
+            p += 8;
+        }
+        if (p == end) break;
+        const Byte b = *p++;
+        if (b < 0x80)
+            *w++ = static_cast<char>(b);
+        else
+            PutUtf8(w, Cp1252ToUnicode(b));
+    }
+    out.resize(static_cast<std::size_t>(w - out.data()));
+    return out;
+}
+
+std::string Cp1252ByteToUtf8(unsigned char b) {
+    std::string out;
+    AppendUtf8(out, Cp1252ToUnicode(b));
+    return out;
+}
+
+char32_t UpperCharacter(char32_t c) {
+    if (c < 0x80) return c >= 'a' && c <= 'z' ? c - 32 : c;
+    const char32_t u = static_cast<char32_t>(u_toupper(static_cast<UChar32>(c)));
+    if (u != c && InCp1252(c) && !InCp1252(u)) return c;
+    return u;
+}
+
+char32_t LowerCharacter(char32_t c) {
+    if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + 32 : c;
+    const char32_t l = static_cast<char32_t>(u_tolower(static_cast<UChar32>(c)));
+    if (l != c && InCp1252(c) && !InCp1252(l)) return c;
+    return l;
+}
+
+char32_t SwappedCharacter(char32_t c) {
+    const char32_t u = UpperCharacter(c);
+    return u != c ? u : LowerCharacter(c);
+}
+
+bool IsLetterCharacter(char32_t c) {
+    if (c < 0x80) return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (InCp1252(c)) return IsCp1252Letter(c);
+    return u_isalpha(static_cast<UChar32>(c));
+}
+
+std::string UpperCaseText(std::string_view s) { return MapText(s, UpperCharacter); }
+std::string LowerCaseText(std::string_view s) { return MapText(s, LowerCharacter); }
+std::string SwapCaseText(std::string_view s) { return MapText(s, SwappedCharacter); }
+
+}  // namespace varnel

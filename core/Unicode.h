@@ -1,0 +1,74 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The document's characters: UTF-8 in a std::string. Walking it, measuring
+// it in characters, and the letter case and letter class of a character.
+//
+// A text given to these routines is expected to be valid UTF-8 (every
+// loader and the editor produce only that); a byte that starts no valid
+// sequence is taken as one character of its own and copied unchanged, so
+// no routine here loses a byte.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace varnel {
+
+// What DecodeUtf8At gives for a byte that starts no valid sequence.
+inline constexpr char32_t kInvalidUtf8 = 0xFFFFFFFF;
+
+// The character at s[i] and its length in bytes (1 to 4); kInvalidUtf8 and
+// length 1 when no valid sequence (strict: no overlong form, surrogate or
+// value above U+10FFFF) starts there. REQUIRES: i < s.size().
+char32_t DecodeUtf8At(std::string_view s, std::size_t i, int& length);
+
+// The length of the valid sequence at p (2 to 4) with its character in c;
+// 0 when none starts there. For a byte of 0x80 or above.
+int Utf8SequenceAt(const unsigned char* p, const unsigned char* end, char32_t& c);
+
+// Appends c as UTF-8. REQUIRES: c is a Unicode scalar value.
+void AppendUtf8(std::string& out, char32_t c);
+// Writes c as UTF-8 at w and moves w past it.
+void PutUtf8(char*& w, char32_t c);
+int Utf8Length(char32_t c);
+
+// True when every byte is below 0x80 (eight bytes at a time).
+bool IsAscii(std::string_view s);
+
+// The number of characters of s.
+std::size_t CountCharacters(std::string_view s);
+// The byte offset of the character `chars` characters into s (s.size()
+// when s has fewer).
+std::size_t ByteOffsetOfCharacter(std::string_view s, std::size_t chars);
+// The number of characters before byte offset `bytes` (clamped to s).
+std::size_t CharacterOffsetOfByte(std::string_view s, std::size_t bytes);
+
+// ---- Windows-1252 ----
+// The UTF-8 of a Windows-1252 text: exact for all 256 bytes (core/Cp1252.h).
+std::string Cp1252ToUtf8(std::string_view bytes);
+// The UTF-8 of one Windows-1252 byte.
+std::string Cp1252ByteToUtf8(unsigned char b);
+
+// ---- letter case and letters (ICU) ----
+// The simple upper and lower case of c. A character of Windows-1252 whose
+// case partner is not in Windows-1252 (micro sign, f with hook) keeps its
+// case, so a Windows-1252 book changes exactly as it did when the text was
+// that code page's bytes.
+char32_t UpperCharacter(char32_t c);
+char32_t LowerCharacter(char32_t c);
+// The other case of c when it has one (upper first), else c.
+char32_t SwappedCharacter(char32_t c);
+// True for a letter: every alphabetic character of Unicode; in
+// Windows-1252's range exactly the letters that code page has.
+bool IsLetterCharacter(char32_t c);
+
+// The whole text mapped character by character; ASCII text takes a byte
+// path, and a byte that is no valid UTF-8 stays as it is.
+std::string UpperCaseText(std::string_view s);
+std::string LowerCaseText(std::string_view s);
+std::string SwapCaseText(std::string_view s);
+
+}  // namespace varnel
