@@ -224,8 +224,7 @@ bool IsFolder(const std::string& path) {
 
 // A command-line text as the document's UTF-8.
 std::string ArgumentText(const char* arg) {
-    std::string_view s(arg);
-    return IsAscii(s) || IsUtf8WithMultiByte(s) ? std::string(s) : Cp1252ToUtf8(s);
+    return Utf8OrCp1252(arg);
 }
 
 // Returns nullopt after --help, --version or --list, which print and end.

@@ -220,6 +220,28 @@ std::string Cp1252ToUtf8(std::string_view bytes) {
     return out;
 }
 
+bool IsValidUtf8(std::string_view s) {
+    const Byte* p = reinterpret_cast<const Byte*>(s.data());
+    const Byte* end = p + s.size();
+    while (p < end) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        char32_t c;
+        const int n = Utf8SequenceAt(p, end, c);
+        if (n == 0) return false;
+        p += n;
+    }
+    return true;
+}
+
+std::string Utf8OrCp1252(std::string bytes) {
+    if (bytes.starts_with("\xEF\xBB\xBF") && IsValidUtf8(std::string_view(bytes).substr(3))) return bytes.substr(3);
+    if (IsValidUtf8(bytes)) return bytes;
+    return Cp1252ToUtf8(bytes);
+}
+
 std::string Cp1252ByteToUtf8(unsigned char b) {
     std::string out;
     AppendUtf8(out, Cp1252ToUnicode(b));

@@ -49,6 +49,13 @@ std::size_t CharacterOffsetOfByte(std::string_view s, std::size_t bytes);
 // ---- Windows-1252 ----
 // The UTF-8 of a Windows-1252 text: exact for all 256 bytes (core/Cp1252.h).
 std::string Cp1252ToUtf8(std::string_view bytes);
+// A data file's text (a recipe, a command-line argument): itself when it is
+// valid UTF-8 (a UTF-8 byte-order mark dropped), else its Windows-1252
+// decoded.
+std::string Utf8OrCp1252(std::string bytes);
+// True when s is valid UTF-8 (strict, as DecodeUtf8At).
+bool IsValidUtf8(std::string_view s);
+
 // The UTF-8 of one Windows-1252 byte.
 std::string Cp1252ByteToUtf8(unsigned char b);
 

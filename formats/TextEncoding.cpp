@@ -34,18 +34,6 @@ const Byte* AsciiRunEnd(const Byte* p, const Byte* end) {
     return p;
 }
 
-bool IsValidUtf8(std::string_view bytes) {
-    const Byte* p = reinterpret_cast<const Byte*>(bytes.data());
-    const Byte* end = p + bytes.size();
-    for (;;) {
-        p = AsciiRunEnd(p, end);
-        if (p == end) return true;
-        char32_t c;
-        int n = Utf8SequenceAt(p, end, c);
-        if (n == 0) return false;
-        p += n;
-    }
-}
 
 // UTF-8 after any byte-order mark, repaired: a byte that starts no valid
 // sequence is taken as its Windows-1252 character.

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "core/Unicode.h"
 #include "core/FileIO.h"
 #include "core/TextRules.h"
 
@@ -207,7 +208,8 @@ std::vector<RecipeStep> ReadRecipeFile(const std::string& path) {
         throw ERecipeError(path + ": too long for a recipe (more than " + std::to_string(kMaxRecipeBytes) +
                            " bytes)");
     try {
-        return ParseRecipe(bytes);
+        // The steps' texts as the document's UTF-8.
+        return ParseRecipe(Utf8OrCp1252(bytes));
     } catch (const ERecipeError& e) {
         const std::string message = e.what();
         throw ERecipeError(path + (message.find('\n') == std::string::npos ? ": " : ":\n") + message);
