@@ -92,7 +92,9 @@ TEST(BatchLimits, EachLimitHoldsWithItsMessageAndBoundedMemory) {
          "file (--drop-nul reads it without them)\n",
          64 * kMiB},
         {"--drop-nul reads the whole book without its NULs",
-         [](const TempDir& d) { Put(d, "in.txt", std::string("abc\0def\r\n\0gh", 12)); },
+         // The last line ends, so the output's does too (a last line
+         // without a line end stays so).
+         [](const TempDir& d) { Put(d, "in.txt", std::string("abc\0def\r\n\0gh\r\n", 14)); },
          {"--drop-nul", "@in.txt", "@out.txt"},
          "/dev/null",
          0,
