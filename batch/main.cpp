@@ -267,19 +267,31 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
                 throw EBatchUsage("--from-encoding takes auto, utf-8 or cp1252, not '" + e + "'");
         } else if (a == "--to-encoding") {
             const std::string e = need(i, "an encoding: same, utf-8, utf-16le, utf-16be or cp1252");
-            if (SameTextAnsi(e, "same")) o.toEncoding.reset();
-            else if (SameTextAnsi(e, "utf-8")) o.toEncoding = Encoding::Utf8;
-            else if (SameTextAnsi(e, "utf-16le")) o.toEncoding = Encoding::Utf16LE;
-            else if (SameTextAnsi(e, "utf-16be")) o.toEncoding = Encoding::Utf16BE;
-            else if (SameTextAnsi(e, "cp1252")) o.toEncoding = Encoding::Windows1252;
-            else throw EBatchUsage("--to-encoding takes same, utf-8, utf-16le, utf-16be or cp1252, not '" + e + "'");
+            if (SameTextAnsi(e, "same"))
+                o.toEncoding.reset();
+            else if (SameTextAnsi(e, "utf-8"))
+                o.toEncoding = Encoding::Utf8;
+            else if (SameTextAnsi(e, "utf-16le"))
+                o.toEncoding = Encoding::Utf16LE;
+            else if (SameTextAnsi(e, "utf-16be"))
+                o.toEncoding = Encoding::Utf16BE;
+            else if (SameTextAnsi(e, "cp1252"))
+                o.toEncoding = Encoding::Windows1252;
+            else
+                throw EBatchUsage("--to-encoding takes same, utf-8, utf-16le, utf-16be or cp1252, not '" + e +
+                                  "'");
         } else if (a == "--line-ends") {
             const std::string e = need(i, "a line-end style: same, crlf, lf or cr");
-            if (SameTextAnsi(e, "same")) o.lineEnd.reset();
-            else if (SameTextAnsi(e, "crlf")) o.lineEnd = LineEnd::CrLf;
-            else if (SameTextAnsi(e, "lf")) o.lineEnd = LineEnd::Lf;
-            else if (SameTextAnsi(e, "cr")) o.lineEnd = LineEnd::Cr;
-            else throw EBatchUsage("--line-ends takes same, crlf, lf or cr, not '" + e + "'");
+            if (SameTextAnsi(e, "same"))
+                o.lineEnd.reset();
+            else if (SameTextAnsi(e, "crlf"))
+                o.lineEnd = LineEnd::CrLf;
+            else if (SameTextAnsi(e, "lf"))
+                o.lineEnd = LineEnd::Lf;
+            else if (SameTextAnsi(e, "cr"))
+                o.lineEnd = LineEnd::Cr;
+            else
+                throw EBatchUsage("--line-ends takes same, crlf, lf or cr, not '" + e + "'");
         } else if (a == "--run") {
             BatchStep s;
             s.command = &RunnableCommand(need(i, "a command's caption"));
@@ -353,7 +365,8 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
     if (o.suggest && !o.checkSpelling) throw EBatchUsage("--suggest goes with --check-spelling");
     if (o.check) {
         if (o.checkSpelling || o.suggest || !o.plan.steps.empty() || o.plan.select || o.to ||
-            !o.outDir.empty() || o.dryRun || o.recursive || o.jobs || !o.summary.empty() || !o.reportFile.empty())
+            !o.outDir.empty() || o.dryRun || o.recursive || o.jobs || !o.summary.empty() ||
+            !o.reportFile.empty())
             throw EBatchUsage("--check takes only --from, --from-encoding, --data and -q");
         if (o.files.size() != 1) throw EBatchUsage("--check takes one INPUT");
         return o;
@@ -364,7 +377,8 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
         if (o.files.size() != 1) throw EBatchUsage("--check-spelling takes one INPUT");
         return o;
     }
-    if (!o.reportFile.empty() && !o.outDir.empty()) throw EBatchUsage("--report takes one INPUT, not --out-dir");
+    if (!o.reportFile.empty() && !o.outDir.empty())
+        throw EBatchUsage("--report takes one INPUT, not --out-dir");
     if (o.outDir.empty()) {
         if (o.recursive || o.jobs || !o.summary.empty())
             throw EBatchUsage("-r, --jobs and --summary go with --out-dir");
@@ -569,8 +583,7 @@ void RunCheck(const Options& o, const std::string& input, BookFormat from) {
         editor.AdoptText(LoadBook(input, from, o.fromEncoding));
     }
     StateScope state(doc, "Checking", false);
-    // The checks read UTF-8.
-    const std::string text = EncodeUtf8(editor.TextView(), false);
+    const std::string_view text = editor.TextView();
     CheckResult result = o.check->run({text, o.plan.dataDir});
     for (const std::string& note : result.notes)
         std::fprintf(stderr, "varnel-batch: %s: %s\n", input.c_str(), note.c_str());

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/Utf8.h"
+#include "core/Unicode.h"
 
 namespace varnel {
 

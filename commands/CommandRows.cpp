@@ -26,12 +26,10 @@ constexpr const char* kNone = "";
 
 // Repair Encoding: the mojibake of the working text turned back into the
 // characters it stands for; a text without any is left as it is.
-// The document holds Windows-1252 bytes with "&#N;" for other characters, so
-// the repair works on its UTF-8 form and the result is turned back.
 void RepairEncodingInLines(Lines& lines, const CommandContext&, const ProgressFn&) {
     std::size_t repaired = 0;
-    std::string text = RepairEncoding(EncodeUtf8(lines.Text(), false), &repaired);
-    if (repaired) lines = SplitLines(DetectAndDecode(std::move(text), ReadEncoding::Utf8).text);
+    std::string text = RepairEncoding(lines.Text(), &repaired);
+    if (repaired) lines = SplitLines(text);
 }
 
 // Columns: name, category, caption, hint, shortcut, picture, checkable,

@@ -11,7 +11,7 @@
 #include <pugixml.hpp>
 
 #include "core/Editor.h"
-#include "core/Utf8.h"
+#include "core/Unicode.h"
 #include "formats/Zip.h"
 
 namespace varnel {

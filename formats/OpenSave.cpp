@@ -149,19 +149,25 @@ std::string SaveFileName(FileFormat format, std::string_view name) {
     return out;
 }
 
-std::string LoadTextFile(const std::string& name) { return LoadTextFile(name, nullptr); }
+std::string LoadTextFile(const std::string& name) {
+    return LoadTextFile(name, nullptr);
+}
 
 std::string LoadTextFile(const std::string& name, FileEncoding* found, NulBytes* nuls) {
     return ReadLines(LoadFileName(FileFormat::Text, name), found, ReadEncoding::Detect, nuls);
 }
 
-std::string LoadAnyFile(const std::string& name) { return LoadAnyFile(name, nullptr); }
+std::string LoadAnyFile(const std::string& name) {
+    return LoadAnyFile(name, nullptr);
+}
 
 std::string LoadAnyFile(const std::string& name, FileEncoding* found, ReadEncoding how, NulBytes* nuls) {
     return ReadLines(name, found, how, nuls);
 }
 
-std::string LoadHtmlFile(const std::string& name) { return LoadHtmlFile(name, nullptr); }
+std::string LoadHtmlFile(const std::string& name) {
+    return LoadHtmlFile(name, nullptr);
+}
 
 std::string LoadHtmlFile(const std::string& name, FileEncoding* found, NulBytes* nuls) {
     std::string text =
@@ -239,12 +245,14 @@ bool SaveAsAnyFile(const std::string& name, std::string_view text, std::string* 
 
 bool SaveAsHtml(const std::string& name, std::string_view text, const std::string& dataDir,
                 std::string* reason, Unrepresented* lost) {
-    return SaveFormatTo(FileFormat::Html, SaveFileName(FileFormat::Html, name), text, dataDir, {}, reason, lost);
+    return SaveFormatTo(FileFormat::Html, SaveFileName(FileFormat::Html, name), text, dataDir, {}, reason,
+                        lost);
 }
 
 bool SaveAsRtf(const std::string& name, std::string_view text, const std::string& dataDir,
                std::string* reason, Unrepresented* lost) {
-    return SaveFormatTo(FileFormat::Rtf, SaveFileName(FileFormat::Rtf, name), text, dataDir, {}, reason, lost);
+    return SaveFormatTo(FileFormat::Rtf, SaveFileName(FileFormat::Rtf, name), text, dataDir, {}, reason,
+                        lost);
 }
 
 bool SaveFormatTo(FileFormat format, const std::string& path, std::string_view text,
@@ -258,10 +266,12 @@ bool SaveFormatTo(FileFormat format, const std::string& path, std::string_view t
             return SaveAsAnyFile(path, text, reason, encoding, lost);
         case FileFormat::Html:
             return WriteDocument(
-                path, [&] { return EncodeCp1252(TextToHtml(text, dataDir), ReferenceStyle::Html, lost); }, reason);
+                path, [&] { return EncodeCp1252(TextToHtml(text, dataDir), ReferenceStyle::Html, lost); },
+                reason);
         case FileFormat::Rtf:
             return WriteDocument(
-                path, [&] { return EncodeCp1252(TextToRtf(text, dataDir), ReferenceStyle::Rtf, lost); }, reason);
+                path, [&] { return EncodeCp1252(TextToRtf(text, dataDir), ReferenceStyle::Rtf, lost); },
+                reason);
         case FileFormat::PalmDoc:
             break;
     }

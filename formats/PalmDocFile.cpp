@@ -4,9 +4,9 @@
 
 #include "core/FileIO.h"
 #include "core/TextRules.h"
+#include "core/Unicode.h"
 #include "formats/DocFile.h"
 #include "formats/OpenSave.h"
-#include "core/Unicode.h"
 
 namespace varnel {
 

@@ -13,11 +13,10 @@
 
 namespace varnel {
 
-// The text (UTF-8 from the book's Windows-1252) of the PalmDoc book `name` (".pdb" added unless the name holds
-// it, in any letter case). Throws what TDocFile::CreateFromFile and
-// TDocFile::GetText throw ("Not a Palm database or database corrupt", "Not a
-// valid Doc file", "Error reading Doc file"): a book whose text cannot be
-// decoded is an error, never an empty text.
+// The text (UTF-8 from the book's Windows-1252) of the PalmDoc book `name` (".pdb" added unless the name
+// holds it, in any letter case). Throws what TDocFile::CreateFromFile and TDocFile::GetText throw ("Not a
+// Palm database or database corrupt", "Not a valid Doc file", "Error reading Doc file"): a book whose text
+// cannot be decoded is an error, never an empty text.
 std::string LoadPalmDocFile(const std::string& name);
 
 // The text of the PalmDoc book at `path`, exactly as named. Throws as

@@ -8,10 +8,10 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryFile>
 #include <QTextBrowser>
-#include <QStatusBar>
 #include <QTextDocument>
 
 #include "app/main/AnsiCodec.h"
@@ -59,16 +59,18 @@ void TMainForm::InitFileDialogs() {
     AskSaveFile = [run](const FileDialogSetup& s, FileChoice& c) { return run(true, s, c); };
     AskReplace = [this](const QString& name) {
         // The Save As dialog's own question, for the name the saver writes.
-        return QMessageBox::warning(this, "Save As",
-                                    QString("%1 already exists.\nDo you want to replace it?")
-                                        .arg(QFileInfo(name).fileName()),
-                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+        return QMessageBox::warning(
+                   this, "Save As",
+                   QString("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(name).fileName()),
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
     };
 }
 
 namespace {
 
-QString FullPath(const std::string& name) { return QFileInfo(QFile::decodeName(name.c_str())).absoluteFilePath(); }
+QString FullPath(const std::string& name) {
+    return QFileInfo(QFile::decodeName(name.c_str())).absoluteFilePath();
+}
 
 // The full path of a file that could not be read, and the system's reason.
 QString ReadFailureDetails(const std::string& name) {
@@ -91,11 +93,16 @@ QString WriteFailureDetails(const std::string& name, const std::string& reason) 
 
 const char* FilterName(FileFormat format) {
     switch (format) {
-        case FileFormat::Text: return "Text";
-        case FileFormat::PalmDoc: return "PalmDoc";
-        case FileFormat::Html: return "HTML";
-        case FileFormat::Rtf: return "RTF";
-        case FileFormat::AllFiles: break;
+        case FileFormat::Text:
+            return "Text";
+        case FileFormat::PalmDoc:
+            return "PalmDoc";
+        case FileFormat::Html:
+            return "HTML";
+        case FileFormat::Rtf:
+            return "RTF";
+        case FileFormat::AllFiles:
+            break;
     }
     return "All Files";
 }
@@ -111,7 +118,10 @@ void TMainForm::FileNew1Execute() {
 }
 
 TMainForm::FileDialogSetup TMainForm::FileOpen1BeforeExecute() const {
-    return {DialogFilters(kOpenFilters), Settings.DefaultExt, QFile::decodeName(Settings.CurrentPath.c_str()), {}};
+    return {DialogFilters(kOpenFilters),
+            Settings.DefaultExt,
+            QFile::decodeName(Settings.CurrentPath.c_str()),
+            {}};
 }
 
 void TMainForm::FileOpenExecute() {
@@ -252,8 +262,8 @@ bool TMainForm::WriteDocumentTo(const std::string& path, FileFormat format, cons
     // Characters the file's form cannot hold were written as references:
     // the status line says how many and which.
     if (lost.count > 0)
-        statusBar()->showMessage(
-            DocToQString(lost.Message(format == FileFormat::Rtf ? "\\uN?" : "&#N;")), 15000);
+        statusBar()->showMessage(DocToQString(lost.Message(format == FileFormat::Rtf ? "\\uN?" : "&#N;")),
+                                 15000);
     doc_->SetModified(false);
     savePath_ = path;
     saveFormat_ = format;

@@ -22,6 +22,7 @@
 #include "app/main/MainForm.h"
 #include "core/FileIO.h"
 #include "core/Settings.h"
+#include "core/Unicode.h"
 #include "formats/PalmDocFile.h"
 #include "formats/PdbBytes.h"
 
@@ -31,7 +32,9 @@ namespace {
 
 using Rig = test::WindowRig;
 
-QString Shown(const std::string& bytes) { return QString::fromStdString(test::Escaped(bytes)); }
+QString Shown(const std::string& bytes) {
+    return QString::fromStdString(test::Escaped(bytes));
+}
 
 // The database name in a Palm database file's header: its title.
 QString PalmTitle(const std::string& path) {
@@ -367,7 +370,8 @@ private slots:
     // warning saying how much is missing; Save does not overwrite it.
     void bookCutShortOpensWithAWarning() {
         Rig r;
-        const std::string book = test::MakeBook(20000, 3);
+        // The document's form of the book (UTF-8), as the window shows it.
+        const std::string book = Cp1252ToUtf8(test::MakeBook(20000, 3));
         QVERIFY(SaveAsPalmDoc(r.dir.File("whole.pdb"), book, {}));
         std::string bytes = ReadFileBytes(r.dir.File("whole.pdb"));
         bytes.resize(bytes.size() * 2 / 3);
@@ -475,7 +479,8 @@ private slots:
         bool sawBold = false;
         for (QTextBlock b = r.form.RTFPreview->document()->begin(); b.isValid(); b = b.next())
             for (auto it = b.begin(); !it.atEnd(); ++it)
-                if (it.fragment().text().contains("bold") && it.fragment().charFormat().fontWeight() >= QFont::Bold)
+                if (it.fragment().text().contains("bold") &&
+                    it.fragment().charFormat().fontWeight() >= QFont::Bold)
                     sawBold = true;
         QVERIFY(sawBold);
 
@@ -490,7 +495,8 @@ private slots:
         QVERIFY(r.form.HTMPreview->toPlainText().contains("Second"));
 
         r.form.PageControl1->setCurrentIndex(0);
-        WriteFileAtomic(r.dir.File("header.rtf"), ReadFileBytes(std::string(VARNEL_TEST_DATA_DIR) + "/header.rtf"));
+        WriteFileAtomic(r.dir.File("header.rtf"),
+                        ReadFileBytes(std::string(VARNEL_TEST_DATA_DIR) + "/header.rtf"));
         r.form.SetDocType(DocType::RTF);
         r.form.PageControl1->setCurrentIndex(1);
         QVERIFY(r.form.RTFPreview->isVisibleTo(r.form.PreviewSheet));
