@@ -13,7 +13,7 @@ VARNEL_BUILD="${VARNEL_BUILD:-$VARNEL_ROOT/build}"
 VARNEL_PACKAGES=(
   g++ cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
-  liblua5.4-dev libicu-dev
+  liblua5.4-dev libicu-dev libpcre2-dev
   libzip-dev libpugixml-dev
   wamerican libhunspell-dev hunspell-en-us
   libgtest-dev libgmock-dev libbenchmark-dev
