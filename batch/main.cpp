@@ -73,6 +73,10 @@ constexpr const char* kUsage =
     "  --report FILE          write what Reflow Book, Remove Page Furniture and Join\n"
     "                         Split Words did to FILE, one \"LINE<TAB>ACTION<TAB>TEXT\" a\n"
     "                         line (one INPUT only)\n"
+    "  --replace-regex PATTERN REPLACEMENT\n"
+    "                         Replace All with a regular expression (PCRE2 syntax; ^ and $\n"
+    "                         at every line, \\n one line end, $1 ${name} \\1 $$ \\U \\L \\E\n"
+    "                         \\u \\l in REPLACEMENT; case-sensitive unless PATTERN has (?i))\n"
     "  --select START:LENGTH  the selection the first command works on (characters from 0,\n"
     "                         CR and LF one each)\n"
     "  --data DIR             folder of varnel.ini, header.htm, header.rtf ... (default: beside\n"
@@ -332,6 +336,22 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
             if (i + 1 < argc && std::strcmp(argv[i + 1], "--match-case") == 0) {
                 s.matchCase = true;
                 ++i;
+            }
+            o.plan.steps.push_back(std::move(s));
+        } else if (a == "--replace-regex") {
+            if (i + 2 >= argc) throw EBatchUsage("--replace-regex needs PATTERN and REPLACEMENT");
+            BatchStep s;
+            s.kind = BatchStep::Kind::ReplaceRegex;
+            s.find = argv[++i];
+            s.replace = argv[++i];
+            try {
+                s.regex = std::make_shared<const RegexReplacer>(s.find, s.replace);
+            } catch (const ERegexSyntax& e) {
+                const bool inPattern = e.Where() == ERegexSyntax::In::Pattern;
+                throw EBatchUsage("--replace-regex " +
+                                  std::string(inPattern ? "PATTERN \"" + s.find + "\""
+                                                        : "REPLACEMENT \"" + s.replace + "\"") +
+                                  ": " + e.what());
             }
             o.plan.steps.push_back(std::move(s));
         } else if (a == "--match-case") {

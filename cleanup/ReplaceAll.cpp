@@ -38,4 +38,14 @@ void ReplaceAllInDocument(Document& doc, std::string_view find, std::string_view
     doc.AdoptWholeText(std::move(result));
 }
 
+std::size_t ReplaceRegexInDocument(Document& doc, const Regex& regex, const RegexReplacement& replacement) {
+    StateScope state(doc, "Replacing");
+    std::size_t count = 0;
+    std::string result =
+        RegexReplaceAll(doc.editor().Text(), regex, replacement, &count, doc.editor().Capacity());
+    // A replacement may hold a lone CR or LF of its own; the editor keeps CR LF.
+    if (count != 0) doc.SetWholeText(IsEditorText(result) ? result : Relined(result));
+    return count;
+}
+
 }  // namespace varnel

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "core/Document.h"
+#include "core/Regex.h"
 #include "core/TextRules.h"
 
 namespace varnel {
@@ -29,5 +30,13 @@ std::string ReplaceAllInText(std::string_view text, std::string_view find, std::
 // no part), the result set as the whole text, then "Idle" and the normal
 // cursor, also when it fails (the text is then unchanged). Reports nothing.
 void ReplaceAllInDocument(Document& doc, std::string_view find, std::string_view replace, Match match);
+
+// Replace All with a regular expression (core/Regex.h), as the Replace dialog
+// runs it with its "Regular expression" box on and as varnel-batch's
+// --replace-regex runs it: "Replacing" in panel 1, every match of the whole
+// text replaced, the result set as the whole text (one undo step) when
+// anything was replaced. Returns the number of replacements. Throws
+// ERegexTooComplex and EOutOfCapacity with the text unchanged.
+std::size_t ReplaceRegexInDocument(Document& doc, const Regex& regex, const RegexReplacement& replacement);
 
 }  // namespace varnel

@@ -18,7 +18,7 @@ std::string StepCount::Text() const {
            std::to_string(linesAdded) + " in";
 }
 
-void RunRecipeStep(Document& doc, const RecipeStep& step, const CommandContext& ctx) {
+void RunRecipeStep(Document& doc, const RecipeStep& step, const CommandContext& ctx, std::size_t* replaced) {
     try {
         switch (step.kind) {
             case RecipeStep::Kind::Command:
@@ -28,6 +28,11 @@ void RunRecipeStep(Document& doc, const RecipeStep& step, const CommandContext& 
                 ReplaceAllInDocument(doc, step.find, step.replace,
                                      step.matchCase ? Match::Exact : Match::IgnoreCase);
                 return;
+            case RecipeStep::Kind::ReplaceRegex: {
+                const std::size_t n = ReplaceRegexInDocument(doc, step.regex->regex, step.regex->replacement);
+                if (replaced) *replaced = n;
+                return;
+            }
         }
     } catch (const std::bad_alloc&) {
         throw Error(step.Describe() + ": Out of memory");
@@ -49,7 +54,9 @@ StepCount RunCountedStep(Document& doc, const RecipeStep& step, const CommandCon
                 ? 0
                 : CountOccurrences(Relined(before), find, step.matchCase ? Match::Exact : Match::IgnoreCase);
     }
-    RunRecipeStep(doc, step, ctx);
+    std::size_t replaced = 0;
+    RunRecipeStep(doc, step, ctx, &replaced);
+    if (step.kind == RecipeStep::Kind::ReplaceRegex) count.replacements = replaced;
     const std::string after = doc.editor().Text();
     const auto a = LinesWithEnds(before);
     const auto b = LinesWithEnds(after);

@@ -30,7 +30,9 @@ struct StepCount {
 // all the same: the caller skips it. Throws Error with the step's
 // description in front of the command's own message when it fails (and
 // "...: Out of memory"); the text is then as the failed command left it.
-void RunRecipeStep(Document& doc, const RecipeStep& step, const CommandContext& ctx);
+// `replaced`, when given, receives a Regex Replace's number of replacements.
+void RunRecipeStep(Document& doc, const RecipeStep& step, const CommandContext& ctx,
+                   std::size_t* replaced = nullptr);
 
 // RunRecipeStep, then what it changed: the lines before and after compared,
 // and for the replace kinds the occurrences replaced.

@@ -309,7 +309,7 @@ RegexReplacement::RegexReplacement(const Regex& regex, std::string_view r) {
         pieces_.push_back({kind, {}, group});
     };
     auto fail = [&](const std::string& why, std::size_t byte) {
-        throw ERegexSyntax(why, CharactersIn(r.substr(0, byte)));
+        throw ERegexSyntax(why, CharactersIn(r.substr(0, byte)), ERegexSyntax::In::Replacement);
     };
     auto group = [&](std::size_t number, std::size_t at) {
         if (number > regex.GroupCount())

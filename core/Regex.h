@@ -38,15 +38,18 @@ namespace varnel {
 // N counting characters from 0 in what the user typed.
 class ERegexSyntax : public Error {
 public:
-    ERegexSyntax(const std::string& why, std::size_t offset)
-        : Error(why + " at offset " + std::to_string(offset)), why_(why), offset_(offset) {}
-    // PCRE2's message alone, and the offset in characters.
+    enum class In { Pattern, Replacement };
+    ERegexSyntax(const std::string& why, std::size_t offset, In in = In::Pattern)
+        : Error(why + " at offset " + std::to_string(offset)), why_(why), offset_(offset), in_(in) {}
+    // PCRE2's message alone, the offset in characters, and which text.
     const std::string& Why() const { return why_; }
     std::size_t Offset() const { return offset_; }
+    In Where() const { return in_; }
 
 private:
     std::string why_;
     std::size_t offset_;
+    In in_;
 };
 
 // A match stopped by PCRE2's match, depth or memory limits (nested
@@ -130,6 +133,17 @@ public:
 
 private:
     std::vector<Piece> pieces_;
+};
+
+// A pattern and its replacement compiled together: one regular-expression
+// Replace All step (varnel-batch's --replace-regex, a recipe's Regex Replace).
+struct RegexReplacer {
+    // Throws ERegexSyntax, Where() telling whether the pattern or the
+    // replacement is at fault.
+    RegexReplacer(std::string_view pattern, std::string_view replacementText)
+        : regex(pattern), replacement(regex, replacementText) {}
+    Regex regex;
+    RegexReplacement replacement;
 };
 
 // The line end a replacement's \n writes in `text`: the text's first line

@@ -15,6 +15,7 @@ namespace varnel {
 namespace {
 
 constexpr std::string_view kReplaceAll = "Replace All";
+constexpr std::string_view kRegexReplace = "Regex Replace";
 constexpr std::string_view kMatchCase = "match case";
 constexpr std::size_t kShownBadLines = 20;
 
@@ -89,6 +90,25 @@ RecipeStep ParseStep(std::string_view line) {
         if (step.find.empty()) throw ERecipeError("Replace All's find text is empty");
         return step;
     }
+    if (StartsWithWord(line, kRegexReplace)) {
+        step.kind = RecipeStep::Kind::ReplaceRegex;
+        std::string_view rest = line.substr(kRegexReplace.size());
+        step.find = TakeQuoted(rest, "Regex Replace's pattern");
+        step.replace = TakeQuoted(rest, "Regex Replace's replacement");
+        rest = Trimmed(rest);
+        if (!rest.empty())
+            throw ERecipeError("after Regex Replace's two texts nothing may follow (letter case: (?i) in the "
+                               "pattern), not '" +
+                               std::string(rest) + "'");
+        try {
+            step.regex = std::make_shared<const RegexReplacer>(step.find, step.replace);
+        } catch (const ERegexSyntax& e) {
+            throw ERecipeError(std::string("Regex Replace's ") +
+                               (e.Where() == ERegexSyntax::In::Pattern ? "pattern: " : "replacement: ") +
+                               e.what());
+        }
+        return step;
+    }
     const CommandDef* c = FindCommandByCaption(line);
     if (!c)
         throw ERecipeError("unknown step '" + ShortForRecipe(line) +
@@ -130,13 +150,14 @@ bool IsUtf8(std::string_view s, std::size_t& badAt) {
 
 std::string RecipeStep::Describe() const {
     if (kind == Kind::Command) return PlainCaption(command->caption);
-    return std::string(kReplaceAll) + " \"" + ShortForRecipe(find) + "\" by \"" + ShortForRecipe(replace) +
+    return std::string(kind == Kind::ReplaceRegex ? kRegexReplace : kReplaceAll) + " \"" + ShortForRecipe(find) + "\" by \"" + ShortForRecipe(replace) +
            "\"";
 }
 
 std::string RecipeStep::ToLine() const {
     std::string out = enabled ? "" : "# ";
     if (kind == Kind::Command) return out + PlainCaption(command->caption);
+    if (kind == Kind::ReplaceRegex) return out + std::string(kRegexReplace) + ' ' + Quoted(find) + ' ' + Quoted(replace);
     out += std::string(kReplaceAll) + ' ' + Quoted(find) + ' ' + Quoted(replace);
     if (matchCase) out += ' ' + std::string(kMatchCase);
     return out;

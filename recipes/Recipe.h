@@ -8,12 +8,14 @@
 // runs them.
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/CommandTable.h"
 #include "core/Errors.h"
+#include "core/Regex.h"
 
 namespace varnel {
 
@@ -25,15 +27,19 @@ public:
 };
 
 struct RecipeStep {
-    enum class Kind { Command, ReplaceAll };
+    enum class Kind { Command, ReplaceAll, ReplaceRegex };
     Kind kind = Kind::Command;
     const CommandDef* command = nullptr;  // Kind::Command: a text command of the table
     std::string find, replace;            // the replace kinds' texts, ^p and ^t unexpanded
     bool matchCase = false;
+    // Kind::ReplaceRegex: `find` and `replace` compiled (a pattern and its
+    // replacement); letter case is the pattern's business ((?i)).
+    std::shared_ptr<const RegexReplacer> regex;
     bool enabled = true;   // a switched-off step is written as a comment
     std::size_t line = 0;  // 1-based line of its file; 0 when not read from one
 
-    // The caption, or "Replace All" with its texts (shortened), for messages.
+    // The caption, or "Replace All" (or "Regex Replace") with its texts
+    // (shortened), for messages.
     std::string Describe() const;
     // The step as a line of a recipe file, without a line end ("# " in front
     // when switched off). ParseRecipeLine reads it back to an equal step.
