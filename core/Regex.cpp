@@ -165,8 +165,8 @@ std::size_t Regex::GroupNumber(const std::string& name) const {
     return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
-Regex::Scan::Scan(const Regex& regex, std::string_view text, std::size_t from)
-    : regex_(regex), text_(text), pos_(from), done_(from > text.size()) {
+Regex::Scan::Scan(const Regex& regex, std::string_view text, std::size_t from, bool nonEmpty)
+    : regex_(regex), text_(text), pos_(from), done_(from > text.size()), nonEmpty_(nonEmpty) {
     data_ = pcre2_match_data_create_from_pattern(regex.code_, nullptr);
     if (!data_) throw std::bad_alloc();
 }
@@ -181,7 +181,9 @@ bool Regex::Scan::Next(Match& m) {
     while (!done_) {
         // After an empty match, Perl's rule: a non-empty match at the same
         // place, else one character further on.
-        const uint32_t options = lastEmpty_ ? PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED : 0;
+        const uint32_t options = nonEmpty_    ? PCRE2_NOTEMPTY
+                                 : lastEmpty_ ? PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED
+                                              : 0;
         const int rc = pcre2_match(regex_.code_, subject, text_.size(), pos_, options, data, regex_.context_);
         if (rc == PCRE2_ERROR_NOMATCH) {
             if (!lastEmpty_ || pos_ >= text_.size()) {
@@ -208,8 +210,8 @@ bool Regex::Scan::Next(Match& m) {
     return false;
 }
 
-std::optional<Regex::Match> Regex::Find(std::string_view text, std::size_t from) const {
-    Scan scan(*this, text, from);
+std::optional<Regex::Match> Regex::Find(std::string_view text, std::size_t from, bool nonEmpty) const {
+    Scan scan(*this, text, from, nonEmpty);
     Match m;
     if (scan.Next(m)) return m;
     return std::nullopt;

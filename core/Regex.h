@@ -89,8 +89,9 @@ public:
     template <class F>
     void ForEach(std::string_view text, std::size_t from, F&& found) const;
 
-    // The first match at or after byte `from`, or nullopt.
-    std::optional<Match> Find(std::string_view text, std::size_t from = 0) const;
+    // The first match at or after byte `from`, or nullopt; with `nonEmpty`
+    // the first one that is not empty.
+    std::optional<Match> Find(std::string_view text, std::size_t from = 0, bool nonEmpty = false) const;
     // The number of matches in text[from, to) (Replace All would replace as
     // many there), seeing the text before `from` as Find does.
     std::size_t Count(std::string_view text, std::size_t from = 0,
@@ -160,7 +161,8 @@ std::string RegexReplaceAll(std::string_view text, const Regex& regex, const Reg
 
 class Regex::Scan {
 public:
-    Scan(const Regex& regex, std::string_view text, std::size_t from);
+    // `nonEmpty`: empty matches are not found at all.
+    Scan(const Regex& regex, std::string_view text, std::size_t from, bool nonEmpty = false);
     ~Scan();
     Scan(const Scan&) = delete;
     Scan& operator=(const Scan&) = delete;
@@ -173,6 +175,7 @@ private:
     std::size_t pos_;
     bool lastEmpty_ = false;
     bool done_ = false;
+    bool nonEmpty_;
     void* data_;
 };
 

@@ -4,9 +4,11 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace varnel {
@@ -24,7 +26,15 @@ TFindDialog::TFindDialog(Kind kind, QWidget* owner) : QDialog(owner), kind_(kind
     FindEdit->setMinimumWidth(220);
     findLabel->setBuddy(FindEdit);
     grid->addWidget(findLabel, 0, 0);
-    grid->addWidget(FindEdit, 0, 1);
+    CountLabel = new QLabel;
+    CountLabel->setObjectName("CountLabel");
+    CountLabel->setFixedWidth(180);
+    CountLabel->setWordWrap(true);
+    CountLabel->setVisible(false);
+    auto* findRow = new QHBoxLayout;
+    findRow->addWidget(FindEdit);
+    findRow->addWidget(CountLabel);
+    grid->addLayout(findRow, 0, 1);
 
     int row = 1;
     if (replace) {
@@ -38,7 +48,13 @@ TFindDialog::TFindDialog(Kind kind, QWidget* owner) : QDialog(owner), kind_(kind
     }
     MatchCaseBox = new QCheckBox("Match &case");
     MatchCaseBox->setObjectName("MatchCaseBox");
-    grid->addWidget(MatchCaseBox, row + 1, 0, 1, 2, Qt::AlignLeft | Qt::AlignBottom);
+    RegexBox = new QCheckBox("Regular e&xpression");
+    RegexBox->setObjectName("RegexBox");
+    auto* boxes = new QHBoxLayout;
+    boxes->addWidget(MatchCaseBox);
+    boxes->addWidget(RegexBox);
+    boxes->addStretch(1);
+    grid->addLayout(boxes, row + 1, 0, 1, 2, Qt::AlignLeft | Qt::AlignBottom);
     grid->setRowStretch(row, 1);
 
     auto* buttons = new QVBoxLayout;
@@ -74,6 +90,17 @@ TFindDialog::TFindDialog(Kind kind, QWidget* owner) : QDialog(owner), kind_(kind
     grid->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(FindEdit, &QLineEdit::textChanged, this, &TFindDialog::UpdateButtons);
+    // Counting a 10 MB book takes a noticeable moment: it waits until the
+    // typing pauses.
+    typing_ = new QTimer(this);
+    typing_->setSingleShot(true);
+    typing_->setInterval(150);
+    connect(typing_, &QTimer::timeout, this, &TFindDialog::CountWanted);
+    connect(FindEdit, &QLineEdit::textChanged, this, [this] {
+        if (RegularExpression()) typing_->start();
+    });
+    connect(MatchCaseBox, &QCheckBox::toggled, this, &TFindDialog::OptionsChanged);
+    connect(RegexBox, &QCheckBox::toggled, this, &TFindDialog::OptionsChanged);
     UpdateButtons();
 }
 
@@ -89,12 +116,28 @@ bool TFindDialog::MatchCase() const {
     return MatchCaseBox->isChecked();
 }
 
+bool TFindDialog::RegularExpression() const {
+    return RegexBox->isChecked();
+}
+
+void TFindDialog::ShowCount(const QString& text, bool error) {
+    CountLabel->setText(text);
+    CountLabel->setStyleSheet(error ? "color: #b00000;" : QString());
+}
+
+void TFindDialog::OptionsChanged() {
+    CountLabel->setVisible(RegularExpression());
+    typing_->stop();
+    if (RegularExpression()) emit CountWanted();
+}
+
 void TFindDialog::Open() {
     show();
     raise();
     activateWindow();
     FindEdit->setFocus();
     FindEdit->selectAll();
+    if (RegularExpression()) emit CountWanted();  // the text may have changed meanwhile
 }
 
 void TFindDialog::UpdateButtons() {

@@ -8,12 +8,20 @@
 // them again). Enter runs Find Next, Escape closes. The dialog holds no
 // search logic: its buttons raise OnFind and OnReplace, which the main
 // window handles.
+//
+// With the "Regular expression" box on, the find text is a pattern: a label
+// beside it shows how many matches there are (or what is wrong with the
+// pattern), which the window works out when the dialog raises
+// CountWanted (a moment after the user stops typing, or at once when a box
+// changes) and hands back through ShowCount.
 
 #include <QDialog>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTimer;
 
 namespace varnel {
 
@@ -27,6 +35,10 @@ public:
     QString FindText() const;
     QString ReplaceText() const;  // empty in the Find dialog
     bool MatchCase() const;
+    bool RegularExpression() const;
+
+    // The label beside the find text: a count, or an error shown in red.
+    void ShowCount(const QString& text, bool error = false);
     // After OnReplace: true for the Replace button, false for Replace All.
     bool ReplaceOne() const { return replaceOne_; }
 
@@ -36,6 +48,8 @@ public:
     QLineEdit* FindEdit = nullptr;
     QLineEdit* ReplaceEdit = nullptr;  // nullptr in the Find dialog
     QCheckBox* MatchCaseBox = nullptr;
+    QCheckBox* RegexBox = nullptr;
+    QLabel* CountLabel = nullptr;
     QPushButton* FindNextButton = nullptr;
     QPushButton* ReplaceButton = nullptr;     // nullptr in the Find dialog
     QPushButton* ReplaceAllButton = nullptr;  // nullptr in the Find dialog
@@ -46,10 +60,15 @@ signals:
     void OnFind();
     // Replace or Replace All; ReplaceOne() tells which.
     void OnReplace();
+    // The pattern or its options changed while the regular-expression box
+    // is on: the window counts the matches again.
+    void CountWanted();
 
 private:
     void UpdateButtons();
+    void OptionsChanged();
 
+    QTimer* typing_ = nullptr;
     Kind kind_;
     bool replaceOne_ = false;
 };

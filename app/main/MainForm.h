@@ -129,10 +129,10 @@ public:
 
     // What a file dialog is given and what it gives back.
     struct FileDialogSetup {
-        QStringList filters;   // descriptions with their patterns, in order
-        int filterPosition;    // from 1
+        QStringList filters;  // descriptions with their patterns, in order
+        int filterPosition;   // from 1
         QString folder;
-        QString fileName;      // proposed name (Save As)
+        QString fileName;  // proposed name (Save As)
     };
     struct FileChoice {
         std::string name;
@@ -225,6 +225,9 @@ private:
     void InitSearchDialogs();
     // Find Next of either dialog, with its texts and options.
     void FindNextWith(const TFindDialog& dialog);
+    // The match count beside the find text of a dialog in regular-expression
+    // mode, or what is wrong with its pattern.
+    void ShowMatchCount(TFindDialog& dialog);
     // The recent list and menu, the window's place, dropped files.
     void RestoreSession();
     void SaveWindowPlace();

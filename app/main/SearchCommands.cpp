@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <memory>
 
 #include "app/dialogs/AddConv.h"
 #include "app/dialogs/FindDialog.h"
@@ -25,6 +26,23 @@ namespace {
 
 Match MatchOf(const TFindDialog& dialog) {
     return dialog.MatchCase() ? Match::Exact : Match::IgnoreCase;
+}
+
+// The dialog's pattern, compiled once for as long as it and the Match case
+// box stay as they are (the count, Find Next and Replace all use it).
+// Throws ERegexSyntax.
+const Regex& PatternOf(const TFindDialog& dialog) {
+    static std::unique_ptr<Regex> compiled;
+    static std::string pattern;
+    static bool ignoreCase = false;
+    const std::string typed = dialog.FindText().toStdString();
+    if (!compiled || typed != pattern || ignoreCase != !dialog.MatchCase()) {
+        compiled.reset();
+        compiled = std::make_unique<Regex>(typed, !dialog.MatchCase());
+        pattern = typed;
+        ignoreCase = !dialog.MatchCase();
+    }
+    return *compiled;
 }
 
 // Message texts carry CR LF line ends; a message box wants one '\n'.
@@ -46,6 +64,7 @@ void TMainForm::SearchFindExecute() {
     if (!FindDialog1) {
         FindDialog1 = new TFindDialog(TFindDialog::Kind::Find, this);
         connect(FindDialog1, &TFindDialog::OnFind, this, [this] { Guarded([this] { FindDialog1Find(); }); });
+        connect(FindDialog1, &TFindDialog::CountWanted, this, [this] { ShowMatchCount(*FindDialog1); });
     }
     FindDialog1->Open();
 }
@@ -57,11 +76,33 @@ void TMainForm::SearchReplaceExecute() {
                 [this] { Guarded([this] { ReplaceDialog1Find(); }); });
         connect(ReplaceDialog1, &TFindDialog::OnReplace, this,
                 [this] { Guarded([this] { ReplaceDialog1Replace(); }); });
+        connect(ReplaceDialog1, &TFindDialog::CountWanted, this, [this] { ShowMatchCount(*ReplaceDialog1); });
     }
     ReplaceDialog1->Open();
 }
 
+void TMainForm::ShowMatchCount(TFindDialog& dialog) {
+    if (dialog.FindText().isEmpty()) return dialog.ShowCount(QString());
+    try {
+        const RegexCount c = CountRegexInEditor(editor(), PatternOf(dialog));
+        QString text = c.matches == 0   ? QString("No match")
+                       : c.matches == 1 ? QString("1 match")
+                                        : QString("%1 matches").arg(c.matches);
+        if (c.inSelection) text += " in the selection";
+        dialog.ShowCount(text);
+    } catch (const Error& e) {  // a bad pattern, or one too complex for this text
+        dialog.ShowCount(QString::fromStdString(e.what()), true);
+    }
+}
+
 void TMainForm::FindNextWith(const TFindDialog& dialog) {
+    if (dialog.RegularExpression()) {
+        if (FindNextRegexInEditor(editor(), PatternOf(dialog)))
+            TextBox->setFocus();
+        else
+            ShowMessage("Varnel", BoxText(NotFoundMessage(QStringToDoc(dialog.FindText()))));
+        return;
+    }
     const std::string find = QStringToDoc(dialog.FindText());
     if (FindNextInEditor(editor(), find, MatchOf(dialog))) {
         // The editor becomes the window's focus; the dialog stays active, so
@@ -81,6 +122,22 @@ void TMainForm::ReplaceDialog1Find() {
 }
 
 void TMainForm::ReplaceDialog1Replace() {
+    if (ReplaceDialog1->RegularExpression()) {
+        const Regex& regex = PatternOf(*ReplaceDialog1);
+        const RegexReplacement replacement(regex, QStringToDoc(ReplaceDialog1->ReplaceText()));
+        if (!ReplaceDialog1->ReplaceOne()) {
+            const std::size_t n = ReplaceRegexInDocument(*doc_, regex, replacement);
+            ReplaceDialog1->ShowCount(n == 1 ? QString("Replaced 1") : QString("Replaced %1").arg(n));
+            return;
+        }
+        const bool found = ReplaceRegexInEditor(editor(), regex, replacement);
+        ShowMatchCount(*ReplaceDialog1);
+        if (found)
+            TextBox->setFocus();
+        else
+            ShowMessage("Varnel", BoxText(NotFoundMessage(QStringToDoc(ReplaceDialog1->FindText()))));
+        return;
+    }
     const std::string find = QStringToDoc(ReplaceDialog1->FindText());
     const std::string replace = QStringToDoc(ReplaceDialog1->ReplaceText());
     const Match match = MatchOf(*ReplaceDialog1);

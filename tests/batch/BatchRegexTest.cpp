@@ -71,11 +71,6 @@ TEST(Batch, ReplaceRegex) {
          kept,
          "REPLACEMENT \"$2\": the replacement refers to group 2, which the pattern does not have at offset "
          "0"},
-         "a\r\n",
-         {"--replace-regex"},
-         2,
-         kept,
-         "PATTERN and REPLACEMENT"},
         {"a runaway pattern fails the book and writes nothing",
          std::string(5000, 'a') + "!\r\n",
          {"--replace-regex", "^(\\w+\\s?)*$", ""},

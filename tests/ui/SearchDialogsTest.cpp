@@ -198,6 +198,50 @@ private slots:
         QCOMPARE(Shown(r.Text()), Shown("xyz\r\n"));
     }
 
+    // The Replace dialog with "Regular expression" on, as a user cleans a
+    // scanned book: watch the count, see a bad pattern's fault, step through
+    // with Find Next and Replace, then Replace All in one undo step.
+    void regularExpressionsInTheReplaceDialog() {
+        SearchRig r;
+        const std::string book =
+            "The wor-\r\nld is\r\nPage 5 of 9\r\nround and\r\nPage 6 of 9\r\nfl\xC3\xA4t.\r\n";
+        r.SetText(book);
+        r.form.Action("Action25")->trigger();
+        TFindDialog* d = r.form.ReplaceDialog1;
+        QVERIFY(!d->CountLabel->isVisible());
+        d->RegexBox->setChecked(true);
+        QVERIFY(d->CountLabel->isVisible());
+
+        QTest::keyClicks(d->FindEdit, "^Page \\d+ of (\\d+\\n");
+        QTRY_COMPARE(d->CountLabel->text(), QString("missing closing parenthesis at offset 19"));
+        d->FindEdit->setText("^Page \\d+ of \\d+\\n");
+        QTRY_COMPARE(d->CountLabel->text(), QString("2 matches"));
+        // A block of lines selected: the count is the selection's.
+        r.form.editor().Select(0, 30);
+        d->FindEdit->setText("^Page \\d+ of \\d+$");
+        QTRY_COMPARE(d->CountLabel->text(), QString("1 match in the selection"));
+
+        r.form.editor().Select(0, 0);
+        QTest::keyClick(d->FindEdit, Qt::Key_Return);  // Find Next selects the match
+        QCOMPARE(r.Sel(), std::make_pair(std::size_t{17}, std::size_t{11}));
+        QTest::mouseClick(d->ReplaceButton, Qt::LeftButton);  // replaced by nothing, next selected
+        QCOMPARE(Shown(r.Text().substr(0, 30)), Shown("The wor-\r\nld is\r\n\r\nround and\r\n"));
+        QCOMPARE(r.Sel(), std::make_pair(std::size_t{30}, std::size_t{11}));
+        QCOMPARE(d->CountLabel->text(), QString("1 match"));
+
+        d->FindEdit->setText("(\\w)-\\n(\\w)|(\\w)\\w(t)\\.");
+        d->ReplaceEdit->setText("$1$2\\U$3$4");
+        QTRY_COMPARE(d->CountLabel->text(), QString("2 matches"));
+        const std::string before = r.Text();
+        QTest::mouseClick(d->ReplaceAllButton, Qt::LeftButton);
+        QCOMPARE(d->CountLabel->text(), QString("Replaced 2"));
+        QCOMPARE(Shown(r.Text()), Shown("The world is\r\n\r\nround and\r\nPage 6 of 9\r\nfLT\r\n"));
+        r.form.TextBox->undo();  // one step
+        QCOMPARE(Shown(r.Text()), Shown(before));
+        QVERIFY(r.messages.isEmpty());
+        QVERIFY(r.errors.isEmpty());
+    }
+
     void badTableEntryIsReportedAndTheTextStays() {
         SearchRig r;
         WriteFileAtomic(r.dir.File("chars.ext"), "65=66\r\n65 =66\r\n");
