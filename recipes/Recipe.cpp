@@ -97,9 +97,10 @@ RecipeStep ParseStep(std::string_view line) {
         step.replace = TakeQuoted(rest, "Regex Replace's replacement");
         rest = Trimmed(rest);
         if (!rest.empty())
-            throw ERecipeError("after Regex Replace's two texts nothing may follow (letter case: (?i) in the "
-                               "pattern), not '" +
-                               std::string(rest) + "'");
+            throw ERecipeError(
+                "after Regex Replace's two texts nothing may follow (letter case: (?i) in the "
+                "pattern), not '" +
+                std::string(rest) + "'");
         try {
             step.regex = std::make_shared<const RegexReplacer>(step.find, step.replace);
         } catch (const ERegexSyntax& e) {
@@ -150,14 +151,15 @@ bool IsUtf8(std::string_view s, std::size_t& badAt) {
 
 std::string RecipeStep::Describe() const {
     if (kind == Kind::Command) return PlainCaption(command->caption);
-    return std::string(kind == Kind::ReplaceRegex ? kRegexReplace : kReplaceAll) + " \"" + ShortForRecipe(find) + "\" by \"" + ShortForRecipe(replace) +
-           "\"";
+    return std::string(kind == Kind::ReplaceRegex ? kRegexReplace : kReplaceAll) + " \"" +
+           ShortForRecipe(find) + "\" by \"" + ShortForRecipe(replace) + "\"";
 }
 
 std::string RecipeStep::ToLine() const {
     std::string out = enabled ? "" : "# ";
     if (kind == Kind::Command) return out + PlainCaption(command->caption);
-    if (kind == Kind::ReplaceRegex) return out + std::string(kRegexReplace) + ' ' + Quoted(find) + ' ' + Quoted(replace);
+    if (kind == Kind::ReplaceRegex)
+        return out + std::string(kRegexReplace) + ' ' + Quoted(find) + ' ' + Quoted(replace);
     out += std::string(kReplaceAll) + ' ' + Quoted(find) + ' ' + Quoted(replace);
     if (matchCase) out += ' ' + std::string(kMatchCase);
     return out;

@@ -96,5 +96,24 @@ TEST(Batch, ReplaceRegex) {
     }
 }
 
+// A recipe's Regex Replace steps run as --replace-regex does, and --dry-run
+// counts their replacements.
+TEST(Batch, RecipeRegexReplace) {
+    TempDir dir;
+    WriteFileAtomic(
+        dir.File("scan.recipe"),
+        "Regex Replace \"^Page \\d+ of \\d+\\n\" \"\"\nRegex Replace \"(\\w)-\\n(\\w)\" \"$1$2\"\n");
+    WriteFileAtomic(dir.File("in.txt"), "The wor-\r\nld is\r\nPage 5 of 423\r\nround.\r\nPage 6 of 423\r\n");
+    const test::Outcome run =
+        test::RunProgram(VARNEL_BATCH_EXE, {"--recipe", dir.File("scan.recipe"), dir.File("in.txt"), "-"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Escaped(run.out), Escaped("The world is\r\nround.\r\n"));
+    const test::Outcome dry = test::RunProgram(
+        VARNEL_BATCH_EXE, {"--recipe", dir.File("scan.recipe"), "--dry-run", dir.File("in.txt")});
+    EXPECT_NE(dry.err.find("Regex Replace \"^Page \\d+ of \\d+\\n\" by \"\": 2 replaced, 2 lines out, 0 in"),
+              std::string::npos)
+        << dry.err;
+}
+
 }  // namespace
 }  // namespace varnel

@@ -20,6 +20,7 @@ using test::Escaped;
 std::string Shown(const RecipeStep& s) {
     std::string out = std::string(s.enabled ? "on" : "off") + "@" + std::to_string(s.line) + "|";
     if (s.kind == RecipeStep::Kind::Command) return out + PlainCaption(s.command->caption);
+    if (s.kind == RecipeStep::Kind::ReplaceRegex) return out + "RR|" + s.find + "|" + s.replace;
     return out + "RA|" + s.find + "|" + s.replace + (s.matchCase ? "|case" : "");
 }
 
@@ -51,6 +52,10 @@ TEST(Recipe, GoodLinesGiveTheirSteps) {
         {"CR, LF and CR LF line ends and a UTF-8 byte-order mark",
          "\xEF\xBB\xBFTrim Spaces\rJoin Lines\nIndent\r\nUnIndent",
          {"on@1|Trim Spaces", "on@2|Join Lines", "on@3|Indent", "on@4|UnIndent"}},
+        {"Regex Replace: a pattern and its replacement, backslashes as they are",
+         "Regex Replace \"^Page \\d+ of \\d+\\n\" \"\"\nregex replace \"(\\w)-\\n\" \"$1\"\n# Regex Replace "
+         "\"a\" \"b\"\n",
+         {"on@1|RR|^Page \\d+ of \\d+\\n|", "on@2|RR|(\\w)-\\n|$1", "off@3|RR|a|b"}},
         {"UTF-8 inside the texts", "Replace All \"\xE2\x80\x9C\" \"\\\"\"", {"on@1|RA|\xE2\x80\x9C|\""}},
     };
     for (const Case& c : cases) {
@@ -83,6 +88,14 @@ TEST(Recipe, BadLinesAreNamedByNumberAndWhatIsWrong) {
         {"something after the texts", "Replace All \"a\" \"b\" matchcase",
          "line 1: after Replace All's two texts only \"match case\" may follow, not 'matchcase'"},
         {"empty find text", "Replace All \"\" \"b\"", "line 1: Replace All's find text is empty"},
+        {"a bad pattern, where and why", "Regex Replace \"(ab\" \"x\"",
+         "line 1: Regex Replace's pattern: missing closing parenthesis at offset 3"},
+        {"a bad replacement", "Regex Replace \"a\" \"$1\"",
+         "line 1: Regex Replace's replacement: the replacement refers to group 1, which the pattern does not "
+         "have at offset 0"},
+        {"match case does not follow Regex Replace", "Regex Replace \"a\" \"b\" match case",
+         "line 1: after Regex Replace's two texts nothing may follow (letter case: (?i) in the pattern), not "
+         "'match case'"},
         {"every bad line, good ones between", "Join Lines\nfoo\nIndent\nReplace All \"x\n",
          "line 2: unknown step 'foo' (varnel-batch --list shows the commands)\n"
          "line 4: Replace All's find text has no closing quote"},
@@ -119,11 +132,11 @@ TEST(Recipe, ManyBadLinesAreCutAfterTwenty) {
 TEST(Recipe, WrittenStepsReadBackEqual) {
     std::vector<RecipeStep> steps = ParseRecipe(
         "Trim Spaces\n# Join Lines\nReplace All \"q\\\"uote\\\\\" \"^p^t\" match case\n# Replace All \"a\" "
-        "\"\"\n");
+        "\"\"\nRegex Replace \"(\\\\w)\\\"\" \"\\\\u$1\"\n");
     const std::string text = RecipeText(steps);
     EXPECT_EQ(text,
               "Trim Spaces\n# Join Lines\nReplace All \"q\\\"uote\\\\\" \"^p^t\" match case\n# Replace All "
-              "\"a\" \"\"\n");
+              "\"a\" \"\"\nRegex Replace \"(\\\\w)\\\"\" \"\\\\u$1\"\n");
     std::vector<std::string> before, after;
     for (const auto& s : steps) before.push_back(Shown(s));
     for (const auto& s : ParseRecipe(text)) after.push_back(Shown(s));
