@@ -19,7 +19,9 @@ BYTES="${BYTES:-10485760}"
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 cd "$WORK"
-"$BIN/palmdoc_tool" book "$BYTES" prose.txt
+"$BIN/palmdoc_tool" book "$BYTES" prose-1252.txt
+# The generated book is Windows-1252: made UTF-8 like the verse numbers.
+iconv -f CP1252 -t UTF-8 prose-1252.txt > prose.txt
 # "Genèse C:V " before every line (UTF-8), cut back to about BYTES.
 awk -v max="$BYTES" '{ line = sprintf("Gen\xc3\xa8se %d:%d %s", int(NR / 30) + 1, NR % 30 + 1, $0);
   n += length(line) + 1; if (n > max) exit; print line }' prose.txt > book.txt
