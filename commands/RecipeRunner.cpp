@@ -6,6 +6,7 @@
 
 #include "cleanup/ReplaceAll.h"
 #include "core/LineDiff.h"
+#include "core/MemoryEditor.h"
 #include "core/TextRules.h"
 
 namespace varnel {
@@ -65,6 +66,34 @@ StepCount RunCountedStep(Document& doc, const RecipeStep& step, const CommandCon
         count.linesAdded += c.newCount;
     }
     return count;
+}
+
+namespace {
+
+struct QuietStatus final : StatusView {
+    void SetPanel(int, const std::string&) override {}
+    void SetDocTypeMark(DocType) override {}
+    void SetCaption(const std::string&) override {}
+};
+
+}  // namespace
+
+RecipeOutcome RunRecipeOnText(std::string text, const std::vector<RecipeStep>& steps, const TConfig& settings,
+                              const std::string& dataDir, ScriptRunner* script) {
+    RecipeOutcome outcome;
+    outcome.before = text;
+    MemoryEditor editor;
+    editor.SetText(text);
+    QuietStatus status;
+    Document doc(editor, status);
+    const CommandContext ctx{settings, dataDir, editor, script};
+    for (const RecipeStep& step : steps) {
+        if (!step.enabled) continue;
+        outcome.counts.push_back(RunCountedStep(doc, step, ctx));
+        editor.Select(editor.SelStart(), 0);
+    }
+    outcome.after = editor.Text();
+    return outcome;
 }
 
 }  // namespace varnel

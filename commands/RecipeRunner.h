@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/CommandTable.h"
 #include "recipes/Recipe.h"
@@ -37,5 +38,17 @@ void RunRecipeStep(Document& doc, const RecipeStep& step, const CommandContext& 
 // RunRecipeStep, then what it changed: the lines before and after compared,
 // and for the replace kinds the occurrences replaced.
 StepCount RunCountedStep(Document& doc, const RecipeStep& step, const CommandContext& ctx);
+
+// A recipe run on a copy of a text, for the editor's preview.
+struct RecipeOutcome {
+    std::string before, after;
+    std::vector<StepCount> counts;  // the switched-on steps, in order
+};
+
+// Runs the switched-on steps on `text` in an editor of its own, each on the
+// whole text, counting each (RunCountedStep). Throws what the failing step
+// throws; the caller's text is never touched.
+RecipeOutcome RunRecipeOnText(std::string text, const std::vector<RecipeStep>& steps, const TConfig& settings,
+                              const std::string& dataDir, ScriptRunner* script);
 
 }  // namespace varnel

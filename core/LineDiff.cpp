@@ -116,6 +116,16 @@ std::vector<LineChange> DiffLines(std::span<const std::string_view> a, std::span
     return merged;
 }
 
+ChangedPart ChangedPartOf(std::string_view a, std::string_view b) {
+    std::size_t front = 0;
+    while (front < a.size() && front < b.size() && a[front] == b[front]) ++front;
+    std::size_t back = 0;
+    while (back < a.size() - front && back < b.size() - front &&
+           a[a.size() - 1 - back] == b[b.size() - 1 - back])
+        ++back;
+    return {front, a.size() - front - back, b.size() - front - back};
+}
+
 namespace {
 
 void AddLine(std::string& out, char mark, std::string_view line) {

@@ -33,6 +33,13 @@ struct LineChange {
 std::vector<LineChange> DiffLines(std::span<const std::string_view> oldLines,
                                   std::span<const std::string_view> newLines);
 
+// Where two lines differ: `start` bytes are equal at the front and the
+// rest from `oldLength` (old) and `newLength` (new) bytes on are equal too.
+struct ChangedPart {
+    std::size_t start = 0, oldLength = 0, newLength = 0;
+};
+ChangedPart ChangedPartOf(std::string_view oldLine, std::string_view newLine);
+
 // A unified diff from `oldBytes` to `newBytes` with `context` lines of
 // context, headed "--- oldName" and "+++ newName"; "" when the bytes are
 // equal. A last line without LF is followed by "\ No newline at end of

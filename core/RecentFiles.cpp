@@ -11,7 +11,6 @@ namespace varnel {
 
 namespace {
 
-constexpr const char* kRecentSection = "Recent Files";
 constexpr const char* kWindowSection = "Window";
 constexpr std::size_t kMaxValue = 2047;
 
@@ -25,25 +24,25 @@ bool Keepable(const std::string& path) {
 
 }  // namespace
 
-std::vector<std::string> ReadRecentFiles(const std::string& dataDir) {
+std::vector<std::string> ReadRecentFiles(const std::string& dataDir, const char* section) {
     ProfileFile ini(SettingsPath(dataDir));
     std::vector<std::string> files;
     for (std::size_t n = 1; n <= kMaxRecentFiles; ++n) {
-        std::string path = ini.ReadString(kRecentSection, FileKey(n), "");
+        std::string path = ini.ReadString(section, FileKey(n), "");
         if (!path.empty() && std::find(files.begin(), files.end(), path) == files.end())
             files.push_back(std::move(path));
     }
     return files;
 }
 
-void WriteRecentFiles(const std::vector<std::string>& files, const std::string& dataDir) {
+void WriteRecentFiles(const std::vector<std::string>& files, const std::string& dataDir, const char* section) {
     ProfileFile ini(SettingsPath(dataDir));
-    ini.EraseSection(kRecentSection);
+    ini.EraseSection(section);
     std::size_t n = 0;
     for (const auto& path : files) {
         if (!Keepable(path)) continue;
         if (++n > kMaxRecentFiles) break;
-        ini.WriteString(kRecentSection, FileKey(n), path);
+        ini.WriteString(section, FileKey(n), path);
     }
     ini.Save();
 }

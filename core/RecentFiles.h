@@ -19,13 +19,15 @@ inline constexpr std::size_t kMaxRecentFiles = 8;
 
 // The list, newest first: at most kMaxRecentFiles names, no empty name, no
 // name twice. A missing file or section gives an empty list.
-std::vector<std::string> ReadRecentFiles(const std::string& dataDir);
+// `section` names another list kept the same way ("Recent Recipes").
+std::vector<std::string> ReadRecentFiles(const std::string& dataDir, const char* section = "Recent Files");
 
 // Replaces the section with `files`. A name is written in quotation marks, so
 // blanks at its ends survive; a name that cannot be kept (a line end in it,
 // or longer than a value may be) is left out. Throws EWriteError("Unable to
 // write to %s") as WriteSettings does.
-void WriteRecentFiles(const std::vector<std::string>& files, const std::string& dataDir);
+void WriteRecentFiles(const std::vector<std::string>& files, const std::string& dataDir,
+                      const char* section = "Recent Files");
 
 // `path` first, an earlier entry of it removed, the oldest beyond
 // kMaxRecentFiles dropped.

@@ -9,6 +9,7 @@ target_sources(varnel_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/FindDialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kivSpellerF.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Prefs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RecipesDialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ScriptStopper.cpp
 )
 # The script typeface of the About box: Dancing Script Bold (SIL Open Font

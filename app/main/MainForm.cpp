@@ -291,6 +291,7 @@ void TMainForm::BindHandlers() {
     handlers_["Action24"] = [this] { SearchFindExecute(); };
     handlers_["Action25"] = [this] { SearchReplaceExecute(); };
     handlers_["Action29"] = [this] { Action29Execute(); };
+    handlers_["ActionRecipes"] = [this] { RecipesExecute(); };
     handlers_["DocTypeText"] = [this] { SetDocType(DocType::TXT); };
     handlers_["DocTypeHTM"] = [this] { SetDocType(DocType::HTM); };
     handlers_["DocTypeRTF"] = [this] { SetDocType(DocType::RTF); };

@@ -35,6 +35,7 @@ namespace varnel {
 class TextBoxAdapter;
 class TConvForm;
 class TFindDialog;
+class TRecipesDialog;
 class TScriptHost;
 class ScriptStopper;
 class TkivSpeller;
@@ -165,6 +166,16 @@ public:
     // calls it when the window is shown).
     void ReportStartupError();
     const QString& StartupError() const { return startupError_; }
+    // ---- Tools > Recipes (RecipeCommands.cpp) ----
+    // The Recipes dialog, with `recipe` opened in it when given; Apply puts
+    // the recipe's result in place as one undo step.
+    void RecipesExecute(const std::string& recipe = {});
+    // Replaceable for tests: runs the dialog, true for Apply.
+    std::function<bool(TRecipesDialog& dialog)> RunRecipesDialog;
+    // Puts `path` first in the Tools menu's last used recipes.
+    void RememberRecentRecipe(const std::string& path);
+    const std::vector<std::string>& RecentRecipes() const { return recentRecipes_; }
+    std::vector<QAction*> RecentRecipeActions() const { return recentRecipeActions_; }
     // ---- recent files, dropped files, the window's place (Session.cpp) ----
     // Opens `path` as the Open dialog would with the filter of its extension
     // (OpenFilterPositionOf), after the changed-document question.
@@ -257,6 +268,11 @@ private:
     std::vector<std::string> recent_;
     std::vector<QAction*> recentActions_;
     QAction* recentSeparator_ = nullptr;
+    void InitRecipes();
+    void ShowRecentRecipes();
+    std::vector<std::string> recentRecipes_;
+    std::vector<QAction*> recentRecipeActions_;
+    QAction* recipesSeparator_ = nullptr;
 };
 
 // Text for a message box: UTF-8 when it is valid UTF-8 (file names), else

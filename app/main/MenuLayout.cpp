@@ -67,7 +67,8 @@ constexpr MenuItem kCharacters[] = {
     {"Action31", "&Single 2 Double Quotes"},
 };
 constexpr MenuItem kFormat[] = {{"Action6", "&Word Wrap"}, kSep, {"Action7", "&Font..."}};
-constexpr MenuItem kTools[] = {{"Action29", "&Add Conversion"}, {"Action30", "&Preferences"}};
+constexpr MenuItem kTools[] = {
+    {"Action29", "&Add Conversion"}, {"Action30", "&Preferences"}, kSep, {"ActionRecipes", "&Recipes..."}};
 constexpr MenuItem kHelp[] = {{"Action26", "&Help"}, {"Action27", "&About"}};
 
 constexpr Menu kMenus[] = {

@@ -56,6 +56,7 @@ void TMainForm::RestoreSession() {
         if (auto* menu = qobject_cast<QMenu*>(o)) menu->insertAction(exit, recentSeparator_);
     recent_ = ReadRecentFiles(dataDir_);
     ShowRecentFiles();
+    InitRecipes();
 
     if (std::optional<WindowPlace> place = ReadWindowPlace(dataDir_)) {
         const QPoint centre(place->left + place->width / 2, place->top + place->height / 2);
