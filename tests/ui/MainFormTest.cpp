@@ -128,7 +128,7 @@ private slots:
                                               "T&o Sentence Case", "&Invert Case", "-",
                                               "&Single 2 Double Quotes"}));
         QCOMPARE(Items(menu(7)), QStringList({"&Word Wrap", "-", "&Font..."}));
-        QCOMPARE(Items(menu(8)), QStringList({"&Add Conversion", "&Preferences"}));
+        QCOMPARE(Items(menu(8)), QStringList({"&Add Conversion", "&Preferences", "-", "&Recipes..."}));
         QCOMPARE(Items(menu(9)), QStringList({"&Help", "&About"}));
 
         QStringList tools;
