@@ -97,6 +97,7 @@ TRecipesDialog::TRecipesDialog(QWidget* owner, std::string dataDir, RunFn run)
     FindEdit = new QLineEdit;
     ReplaceEdit = new QLineEdit;
     MatchCaseBox = new QCheckBox("Match &case");
+    RegexBox = new QCheckBox("Regular e&xpression");
     AddReplaceButton = new QPushButton("Add &Replace All");
     LibraryBox = new QComboBox;
     LibraryBox->addItem("(recipes in the data folder)");
@@ -110,11 +111,12 @@ TRecipesDialog::TRecipesDialog(QWidget* owner, std::string dataDir, RunFn run)
     grid->addWidget(new QLabel("Command:"), 0, 0);
     grid->addWidget(CommandBox, 0, 1);
     grid->addWidget(AddCommandButton, 0, 2);
-    grid->addWidget(new QLabel("Replace All, find (^p line end, ^t tab):"), 1, 0, 1, 3);
+    grid->addWidget(new QLabel("Replace All, find (^p line end, ^t tab; or a pattern):"), 1, 0, 1, 3);
     grid->addWidget(FindEdit, 2, 0, 1, 3);
     grid->addWidget(new QLabel("replace with:"), 3, 0, 1, 3);
     grid->addWidget(ReplaceEdit, 4, 0, 1, 3);
-    grid->addWidget(MatchCaseBox, 5, 0, 1, 2);
+    grid->addWidget(MatchCaseBox, 5, 0);
+    grid->addWidget(RegexBox, 5, 1);
     grid->addWidget(AddReplaceButton, 5, 2);
     grid->addWidget(new QLabel("Recipe files:"), 6, 0, 1, 3);
     grid->addWidget(LibraryBox, 7, 0, 1, 3);
@@ -170,6 +172,20 @@ TRecipesDialog::TRecipesDialog(QWidget* owner, std::string dataDir, RunFn run)
         step.find = FindEdit->text().toStdString();
         step.replace = ReplaceEdit->text().toStdString();
         step.matchCase = MatchCaseBox->isChecked();
+        if (RegexBox->isChecked()) {
+            // A Regex Replace step; letter case is the pattern's business,
+            // so Match case off puts (?i) in front.
+            step.kind = RecipeStep::Kind::ReplaceRegex;
+            if (!step.matchCase && !step.find.starts_with("(?i)")) step.find = "(?i)" + step.find;
+            step.matchCase = false;
+            try {
+                step.regex = std::make_shared<const RegexReplacer>(step.find, step.replace);
+            } catch (const ERegexSyntax& e) {
+                return ShowError(QString("The %1 has a fault: %2")
+                                     .arg(e.Where() == ERegexSyntax::In::Pattern ? "pattern" : "replacement",
+                                          QString::fromStdString(e.what())));
+            }
+        }
         AddStep(step);
     });
     connect(UpButton, &QPushButton::clicked, this, [this] { Move(-1); });

@@ -61,6 +61,8 @@ public:
     QLineEdit* FindEdit = nullptr;
     QLineEdit* ReplaceEdit = nullptr;
     QCheckBox* MatchCaseBox = nullptr;
+    // Ticked: Add Replace All adds a Regex Replace step instead.
+    QCheckBox* RegexBox = nullptr;
     QPushButton* AddReplaceButton = nullptr;
     QPushButton* UpButton = nullptr;
     QPushButton* DownButton = nullptr;

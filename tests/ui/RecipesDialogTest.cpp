@@ -158,6 +158,36 @@ private slots:
         QCOMPARE(shown.size(), 1);
         QVERIFY2(shown[0].contains("line 2: unknown step 'Jion Lines'"), qPrintable(shown[0]));
     }
+    // With Regular expression ticked, Add Replace All adds a Regex Replace
+    // step (Match case off: "(?i)" in front); a bad pattern adds nothing and
+    // says why. Applied, the step changes the text like --replace-regex.
+    void aRegexReplaceStepFromTheDialog() {
+        test::WindowRig r;
+        r.form.editor().SetText("Text one.\r\nPage 3 of 9\r\nText two.\r\npage 4 OF 9\r\n");
+        QStringList shown;
+        std::string lines;
+        r.form.RunRecipesDialog = [&](TRecipesDialog& d) {
+            d.ShowError = [&](const QString& t) { shown << t; };
+            d.RegexBox->setChecked(true);
+            d.FindEdit->setText("^Page (\\d+");
+            QTest::mouseClick(d.AddReplaceButton, Qt::LeftButton);
+            d.FindEdit->setText("^Page \\d+ of \\d+\\n");
+            d.ReplaceEdit->setText("");
+            QTest::mouseClick(d.AddReplaceButton, Qt::LeftButton);
+            for (const RecipeStep& s : d.Steps()) lines += s.ToLine() + "\n";
+            QTest::mouseClick(d.RunButton, Qt::LeftButton);
+            QTest::mouseClick(d.ApplyButton, Qt::LeftButton);
+            return d.result() == QDialog::Accepted;
+        };
+        r.form.Action("ActionRecipes")->trigger();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown[0].startsWith("The pattern has a fault: missing closing parenthesis"),
+                 qPrintable(shown[0]));
+        QCOMPARE(QString::fromStdString(lines),
+                 QString("Regex Replace \"(?i)^Page \\\\d+ of \\\\d+\\\\n\" \"\"\n"));
+        QCOMPARE(QString::fromStdString(test::Escaped(r.Text())),
+                 QString::fromStdString(test::Escaped("Text one.\r\nText two.\r\n")));
+    }
 };
 
 QTEST_MAIN(RecipesDialogTest)
