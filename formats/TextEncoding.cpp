@@ -34,7 +34,6 @@ const Byte* AsciiRunEnd(const Byte* p, const Byte* end) {
     return p;
 }
 
-
 // UTF-8 after any byte-order mark, repaired: a byte that starts no valid
 // sequence is taken as its Windows-1252 character.
 std::string RepairUtf8(std::string_view bytes) {
@@ -213,7 +212,8 @@ DecodedText DetectAndDecode(std::string bytes, ReadEncoding how) {
             out.found = {Encoding::Windows1252, true};
             out.text = Cp1252ToUtf8(rest);
         }
-    } else if (how == ReadEncoding::Detect && (StartsWith(view, "\xFF\xFE") || StartsWith(view, "\xFE\xFF"))) {
+    } else if (how == ReadEncoding::Detect &&
+               (StartsWith(view, "\xFF\xFE") || StartsWith(view, "\xFE\xFF"))) {
         const bool big = view[0] == '\xFE';
         out.found = {big ? Encoding::Utf16BE : Encoding::Utf16LE, true};
         out.text = DecodeUtf16(view.substr(2), big);
@@ -256,6 +256,24 @@ std::string EncodeCp1252(std::string_view text, ReferenceStyle style, Unrepresen
         }
     }
     return out;
+}
+
+Unrepresented UnrepresentedInCp1252(std::string_view text) {
+    Unrepresented lost;
+    const Byte* p = reinterpret_cast<const Byte*>(text.data());
+    const Byte* end = p + text.size();
+    for (;;) {
+        p = AsciiRunEnd(p, end);
+        if (p == end) return lost;
+        char32_t c = 0;
+        const int n = Utf8SequenceAt(p, end, c);
+        if (n == 0) {
+            ++p;
+            continue;
+        }
+        p += n;
+        if (UnicodeToCp1252(c) < 0) lost.Add(c);
+    }
 }
 
 std::string EncodeForFile(std::string_view text, const FileEncoding& form, Unrepresented* lost, bool reline) {

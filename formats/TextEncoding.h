@@ -79,6 +79,11 @@ enum class ReferenceStyle { Html, Rtf };
 // references of `style`, counted into `lost` when given.
 std::string EncodeCp1252(std::string_view text, ReferenceStyle style, Unrepresented* lost = nullptr);
 
+// The characters of the UTF-8 text that Windows-1252 has no code for, as
+// EncodeCp1252 would count them (bytes that are no UTF-8 are not counted:
+// they are written as they are).
+Unrepresented UnrepresentedInCp1252(std::string_view text);
+
 // The bytes a plain-text file is written with: the editor's text with its
 // lines ending in `form`'s style (a last line end added, or taken away
 // when `form` says the last line does not end), in `form`'s encoding with

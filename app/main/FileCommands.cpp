@@ -240,6 +240,45 @@ bool TMainForm::WriteDocumentTo(const std::string& path, FileFormat format, cons
     // Plain text is written back in the form it was read in (encoding,
     // byte-order mark, line ends); HTML, RTF and PalmDoc are Windows-1252.
     const FileEncoding& encoding = doc_->fileEncoding();
+    // A form with no code for some of the text's characters asks first:
+    // Windows-1252 plain text may become UTF-8 instead; PalmDoc can only
+    // write them as "&#N;", which its readers show as typed.
+    const bool cp1252Text = (format == FileFormat::Text || format == FileFormat::AllFiles) &&
+                            encoding.encoding == Encoding::Windows1252;
+    if (cp1252Text || format == FileFormat::PalmDoc) {
+        const Unrepresented missing = UnrepresentedInCp1252(text);
+        if (missing.count > 0) {
+            const QString name = QString::fromStdString(FileNameOf(shownName.empty() ? path : shownName));
+            const QString which = QString("%1 %2 of the text: %3")
+                                      .arg(missing.count)
+                                      .arg(missing.count == 1 ? "character" : "characters")
+                                      .arg(DocToQString(missing.first));
+            const QString question =
+                cp1252Text ? QString(
+                                 "%1 is saved in Windows-1252, which has no code for %2.\n\nSave it in "
+                                 "UTF-8, which holds every character, or keep Windows-1252 and write "
+                                 "those characters as &#N; (the file then holds &#937; where \u03A9 "
+                                 "was)?")
+                                 .arg(name, which)
+                           : QString(
+                                 "A PalmDoc book has no code for %1.\n\nWrite them as &#N; (readers "
+                                 "show them as typed), or cancel and save in another format?")
+                                 .arg(which);
+            switch (AskUnrepresentable("Save", question, cp1252Text)) {
+                case UnrepresentableAnswer::Cancel:
+                    return false;
+                case UnrepresentableAnswer::Utf8: {
+                    FileEncoding utf8 = encoding;
+                    utf8.encoding = Encoding::Utf8;
+                    utf8.byteOrderMark = false;
+                    doc_->SetFileEncoding(utf8);
+                    break;
+                }
+                case UnrepresentableAnswer::References:
+                    break;
+            }
+        }
+    }
     std::string reason;
     Unrepresented lost;
     const bool saved = format == FileFormat::PalmDoc

@@ -46,7 +46,8 @@ QString MessageText(const std::string& bytes) {
     return utf8.hasError() ? DecodeAnsi(bytes) : text;
 }
 
-TMainForm::TMainForm(std::string dataDir, QWidget* parent) : QMainWindow(parent), dataDir_(std::move(dataDir)) {
+TMainForm::TMainForm(std::string dataDir, QWidget* parent)
+    : QMainWindow(parent), dataDir_(std::move(dataDir)) {
     AskYesNo = [this](const QString& title, const QString& text) {
         return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No,
                                      QMessageBox::No) == QMessageBox::Yes;
@@ -64,6 +65,18 @@ TMainForm::TMainForm(std::string dataDir, QWidget* parent) : QMainWindow(parent)
         if (box.clickedButton() == save) return UnsavedAnswer::Save;
         if (box.clickedButton() == discard) return UnsavedAnswer::DontSave;
         return UnsavedAnswer::Cancel;
+    };
+    AskUnrepresentable = [this](const QString& title, const QString& text, bool offerUtf8) {
+        QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, this);
+        QPushButton* utf8 = offerUtf8 ? box.addButton("Save as &UTF-8", QMessageBox::AcceptRole) : nullptr;
+        QPushButton* references = box.addButton("Write &References", QMessageBox::AcceptRole);
+        QPushButton* cancel = box.addButton(QMessageBox::Cancel);
+        box.setDefaultButton(utf8 ? utf8 : references);
+        box.setEscapeButton(cancel);
+        box.exec();
+        if (utf8 && box.clickedButton() == utf8) return UnrepresentableAnswer::Utf8;
+        if (box.clickedButton() == references) return UnrepresentableAnswer::References;
+        return UnrepresentableAnswer::Cancel;
     };
     ShowError = [this](const QString& text) {
         QMessageBox box(QMessageBox::Critical, "Varnel", text, QMessageBox::Ok, this);
@@ -108,9 +121,13 @@ void TMainForm::ReportStartupError() {
     ShowError(message);
 }
 
-TMainForm::~TMainForm() { FormDestroy(); }
+TMainForm::~TMainForm() {
+    FormDestroy();
+}
 
-Editor& TMainForm::editor() { return *adapter_; }
+Editor& TMainForm::editor() {
+    return *adapter_;
+}
 
 void TMainForm::BuildWidgets() {
     SetCaption("Varnel");
@@ -128,8 +145,9 @@ void TMainForm::BuildWidgets() {
     TextBox->setObjectName("TextBox");
     // Courier New 8 pt, or the system's fixed-pitch font where it is
     // missing, named as it is, so the font dialog starts on the real font.
-    QFont mono = QFontDatabase::hasFamily("Courier New") ? QFont("Courier New")
-                                                          : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont mono = QFontDatabase::hasFamily("Courier New")
+                     ? QFont("Courier New")
+                     : QFontDatabase::systemFont(QFontDatabase::FixedFont);
     mono.setPointSize(8);
     TextBox->setFont(mono);
     TextBox->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -237,7 +255,8 @@ QAction* TMainForm::Action(const char* name) const {
 }
 
 void TMainForm::BuildMenus() {
-    std::function<void(QMenu*, std::span<const MenuItem>)> fill = [&](QMenu* menu, std::span<const MenuItem> items) {
+    std::function<void(QMenu*, std::span<const MenuItem>)> fill = [&](QMenu* menu,
+                                                                      std::span<const MenuItem> items) {
         for (const MenuItem& item : items) {
             if (!item.action) {
                 menu->addSeparator();
@@ -259,12 +278,16 @@ void TMainForm::BuildMenus() {
     ActionToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
     ActionToolBar1->setIconSize(QSize(16, 16));
     for (const char* name : ToolBarLayout()) {
-        if (name) ActionToolBar1->addAction(Action(name));
-        else ActionToolBar1->addSeparator();
+        if (name)
+            ActionToolBar1->addAction(Action(name));
+        else
+            ActionToolBar1->addSeparator();
     }
 }
 
-CommandContext TMainForm::Context() { return CommandContext{Settings, dataDir_, *adapter_, ScriptProgram.get()}; }
+CommandContext TMainForm::Context() {
+    return CommandContext{Settings, dataDir_, *adapter_, ScriptProgram.get()};
+}
 
 void TMainForm::BindHandlers() {
     handlers_["EditUndo"] = [this] { adapter().Undo(); };
@@ -332,7 +355,9 @@ void TMainForm::SetPanel(int panel, const std::string& text) {
 }
 
 void TMainForm::SetDocTypeMark(DocType type) {
-    const char* name = type == DocType::HTM ? "DocTypeHTM" : type == DocType::RTF ? "DocTypeRTF" : "DocTypeText";
+    const char* name = type == DocType::HTM   ? "DocTypeHTM"
+                       : type == DocType::RTF ? "DocTypeRTF"
+                                              : "DocTypeText";
     Action(name)->setChecked(true);
 }
 
@@ -347,7 +372,9 @@ void TMainForm::SetModifiedMark(bool modified) {
     SetCaption(caption_);
 }
 
-void TMainForm::LetMessagesThrough() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
+void TMainForm::LetMessagesThrough() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
 
 // ---- start and end ----
 
@@ -434,9 +461,13 @@ void TMainForm::EditCopyExecute() {
     if (TextBox->textCursor().hasSelection()) TextBox->copy();
 }
 
-void TMainForm::EditPasteExecute() { TextBox->paste(); }
+void TMainForm::EditPasteExecute() {
+    TextBox->paste();
+}
 
-void TMainForm::EditSelectAllExecute() { TextBox->selectAll(); }
+void TMainForm::EditSelectAllExecute() {
+    TextBox->selectAll();
+}
 
 void TMainForm::FormatWordwrap1Execute() {
     bool wrap = TextBox->lineWrapMode() == QPlainTextEdit::NoWrap;

@@ -205,6 +205,12 @@ public:
     // Replaceable for tests: the Save / Don't Save / Cancel question, and the
     // error message box.
     std::function<UnsavedAnswer(const QString& title, const QString& text)> AskUnsaved;
+    enum class UnrepresentableAnswer { Utf8, References, Cancel };
+    // Replaceable for tests: asked before a save whose form has no code for
+    // some of the text's characters (Windows-1252 plain text, PalmDoc).
+    // `offerUtf8`: the file may become UTF-8 instead.
+    std::function<UnrepresentableAnswer(const QString& title, const QString& text, bool offerUtf8)>
+        AskUnrepresentable;
     // Replaceable for tests: a Yes/No question, No the default; true for Yes.
     std::function<bool(const QString& title, const QString& text)> AskYesNo;
     std::function<void(const QString& text)> ShowError;

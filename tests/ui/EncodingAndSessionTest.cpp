@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTest>
 #include <QUrl>
 
@@ -17,10 +18,10 @@
 #include "WindowRig.h"
 #include "app/main/MainForm.h"
 #include "app/main/TextBoxAdapter.h"
+#include "cleanup/FindReplace.h"
 #include "core/FileIO.h"
 #include "core/RecentFiles.h"
-#include "cleanup/FindReplace.h"
-#include <QStatusBar>
+#include "formats/PalmDocFile.h"
 
 using namespace varnel;
 
@@ -83,8 +84,10 @@ private slots:
         QVERIFY(!r.form.document().Modified);
         r.SaveAs(r.dir.File("ansi"), 1);
         QCOMPARE(Shown(ReadFileBytes(r.dir.File("ansi.txt"))),
-                 Shown("\x93" "Caf\xE9\x94 \x97 &#1055;&#1088;&#1080;&#1074;&#1077;&#1090;\r\n"));
-        QVERIFY(r.form.statusBar()->currentMessage().startsWith(QString::fromUtf8("6 characters written as &#N;: \xD0\x9F")));
+                 Shown("\x93"
+                       "Caf\xE9\x94 \x97 &#1055;&#1088;&#1080;&#1074;&#1077;&#1090;\r\n"));
+        QVERIFY(r.form.statusBar()->currentMessage().startsWith(
+            QString::fromUtf8("6 characters written as &#N;: \xD0\x9F")));
         r.form.Action("DocUTF8")->trigger();
         r.form.Action("Action5")->trigger();  // New
         QCOMPARE(r.form.document().encoding(), Encoding::Utf8);
@@ -101,6 +104,43 @@ private slots:
         QVERIFY(!r.form.Action("DocUTF8")->isChecked());
         QCOMPARE(r.form.Panel(3)->text(), QString());
         QCOMPARE(Shown(r.Text()), Shown("caf\xC3\xA9\r\n"));
+    }
+
+    // Save asks before a form with no code for some characters: Windows-1252
+    // text may become UTF-8, or take references, or nothing is written;
+    // PalmDoc offers references only; a form that holds them asks nothing.
+    void saveAsksWhenTheFormCannotHoldTheText() {
+        using A = TMainForm::UnrepresentableAnswer;
+        Rig r;
+        const std::string old = "caf\xE9\r\n";
+        WriteFileAtomic(r.dir.File("old.txt"), old);
+        r.Open(r.dir.File("old.txt"), 1);
+        r.form.editor().SetText("caf\xC3\xA9 \xCE\xA9\r\n");
+
+        r.unrepresentableAnswer = A::Cancel;
+        r.Save();
+        QCOMPARE(r.unrepresentableAsked.size(), 1);
+        QVERIFY2(r.unrepresentableAsked[0].startsWith(
+                     QString::fromUtf8("utf8: old.txt is saved in Windows-1252, which has no code for 1 "
+                                       "character of the text: \xCE\xA9")),
+                 qPrintable(r.unrepresentableAsked[0]));
+        QCOMPARE(ReadFileBytes(r.dir.File("old.txt")), old);
+        QVERIFY(r.form.document().Modified);
+
+        r.unrepresentableAnswer = A::Utf8;
+        r.Save();
+        QCOMPARE(Shown(ReadFileBytes(r.dir.File("old.txt"))), Shown("caf\xC3\xA9 \xCE\xA9\r\n"));
+        QCOMPARE(r.form.Panel(3)->text(), QString("UTF-8"));
+        QVERIFY(!r.form.document().Modified);
+        r.Save();  // UTF-8 holds it: no second question
+        QCOMPARE(r.unrepresentableAsked.size(), 2);
+
+        r.unrepresentableAnswer = A::References;
+        r.SaveAs(r.dir.File("book.pdb"), 2);
+        QCOMPARE(r.unrepresentableAsked.size(), 3);
+        QVERIFY(r.unrepresentableAsked[2].startsWith("A PalmDoc book has no code for 1 character"));
+        QCOMPARE(Shown(ReadPalmDocBook(r.dir.File("book.pdb"))), Shown("caf\xC3\xA9 &#937;\r\n"));
+        QVERIFY(r.errors.isEmpty());
     }
 
     // The editor once with Omega: pasted, typed, found, copied and saved.

@@ -16,20 +16,21 @@ namespace varnel::test {
 struct WindowRig {
     TempDir dir;
     TMainForm form{dir.path()};
-    QStringList errors;        // messages shown
-    QStringList warnings;      // warnings shown
-    QStringList notes;         // plain messages shown, "caption: text"
-    int questions = 0;         // changed-document questions asked
+    QStringList errors;    // messages shown
+    QStringList warnings;  // warnings shown
+    QStringList notes;     // plain messages shown, "caption: text"
+    int questions = 0;     // changed-document questions asked
     TMainForm::UnsavedAnswer answer = TMainForm::UnsavedAnswer::DontSave;  // the answer to them
-    int yesNoQuestions = 0;    // other Yes/No questions asked
-    bool yesNoAnswer = true;   // the answer to them
+    int yesNoQuestions = 0;                                                // other Yes/No questions asked
+    bool yesNoAnswer = true;                                               // the answer to them
     TMainForm::FileDialogSetup lastSetup;  // what the last file dialog was given
     TMainForm::FileChoice next;            // what the next file dialog answers
     bool cancel = false;
-    QStringList details;       // informative texts of the messages shown
-    QStringList replaceAsked;  // files Save As asked before replacing
-    bool replace = true;       // the answer
-
+    QStringList details;               // informative texts of the messages shown
+    QStringList replaceAsked;          // files Save As asked before replacing
+    QStringList unrepresentableAsked;  // questions before a form that cannot hold the text
+    TMainForm::UnrepresentableAnswer unrepresentableAnswer = TMainForm::UnrepresentableAnswer::References;
+    bool replace = true;  // the answer
 
     WindowRig() {
         form.ShowError = [this](const QString& t) {
@@ -54,6 +55,10 @@ struct WindowRig {
         form.AskUnsaved = [this](const QString&, const QString&) {
             ++questions;
             return answer;
+        };
+        form.AskUnrepresentable = [this](const QString&, const QString& text, bool offerUtf8) {
+            unrepresentableAsked << (offerUtf8 ? "utf8: " : "") + text;
+            return unrepresentableAnswer;
         };
         auto dialog = [this](const TMainForm::FileDialogSetup& s, TMainForm::FileChoice& c) {
             lastSetup = s;
