@@ -33,6 +33,7 @@
 #include "app/main/AnsiCodec.h"
 #include "app/main/MenuLayout.h"
 #include "app/main/TextBoxAdapter.h"
+#include "app/panels/ReflowPanel.h"
 #include "app/pictures/Pictures.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"
@@ -328,11 +329,35 @@ void TMainForm::BindHandlers() {
     for (const CommandDef& c : CommandTable()) {
         if (!c.IsTextCommand()) continue;
         const CommandDef* command = &c;
-        handlers_[c.name] = [this, command] {
-            CommandContext ctx = Context();
-            RunTextCommand(*doc_, *command, ctx);
-        };
+        handlers_[c.name] = [this, command] { RunCommand(*command); };
     }
+}
+
+void TMainForm::RunCommand(const CommandDef& command) {
+    CommandContext ctx = Context();
+    static constexpr std::string_view kReporting[] = {"EditReflowBook", "EditRemoveFurniture", "EditJoinSplitWords"};
+    if (std::find(std::begin(kReporting), std::end(kReporting), command.name) == std::end(kReporting)) {
+        RunTextCommand(*doc_, command, ctx);
+        return;
+    }
+    // The result is written back where the selection starts, or over the
+    // whole text.
+    const std::size_t base = adapter_->SelLength() ? adapter_->SelStart() : 0;
+    ActionReport report;
+    ctx.report = &report;
+    RunTextCommand(*doc_, command, ctx);
+    const std::string text = adapter_->Text();
+    std::size_t firstLine = 0;
+    for (std::size_t i = 0; i + 1 < std::min(base, text.size()); ++i) firstLine += text[i] == '\r' && text[i + 1] == '\n';
+    if (!reflowPanel_) {
+        reflowPanel_ = new ReflowPanel(this);
+        addDockWidget(Qt::BottomDockWidgetArea, reflowPanel_);
+        connect(reflowPanel_, &ReflowPanel::placeChosen, this, [this](qulonglong start, qulonglong length) {
+            adapter_->Select(start, length);
+            TextBox->setFocus();
+        });
+    }
+    reflowPanel_->ShowReport(report, text, base, firstLine);
 }
 
 void TMainForm::Guarded(const std::function<void()>& handler) {

@@ -39,6 +39,7 @@ class TRecipesDialog;
 class TScriptHost;
 class ScriptStopper;
 class TkivSpeller;
+class ReflowPanel;
 
 class TMainForm final : public QMainWindow, public StatusView {
     Q_OBJECT
@@ -80,6 +81,8 @@ public:
     QLabel* Panel(int index) const { return panels_[index]; }
     // Where the hint of the menu item or button under the pointer shows.
     QLabel* HintArea() const { return hintArea_; }
+    // The results panel of Reflow Book and its halves; nullptr until one ran.
+    ReflowPanel* ReflowResults() const { return reflowPanel_; }
     QAction* Action(const char* name) const;
 
     // ---- handlers ----
@@ -252,6 +255,9 @@ private:
     // True when the drag carries a local file; `open` then opens the first.
     bool TakeDroppedFile(const QMimeData* data, bool open);
     CommandContext Context();
+    // Runs a text command of the table; the commands that report what they
+    // did fill the results panel.
+    void RunCommand(const CommandDef& command);
     TextBoxAdapter& adapter() { return *adapter_; }
 
     std::string dataDir_;
@@ -279,6 +285,7 @@ private:
     std::vector<std::string> recentRecipes_;
     std::vector<QAction*> recentRecipeActions_;
     QAction* recipesSeparator_ = nullptr;
+    ReflowPanel* reflowPanel_ = nullptr;
 };
 
 // Text for a message box: UTF-8 when it is valid UTF-8 (file names), else
