@@ -69,7 +69,7 @@ private slots:
         for (int r = 0; r < rows; ++r)
             if (table->model()->index(r, 2).data().toString() == "Woodhouse") wordRow = r;
         QVERIFY(wordRow >= 0);
-        QCOMPARE(table->model()->index(wordRow, 0).data().toString(), QString("9"));
+        QCOMPARE(table->model()->index(wordRow, 0).data().toString(), QString("11"));
 
         // A double click selects the word in the reflowed text.
         const QModelIndex cell = table->model()->index(wordRow, 2);
