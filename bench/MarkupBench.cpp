@@ -6,7 +6,7 @@
 // million RTF control words, and a 20-tag table converted over a book.
 // "Core/..." times the routine on the joined text (or ConvertTags on the
 // working list); "Command/..." the whole command through the document frame
-// on a MemoryEditor. bench/markup-hyperfine.sh times varnel-batch on the same
+// on a MemoryEditor. bench/run.py 'Tags|Html' times varnel-batch on the same
 // inputs as a whole process.
 
 #include <benchmark/benchmark.h>
