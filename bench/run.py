@@ -44,6 +44,7 @@ class Case:
     peer: str | None  # a shell command; "{in}" the input
     input: str  # a file made by one of INPUTS
     data: str | None = None  # a --data folder made by one of DATA
+    peer_label: str | None = None  # the peer's name in the table (default: its program)
 
 
 def run(caption, extra=""):
@@ -94,6 +95,29 @@ CASES = [
     Case("check-spelling", "{batch} -q --check-spelling {in} > out.txt", None, "book.txt"),
     Case("check-spelling --suggest, 3 misspellings", "{batch} -q --check-spelling {in} --suggest > out.txt",
          None, "short.txt"),
+    # Regular expressions: a replacement on every line of a UTF-8 book.
+    Case("Regex Replace on every line", "{batch} -q --replace-regex '^(\\w+) (\\d+):(\\d+)' '$1 $2.$3' {in} out.txt",
+         "LC_ALL=C.UTF-8 sed -E 's/^([[:alnum:]_]+) ([0-9]+):([0-9]+)/\\1 \\2.\\3/' {in} > peer.txt", "verse.txt",
+         peer_label="sed -E"),
+    # Checks on a real novel (repeated to the size), and on hostile inputs.
+    *[Case(f"check {kind}", f"{{batch}} -q --check {kind} {{in}} > out.txt", None, "novel.txt")
+      for kind in ("quotes", "scannos", "hyphens", "encoding", "spelling")],
+    Case("check quotes: nothing but quotes", "{batch} -q --check quotes {in} > out.txt", None, "quotes.txt"),
+    Case("check spelling: one long line", "{batch} -q --check spelling {in} > out.txt", None, "oneline.txt"),
+    # Recipes: the dry run of a recipe on a book, diff included; 200 books of
+    # 25 KB with --jobs 2 beside --jobs 1 (at most 0.6 on two idle cores).
+    Case("recipe --dry-run", "{batch} -q --recipe tidy.recipe --dry-run {in} out.txt > out.diff 2> counts.txt",
+         None, "book.txt"),
+    Case("200 books, --jobs 2 (peer: --jobs 1)",
+         "rm -rf out2 && mkdir out2 && {batch} -q -r --recipe tidy.recipe --to txt --out-dir out2 --jobs 2 {in}",
+         "rm -rf out1 && mkdir out1 && {batch} -q -r --recipe tidy.recipe --to txt --out-dir out1 --jobs 1 {in}", "books",
+         peer_label="varnel-batch --jobs 1"),
+    # Reflow Book with its report on paged text and on the inputs that
+    # could make it slow.
+    *[Case(f"Reflow Book: {name}", "{batch} -q --run 'Reflow Book' --report r.tsv {in} out.txt", None, f)
+      for name, f in (("paged book", "paged.txt"), ("one long line", "oneline-x.txt"),
+                      ("form feeds only", "formfeeds.txt"), ("one page of short lines", "longpage.txt"),
+                      ("every line a number", "numbers.txt"))],
 ]
 # Every text command on nothing but line ends (ten million empty lines at
 # 10 MiB): the worst case for the list of lines the commands work on. Made
@@ -162,12 +186,57 @@ def make_inputs(work, batch, tool, size):
     def line_ends():
         (work / "lf.txt").write_bytes(b"\n" * size)
 
+    def verse():
+        need("book.txt")
+        lines = (work / "book.txt").read_bytes().decode("cp1252").splitlines()
+        out, total = [], 0
+        for n, line in enumerate(lines):
+            row = f"Gen\u00e8se {n // 30 + 1}:{n % 30 + 1} {line}\r\n".encode()
+            total += len(row)
+            if total > size:
+                break
+            out.append(row)
+        (work / "verse.txt").write_bytes(b"".join(out))
+
+    def repeated_file(name, source):
+        def make():
+            unit = source.read_bytes()
+            (work / name).write_bytes((unit * (size // len(unit) + 1))[:size])
+        return make
+
+    def oneline():
+        need("novel.txt")
+        (work / "oneline.txt").write_bytes((work / "novel.txt").read_bytes().replace(b"\r", b"").replace(b"\n", b" "))
+
+    def books():
+        folder = work / "books"
+        for sub in ("a", "b"):
+            (folder / sub).mkdir(parents=True)
+        subprocess.run([tool, "book", "25600", "one.txt"], cwd=work, check=True)
+        one = (work / "one.txt").read_bytes()
+        for i in range(1, 201):  # each a little different
+            (folder / ("a" if i % 2 == 0 else "b") / f"book{i}.txt").write_bytes(f"Book {i}\r\n".encode() + one)
+
+    def numbers():
+        out, n, total = [], 1, 0
+        while total < size:
+            row = f"{n}\n".encode()
+            out.append(row)
+            total += len(row)
+            n += 1
+        (work / "numbers.txt").write_bytes(b"".join(out)[:size])
+
     makers = {
         "book.txt": book, "book.pdb": pdb, "utf8.txt": encodings, "cp1252.txt": encodings,
         "html.txt": html, "lt.txt": repeat("lt.txt", b"<"), "amphash.txt": repeat("amphash.txt", b"&#"),
         "refs.txt": repeat("refs.txt", b"&#65;word\r\n"), "nested.txt": nested,
         "unclosed.txt": repeat("unclosed.txt", b"{a"), "words.txt": repeat("words.txt", b"\\i1 wordy "),
-        "marked.txt": marked, "short.txt": short, "lf.txt": line_ends,
+        "marked.txt": marked, "short.txt": short, "lf.txt": line_ends, "verse.txt": verse,
+        "novel.txt": repeated_file("novel.txt", ROOT / "tests/fixtures/books/pride-and-prejudice-1-24.txt"),
+        "quotes.txt": repeat("quotes.txt", b'"'), "oneline.txt": oneline, "books": books,
+        "paged.txt": repeated_file("paged.txt", ROOT / "tests/fixtures/reflow/emma-layout.txt"),
+        "oneline-x.txt": repeat("oneline-x.txt", b"x"), "formfeeds.txt": repeat("formfeeds.txt", b"\f"),
+        "longpage.txt": repeat("longpage.txt", b"a short line of a very long page\n"), "numbers.txt": numbers,
     }
 
     def need(name):
@@ -247,6 +316,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="varnel-bench.") as tmp:
         work = Path(tmp)
         need = make_inputs(work, batch, tool, args.bytes)
+        (work / "tidy.recipe").write_text('Trim Spaces\nReplace All "-^p" ""\nRemove Extra Blank Lines\nJoin Lines\n')
         copies = {}  # (input, data) -> median of a plain copy
         for case in chosen:
             need(case.input)
@@ -255,7 +325,7 @@ def main():
             ours = case.ours.format(batch=shlex.quote(str(batch)), **{"in": case.input})
             commands = [("ours", ours)]
             if case.peer:
-                commands.append(("peer", case.peer.format(**{"in": case.input})))
+                commands.append(("peer", case.peer.format(batch=shlex.quote(str(batch)), **{"in": case.input})))
             key = (case.input, case.data)
             if "--run" in ours and key not in copies:
                 data = f"--data {case.data} " if case.data else ""
@@ -266,7 +336,9 @@ def main():
                 copies[key] = medians["copy"]
             rows.append((case, medians["ours"], medians.get("peer"),
                          copies.get(key) if "--run" in ours else None, peak_mb(work, ours)))
-        sizes = {name: (work / name).stat().st_size for name in {c.input for c in chosen}}
+        sizes = {name: sum(f.stat().st_size for f in (work / name).rglob("*") if f.is_file())
+                 if (work / name).is_dir() else (work / name).stat().st_size
+                 for name in {c.input for c in chosen}}
 
     print(f"\nvarnel-batch, {args.runs} runs a command, medians in seconds; "
           f"peer / ours above 1 means varnel-batch is faster; "
@@ -274,7 +346,7 @@ def main():
     print("| case | input | varnel-batch s | peak MB | peer | peer s | peer / ours | x copy |")
     print("|---|---|--:|--:|---|--:|--:|--:|")
     for case, ours, peer, copy, mb in rows:
-        peer_name = f"`{case.peer.split(' <')[0].split(' {')[0]}`" if case.peer else ""
+        peer_name = (f"`{case.peer_label or case.peer.split(' <')[0].split(' {')[0]}`" if case.peer else "")
         print(f"| {case.name} | {case.input} ({sizes[case.input] / (1 << 20):.1f} MiB) | {ours:.3f} | {mb:.0f} | "
               f"{peer_name} | {'' if peer is None else f'{peer:.3f}'} | "
               f"{'' if peer is None else f'{peer / ours:.2f}'} | {'' if copy is None else f'{ours / copy:.2f}'} |")
