@@ -104,6 +104,8 @@ CASES = [
       for kind in ("quotes", "scannos", "hyphens", "encoding", "spelling")],
     Case("check quotes: nothing but quotes", "{batch} -q --check quotes {in} > out.txt", None, "quotes.txt"),
     Case("check spelling: one long line", "{batch} -q --check spelling {in} > out.txt", None, "oneline.txt"),
+    Case("check encoding: random bytes", "{batch} -q --check encoding {in} > out.txt", None, "random.txt"),
+    Case("check scannos: no letters", "{batch} -q --check scannos {in} > out.txt", None, "noletters.txt"),
     # Recipes: the dry run of a recipe on a book, diff included; 200 books of
     # 25 KB with --jobs 2 beside --jobs 1 (at most 0.6 on two idle cores).
     Case("recipe --dry-run", "{batch} -q --recipe tidy.recipe --dry-run {in} out.txt > out.diff 2> counts.txt",
@@ -237,6 +239,8 @@ def make_inputs(work, batch, tool, size):
         "paged.txt": repeated_file("paged.txt", ROOT / "tests/fixtures/reflow/emma-layout.txt"),
         "oneline-x.txt": repeat("oneline-x.txt", b"x"), "formfeeds.txt": repeat("formfeeds.txt", b"\f"),
         "longpage.txt": repeat("longpage.txt", b"a short line of a very long page\n"), "numbers.txt": numbers,
+        "random.txt": lambda: (work / "random.txt").write_bytes(os.urandom(size).replace(b"\0", b"\1")),
+        "noletters.txt": repeat("noletters.txt", b"12.5, (3) 7777777"),
     }
 
     def need(name):
