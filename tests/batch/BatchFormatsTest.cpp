@@ -33,7 +33,7 @@ std::vector<Case> FormatCases() {
          {"@in.txt", "@out.txt"},
          0,
          "",
-         {{"out.txt", "a\r\nb\r\nc\r\n"}},
+         {{"out.txt", "a\nb\nc"}},
          {}},
         {"an unknown extension is plain text, written under exactly its name",
          {{"in.md", "# A\r\n"}},
