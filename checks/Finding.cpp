@@ -125,6 +125,8 @@ std::vector<LocatedFinding> LocateFindings(std::string_view text, std::vector<Fi
         l.column = chars - lineStartChars + 1;
         const std::size_t end = std::min(target + f.length, text.size());
         l.length = CountChars(text.substr(target, end - target));
+        l.offset = target;
+        l.bytes = end - target;
         const std::size_t from = BackChars(text, lineStart, target, kContextChars);
         std::size_t stop = target;
         while (stop < end && !IsLineEnd(text[stop])) ++stop;

@@ -51,6 +51,8 @@ struct LocatedFinding {
     std::size_t column = 0;
     std::size_t position = 0;  // characters before the finding
     std::size_t length = 0;    // characters in it
+    std::size_t offset = 0;    // bytes before it: the editor's position of it
+    std::size_t bytes = 0;     // bytes in it
     std::string message;
     std::string context;  // the words around it on its line, tabs as blanks
 };

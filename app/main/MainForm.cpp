@@ -33,8 +33,10 @@
 #include "app/main/AnsiCodec.h"
 #include "app/main/MenuLayout.h"
 #include "app/main/TextBoxAdapter.h"
+#include "app/panels/ChecksPanel.h"
 #include "app/panels/ReflowPanel.h"
 #include "app/pictures/Pictures.h"
+#include "checks/CheckRegistry.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"
 #include "script/ScriptHost.h"
@@ -123,6 +125,9 @@ void TMainForm::ReportStartupError() {
 }
 
 TMainForm::~TMainForm() {
+    // The panel reads the editor's adapter, which goes before Qt deletes
+    // the window's widgets.
+    delete ChecksPanel1;
     FormDestroy();
 }
 
@@ -187,6 +192,9 @@ void TMainForm::BuildWidgets() {
 
     adapter_ = std::make_unique<TextBoxAdapter>(TextBox);
     doc_ = std::make_unique<Document>(*adapter_, *this);
+    ChecksPanel1 = new ChecksPanel(*doc_, *adapter_, TextBox, dataDir_, this);
+    addDockWidget(Qt::BottomDockWidgetArea, ChecksPanel1);
+    ChecksPanel1->hide();  // until a check runs
 
     // Status bar: four panels of fixed width.
     auto* bar = new QWidget;
@@ -325,6 +333,17 @@ void TMainForm::BindHandlers() {
         form.byteOrderMark = false;
         doc_->SetFileEncoding(form);
     };
+    // The Check menu: each check's findings into the results panel.
+    for (const CheckDef& c : CheckRegistry()) {
+        const CheckDef* check = &c;
+        handlers_[c.action] = [this, check] { ChecksPanel1->RunCheck(*check); };
+    }
+    handlers_["CheckNext"] = [this] { ChecksPanel1->GoToNext(); };
+    handlers_["CheckPrevious"] = [this] { ChecksPanel1->GoToPrevious(); };
+    handlers_["CheckAgain"] = [this] { ChecksPanel1->RunAgain(); };
+    handlers_["CheckIgnore"] = [this] { ChecksPanel1->IgnoreSelected(); };
+    handlers_["CheckExport"] = [this] { ChecksPanel1->Export(); };
+    ChecksPanel1->SetCommands(Action("CheckAgain"), Action("CheckIgnore"), Action("CheckExport"));
     // Every text command of the table runs through the operation frame.
     for (const CommandDef& c : CommandTable()) {
         if (!c.IsTextCommand()) continue;

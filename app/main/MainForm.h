@@ -33,6 +33,7 @@ class QToolBar;
 namespace varnel {
 
 class TextBoxAdapter;
+class ChecksPanel;
 class TConvForm;
 class TFindDialog;
 class TRecipesDialog;
@@ -78,6 +79,8 @@ public:
     QTextBrowser* RTFPreview = nullptr;
     QTextBrowser* HTMPreview = nullptr;
     QToolBar* ActionToolBar1 = nullptr;
+    // The results panel of the Check menu, docked under the text.
+    ChecksPanel* ChecksPanel1 = nullptr;
     QLabel* Panel(int index) const { return panels_[index]; }
     // Where the hint of the menu item or button under the pointer shows.
     QLabel* HintArea() const { return hintArea_; }

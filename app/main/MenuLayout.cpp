@@ -66,6 +66,21 @@ constexpr MenuItem kCharacters[] = {
     kSep,
     {"Action31", "&Single 2 Double Quotes"},
 };
+constexpr MenuItem kCheck[] = {
+    {"CheckQuotes", "&Quotes"},
+    {"CheckScannos", "S&cannos"},
+    {"CheckHyphens", "&Hyphen Variants"},
+    {"CheckEncoding", "&Encoding"},
+    {"CheckSpelling", "S&pelling"},
+    kSep,
+    {"CheckNext", "&Next Finding"},
+    {"CheckPrevious", "Pre&vious Finding"},
+    {"CheckAgain", "Check &Again"},
+    {"CheckIgnore", "&Ignore Finding"},
+    {"CheckExport", "E&xport Findings..."},
+    kSep,
+    {"ActionRepairEncoding", "&Repair Encoding"},
+};
 constexpr MenuItem kFormat[] = {{"Action6", "&Word Wrap"}, kSep, {"Action7", "&Font..."}};
 constexpr MenuItem kTools[] = {
     {"Action29", "&Add Conversion"}, {"Action30", "&Preferences"}, kSep, {"ActionRecipes", "&Recipes..."}};
@@ -74,7 +89,7 @@ constexpr MenuItem kHelp[] = {{"Action26", "&Help"}, {"Action27", "&About"}};
 constexpr Menu kMenus[] = {
     {"&File", kFile},         {"&Edit", kEdit},   {"&Document", kDocument},
     {"&Paragraphs", kParagraphs}, {"&Lines", kLines}, {"T&ags", kTags},
-    {"&Characters", kCharacters}, {"F&ormat", kFormat}, {"&Tools", kTools},
+    {"&Characters", kCharacters}, {"Chec&k", kCheck}, {"F&ormat", kFormat}, {"&Tools", kTools},
     {"&Help", kHelp},
 };
 

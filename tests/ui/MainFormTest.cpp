@@ -104,7 +104,7 @@ private slots:
         QStringList titles;
         for (QAction* a : form.menuBar()->actions()) titles << a->text();
         QCOMPARE(titles, QStringList({"&File", "&Edit", "&Document", "&Paragraphs", "&Lines", "T&ags",
-                                      "&Characters", "F&ormat", "&Tools", "&Help"}));
+                                      "&Characters", "Chec&k", "F&ormat", "&Tools", "&Help"}));
         auto menu = [&](int i) { return form.menuBar()->actions()[i]->menu(); };
         QCOMPARE(Items(menu(0)),
                  QStringList({"&New", "&Open...", "-", "&Save", "Save &As...", "-", "E&xit"}));
@@ -127,9 +127,12 @@ private slots:
                                               "&Remove Extra Spaces", "-", "To &Uppercase", "&To Lowercase",
                                               "T&o Sentence Case", "&Invert Case", "-",
                                               "&Single 2 Double Quotes"}));
-        QCOMPARE(Items(menu(7)), QStringList({"&Word Wrap", "-", "&Font..."}));
-        QCOMPARE(Items(menu(8)), QStringList({"&Add Conversion", "&Preferences", "-", "&Recipes..."}));
-        QCOMPARE(Items(menu(9)), QStringList({"&Help", "&About"}));
+        QCOMPARE(Items(menu(7)), QStringList({"&Quotes", "S&cannos", "&Hyphen Variants", "&Encoding", "S&pelling",
+                                              "-", "&Next Finding", "Pre&vious Finding", "Check &Again",
+                                              "&Ignore Finding", "E&xport Findings...", "-", "&Repair Encoding"}));
+        QCOMPARE(Items(menu(8)), QStringList({"&Word Wrap", "-", "&Font..."}));
+        QCOMPARE(Items(menu(9)), QStringList({"&Add Conversion", "&Preferences", "-", "&Recipes..."}));
+        QCOMPARE(Items(menu(10)), QStringList({"&Help", "&About"}));
 
         QStringList tools;
         for (QAction* a : form.ActionToolBar1->actions()) tools << (a->isSeparator() ? "-" : a->objectName());
