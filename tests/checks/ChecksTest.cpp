@@ -233,6 +233,8 @@ TEST(Findings, LinesColumnsAndContext) {
     EXPECT_EQ(l[3].line, 4u);
     EXPECT_EQ(l[3].column, 5u);
     EXPECT_EQ(l[3].position, 19u) << "positions count characters, CR and LF one each";
+    EXPECT_EQ(l[3].offset, 21u) << "the editor's position is the byte offset";
+    EXPECT_EQ(l[3].bytes, 1u);
     EXPECT_EQ(FormatFinding(l[3], "kind"), "4\t5\tkind\tx\t\xC3\xA9t\xC3\xA9 x");
 }
 
