@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <span>
+#include <unordered_map>
 
 #include "core/Cp1252.h"
 #include "core/Errors.h"
@@ -16,73 +18,108 @@ namespace varnel {
 
 namespace {
 
-constexpr unsigned char kCR = 13, kLF = 10;
+constexpr char32_t kCR = 13, kLF = 10;
 
 bool TouchesLineEnds(const CharConversion& c) {
     return c.from == kCR || c.from == kLF || c.to == kCR || c.to == kLF;
 }
 
-// What each byte of the text becomes: a byte, or -1 when it is removed.
-using ByteMap = std::array<std::int16_t, 256>;
+// Keys of characters outside Windows-1252 carry this bit, so they never
+// equal the key of a character inside it.
+constexpr char32_t kOutsideCp1252 = 0x80000000;
 
-// The map of entries [first, last) applied one after the other. Each entry
-// works on what the ones before produced: a byte whose current image folds
-// to the entry's from byte takes the entry's to byte.
-ByteMap Compose(const CharConversion* first, const CharConversion* last) {
-    ByteMap map;
-    for (int b = 0; b < 256; ++b) map[b] = static_cast<std::int16_t>(b);
-    for (const CharConversion* c = first; c != last; ++c) {
-        const unsigned char from = UpperAnsi(c->from);
-        const std::int16_t to = c->to == 0 ? std::int16_t{-1} : std::int16_t{c->to};
-        for (auto& image : map)
-            if (image >= 0 && UpperAnsi(static_cast<unsigned char>(image)) == from) image = to;
-    }
-    return map;
+// Two characters match, case ignored, when their keys are equal: as Find
+// and Replace All match them, a character's upper case when that has as
+// many UTF-8 bytes (so the dotless i and the long s match only themselves).
+char32_t CaseKey(char32_t c) {
+    const int code = UnicodeToCp1252(c);
+    if (code >= 0) return Cp1252ToUnicode(UpperAnsi(static_cast<unsigned char>(code)));
+    const char32_t upper = UpperCharacter(c);
+    return (Utf8Length(upper) == Utf8Length(c) ? upper : c) | kOutsideCp1252;
 }
 
-// The UTF-8 each Windows-1252 code becomes under a map: empty when removed.
-struct CharImages {
-    std::array<std::string, 256> image;
-    explicit CharImages(const ByteMap& map) {
-        for (int b = 0; b < 256; ++b)
-            if (map[b] >= 0) image[b] = Cp1252ByteToUtf8(static_cast<unsigned char>(map[b]));
-    }
-};
-
-// `s` with every character of Windows-1252 mapped through `map`; other
-// characters, and bytes that are no UTF-8, stay as they are.
-std::string MapCharacters(std::string_view s, const ByteMap& map) {
-    const CharImages images(map);
-    std::string out;
-    out.reserve(s.size() + s.size() / 8);
-    for (std::size_t i = 0; i < s.size();) {
-        const unsigned char b = static_cast<unsigned char>(s[i]);
-        if (b < 0x80) {
-            const std::int16_t m = map[b];
-            if (m == b)
-                out += static_cast<char>(b);
-            else
-                out += images.image[b];
-            ++i;
-            continue;
+// The character map of entries [first, last) applied one after the other:
+// each entry works on what the ones before produced, and a character whose
+// current image matches the entry's from character takes its to character.
+// Only a character that matches some entry as it stands can change, so
+// characters outside Windows-1252 are looked at only when an entry names
+// one; their images are worked out once each and kept.
+class CharMap {
+public:
+    CharMap(const CharConversion* first, const CharConversion* last) : first_(first) {
+        for (const CharConversion* c = first; c != last; ++c) {
+            keys_.push_back(CaseKey(c->from));
+            outside_ = outside_ || (keys_.back() & kOutsideCp1252) != 0;
         }
-        int len = 1;
-        const char32_t c = DecodeUtf8At(s, i, len);
-        const int code = c == kInvalidUtf8 ? -1 : UnicodeToCp1252(c);
-        if (code < 0)
-            out.append(s.substr(i, static_cast<std::size_t>(len)));
-        else
-            out += images.image[code];
-        i += static_cast<std::size_t>(len);
+        for (int b = 0; b < 256; ++b) {
+            const char32_t c = Cp1252ToUnicode(static_cast<unsigned char>(b));
+            const char32_t image = ImageOf(c);
+            same_[b] = image == c;
+            identity_ = identity_ && same_[b];
+            if (image != kRemoved) AppendUtf8(image_[b], image);
+        }
     }
-    return out;
-}
 
-bool IsIdentity(const ByteMap& map) {
-    for (int b = 0; b < 256; ++b)
-        if (map[b] != b) return false;
-    return true;
-}
+    bool IsIdentity() const { return identity_ && !outside_; }
+
+    // `s` with every character mapped; bytes that are no UTF-8 stay.
+    std::string Apply(std::string_view s) {
+        std::string out;
+        out.reserve(s.size() + s.size() / 8);
+        for (std::size_t i = 0; i < s.size();) {
+            const unsigned char b = static_cast<unsigned char>(s[i]);
+            if (b < 0x80) {
+                if (same_[b])
+                    out += static_cast<char>(b);
+                else
+                    out += image_[b];
+                ++i;
+                continue;
+            }
+            int len = 1;
+            const char32_t c = DecodeUtf8At(s, i, len);
+            const int code = c == kInvalidUtf8 ? -1 : UnicodeToCp1252(c);
+            if (code >= 0)
+                out += image_[code];
+            else if (c != kInvalidUtf8 && outside_)
+                out += OutsideImage(c, s.substr(i, static_cast<std::size_t>(len)));
+            else
+                out.append(s.substr(i, static_cast<std::size_t>(len)));
+            i += static_cast<std::size_t>(len);
+        }
+        return out;
+    }
+
+private:
+    static constexpr char32_t kRemoved = 0xFFFFFFFF;
+
+    char32_t ImageOf(char32_t c) const {
+        char32_t image = c;
+        for (std::size_t k = 0; k < keys_.size() && image != kRemoved; ++k)
+            if (CaseKey(image) == keys_[k]) image = first_[k].to == 0 ? kRemoved : first_[k].to;
+        return image;
+    }
+
+    const std::string& OutsideImage(char32_t c, std::string_view bytes) {
+        auto [it, added] = outside_images_.try_emplace(c);
+        if (added) {
+            const char32_t image = ImageOf(c);
+            if (image == c)
+                it->second.assign(bytes);
+            else if (image != kRemoved)
+                AppendUtf8(it->second, image);
+        }
+        return it->second;
+    }
+
+    const CharConversion* first_;
+    std::vector<char32_t> keys_;
+    bool outside_ = false;
+    bool identity_ = true;
+    std::array<bool, 256> same_{};
+    std::array<std::string, 256> image_;
+    std::unordered_map<char32_t, std::string> outside_images_;
+};
 
 std::string PartText(std::string_view line, bool from) {
     std::size_t eq = line.find('=');
@@ -93,14 +130,52 @@ std::string PartText(std::string_view line, bool from) {
 
 }  // namespace
 
+namespace {
+
+// One part of an entry: a Windows-1252 code, or U+ and hexadecimal digits.
+char32_t ParsePart(const std::string& part) {
+    std::size_t i = part.find_first_not_of(' ');
+    if (i != std::string::npos && i + 1 < part.size() && (part[i] == 'U' || part[i] == 'u') &&
+        part[i + 1] == '+') {
+        const std::string_view hex = std::string_view(part).substr(i + 2);
+        char32_t c = 0;
+        bool ok = !hex.empty() && hex.size() <= 6;
+        for (char h : hex) {
+            const int d = h >= '0' && h <= '9'   ? h - '0'
+                          : h >= 'A' && h <= 'F' ? h - 'A' + 10
+                          : h >= 'a' && h <= 'f' ? h - 'a' + 10
+                                                 : -1;
+            ok = ok && d >= 0;
+            c = c * 16 + static_cast<char32_t>(d < 0 ? 0 : d);
+        }
+        if (!ok || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+            throw EConvertError(
+                Format("'%s' is not a valid character: U+ takes one to six hexadecimal digits "
+                       "naming a character up to U+10FFFF, not a surrogate",
+                       {part}));
+        return c;
+    }
+    return Cp1252ToUnicode(static_cast<unsigned char>(ParseInteger(part) & 0xFF));
+}
+
+}  // namespace
+
 CharTable ParseCharTable(std::string_view bytes) {
     CharTable table;
     for (std::string_view line : SplitLines(bytes)) {
-        std::int32_t to = ParseInteger(PartText(line, false));
-        std::int32_t from = ParseInteger(PartText(line, true));
-        table.push_back({static_cast<unsigned char>(from & 0xFF), static_cast<unsigned char>(to & 0xFF)});
+        const char32_t to = ParsePart(PartText(line, false));
+        const char32_t from = ParsePart(PartText(line, true));
+        table.push_back({from, to});
     }
     return table;
+}
+
+std::string CharTableCode(char32_t c) {
+    const int code = UnicodeToCp1252(c);
+    if (code >= 0) return std::to_string(code);
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(c));
+    return hex;
 }
 
 std::optional<CharTable> ReadCharTable(const std::string& dataDir) {
@@ -118,10 +193,10 @@ void ApplyCharTable(Lines& lines, const CharTable& table, std::size_t limit) {
     if (!linesChange) {
         // No entry makes or takes a line end: the lines keep their number,
         // and the whole text is mapped character by character.
-        const ByteMap map = Compose(begin, end);
-        if (IsIdentity(map)) return;
+        CharMap map(begin, end);
+        if (map.IsIdentity()) return;
         // A character may take more bytes than the one it replaces.
-        std::string text = MapCharacters(lines.Text(), map);
+        std::string text = map.Apply(lines.Text());
         if (text.size() > limit) throw EOutOfCapacity();
         lines = SplitLines(text);
         return;
@@ -134,7 +209,7 @@ void ApplyCharTable(Lines& lines, const CharTable& table, std::size_t limit) {
     for (const CharConversion* c = begin; c != end;) {
         if (TouchesLineEnds(*c)) {
             // The one-entry map replaces like a one-character replace-all.
-            text = MapCharacters(text, Compose(c, c + 1));
+            text = CharMap(c, c + 1).Apply(text);
             if (RelinedSize(text) > limit) throw EOutOfCapacity();
             text = Relined(text);
             ++c;
@@ -142,7 +217,7 @@ void ApplyCharTable(Lines& lines, const CharTable& table, std::size_t limit) {
         }
         const CharConversion* runEnd = c;
         while (runEnd != end && !TouchesLineEnds(*runEnd)) ++runEnd;
-        text = MapCharacters(text, Compose(c, runEnd));
+        text = CharMap(c, runEnd).Apply(text);
         if (text.size() > limit) throw EOutOfCapacity();
         c = runEnd;
     }
@@ -209,22 +284,22 @@ void SingleToDoubleQuotes(Lines& lines, const CommandContext&, const ProgressFn&
     }
 }
 
-bool AddConversion(const std::string& dataDir, unsigned char from, unsigned char to) {
+bool AddConversion(const std::string& dataDir, char32_t from, char32_t to) {
     const std::string path = JoinPath(dataDir, kCharTableName);
     std::string bytes = FileExists(path) ? ReadFileBytes(path) : std::string();
-    const std::string code = std::to_string(from);
+    const std::string code = CharTableCode(from);
     for (std::string_view line : SplitLines(bytes)) {
         std::size_t eq = line.find('=');
         if (eq != std::string_view::npos && line.substr(0, eq) == code) return false;
     }
     if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r') bytes += "\r\n";
-    bytes += code + "=" + std::to_string(to) + "\r\n";
+    bytes += code + "=" + CharTableCode(to) + "\r\n";
     WriteFileAtomic(path, bytes);
     return true;
 }
 
-std::string ConversionExistsMessage(unsigned char from) {
-    return "A conversion for Character " + std::to_string(from) +
+std::string ConversionExistsMessage(char32_t from) {
+    return "A conversion for Character " + CharTableCode(from) +
            " already exists.\r\nPlease edit CHAR.EXT manually.";
 }
 

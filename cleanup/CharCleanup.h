@@ -14,13 +14,17 @@
 
 namespace varnel {
 
-// One entry of chars.ext: every character whose Windows-1252 code equals
-// `from` with letter case folded through UpperAnsi becomes the character of
-// code `to`; a `to` of 0 removes it (the text never holds a NUL, and a NUL
-// would cut it short). Characters Windows-1252 lacks are left alone.
+// One entry of chars.ext, as characters: every character equal to `from`
+// with letter case ignored becomes `to`; a `to` of U+0000 removes it (the
+// text never holds a NUL, and a NUL would cut it short). Case is ignored as
+// it always was for the characters of Windows-1252 (their codes folded
+// through UpperAnsi); a character outside Windows-1252 matches only an
+// entry for a character outside it, with both taken to upper case as Find
+// does (UpperCharacter, when the upper case has as many UTF-8 bytes), so an
+// entry for U+03C9 converts both Ω and ω.
 struct CharConversion {
-    unsigned char from;
-    unsigned char to;
+    char32_t from;
+    char32_t to;
     bool operator==(const CharConversion&) const = default;
 };
 using CharTable = std::vector<CharConversion>;
@@ -31,10 +35,19 @@ inline constexpr const char* kCharTableName = "chars.ext";
 // Parses the table's bytes: lines under SplitLines, each "from=to" with the
 // from part before the first "=" and the to part after it (a line without
 // "=" has an empty from part and the line less its first character as to
-// part). Both parts go through ParseInteger, the to part first; a code
-// stands for its low eight bits. Throws EConvertError("'%s' is not a valid
-// integer value") naming the first part that fails.
+// part). The to part is read first. A part is either a Windows-1252 code
+// through ParseInteger (standing for its low eight bits, as chars.ext has
+// always been written) or "U+" and one to six hexadecimal digits naming any
+// character (leading spaces allowed before either; "u+" too). Throws
+// EConvertError naming the first part that fails: "'%s' is not a valid
+// integer value" for a code, "'%s' is not a valid character: U+ takes one
+// to six hexadecimal digits naming a character up to U+10FFFF, not a
+// surrogate" for a U+ part.
 CharTable ParseCharTable(std::string_view bytes);
+
+// How chars.ext names `c`: its decimal Windows-1252 code when the code page
+// has one, else "U+" and four to six upper-case hexadecimal digits.
+std::string CharTableCode(char32_t c);
 
 // The table of `dataDir`, or nullopt when the folder has no chars.ext.
 // Throws EFOpenError when the file exists but cannot be read, and
@@ -76,17 +89,19 @@ void SingleToDoubleQuotes(Lines& lines, const CommandContext& ctx, const Progres
 
 // ---- Add Conversion ----
 
-// Appends the entry "from=to" (decimal codes) to chars.ext in `dataDir`,
-// creating the file when there is none, unless a line's text before its
-// first "=" is already the decimal code of `from` as written here (leading
-// zeros or spaces make another text). The file's bytes stay as they were,
+// Appends the entry "from=to" (each as CharTableCode writes it) to chars.ext
+// in `dataDir`, creating the file when there is none, unless a line's text
+// before its first "=" is already the code of `from` as written here
+// (leading zeros, spaces or lower-case hexadecimal digits make another
+// text). The file's bytes stay as they were,
 // with CR LF put after a last line that has no line end; the write is
 // atomic. Returns false, changing nothing, when the entry exists. Throws
 // EFOpenError when the file cannot be read and EWriteError when it cannot
 // be written; the file is then unchanged.
-bool AddConversion(const std::string& dataDir, unsigned char from, unsigned char to);
+// REQUIRES: from and to are Unicode scalar values.
+bool AddConversion(const std::string& dataDir, char32_t from, char32_t to);
 
 // The text of the "Error!" message for an existing entry.
-std::string ConversionExistsMessage(unsigned char from);
+std::string ConversionExistsMessage(char32_t from);
 
 }  // namespace varnel

@@ -26,7 +26,8 @@ TConvForm::TConvForm(QWidget* owner) : QDialog(owner) {
     Label2->setGeometry(144, 26, 12, 13);
     CharTo = new QLineEdit(this);
     CharTo->setObjectName("CharTo");
-    CharTo->setToolTip("The character to convert to, or its code (0 to 255) as the first field shows");
+    CharTo->setToolTip(
+        "The character to convert to, its Windows-1252 code (0 to 255) or U+ and its hexadecimal number");
     CharTo->setGeometry(160, 24, 33, 21);
     Button1 = new QPushButton("Ok", this);
     Button1->setObjectName("Button1");

@@ -164,20 +164,15 @@ void TMainForm::Action29Execute() {
                     "conversion for the first selected character.");
         return;
     }
-    // chars.ext holds Windows-1252 codes: the selection's first character's.
+    // chars.ext names the selection's first character by its Windows-1252
+    // code, or as U+XXXX when the code page has none.
     int len = 1;
-    const char32_t selectedChar = DecodeUtf8At(selected, 0, len);
-    const int code = selectedChar == kInvalidUtf8 ? -1 : UnicodeToCp1252(selectedChar);
-    if (code < 0) {
-        ShowMessage("Add Conversion",
-                    QString("The character %1 has no code in the Windows-1252 code page, so no "
-                            "conversion was added.")
-                        .arg(DocToQString(selected.substr(0, static_cast<std::size_t>(len)))));
-        return;
-    }
-    const auto from = static_cast<unsigned char>(code);
+    const char32_t from = DecodeUtf8At(selected, 0, len);
+    if (from == kInvalidUtf8) return;  // the editor holds only valid UTF-8
     TConvForm form(this);
-    form.CharFrom->setText(QString::number(from));
+    form.CharFrom->setText(QString::fromStdString(CharTableCode(from)));
+    form.CharFrom->setToolTip(DocToQString(selected.substr(0, static_cast<std::size_t>(len))));
+    form.CharFrom->setCursorPosition(0);
     if (!RunConvForm(form)) return;
 
     const QString typed = form.CharTo->text();
@@ -185,34 +180,37 @@ void TMainForm::Action29Execute() {
         ShowMessage("Add Conversion", "No character was typed to convert to, so no conversion was added.");
         return;
     }
-    // A code, as the "from" field shows one: digits only, 0 to 255.
+    // A code as chars.ext writes one: digits (a Windows-1252 code, 0 to
+    // 255) or U+ and hexadecimal digits; anything else is the character.
     static const QRegularExpression digits("^[0-9]+$");
+    static const QRegularExpression unicode("^[Uu]\\+([0-9A-Fa-f]{1,6})$");
+    char32_t to = 0;
     if (digits.match(typed).hasMatch()) {
         bool ok = false;
         const int code = typed.toInt(&ok);
         if (!ok || code > 255) {
             ShowMessage("Add Conversion",
-                        QString("%1 is no character code: a code is a number from 0 to 255 (as the "
-                                "first field shows), or type the character itself.")
+                        QString("%1 is no character code: a code is a number from 0 to 255 (a "
+                                "Windows-1252 code) or U+ and hexadecimal digits, or type the character "
+                                "itself.")
                             .arg(typed));
             return;
         }
-        if (!AddConversion(dataDir_, from, static_cast<unsigned char>(code)))
-            ShowMessage("Error!", BoxText(ConversionExistsMessage(from)));
-        return;
+        to = Cp1252ToUnicode(static_cast<unsigned char>(code));
+    } else if (const QRegularExpressionMatch m = unicode.match(typed); m.hasMatch()) {
+        const uint value = m.captured(1).toUInt(nullptr, 16);
+        if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+            ShowMessage("Add Conversion",
+                        QString("%1 is no character: U+ names a character from U+0000 to U+10FFFF, "
+                                "surrogates excepted.")
+                            .arg(typed));
+            return;
+        }
+        to = static_cast<char32_t>(value);
+    } else {
+        to = typed.toUcs4().front();  // the first character typed
     }
-    // The first character typed; one the code page lacks has no code.
-    const QString first = typed.left(typed.at(0).isHighSurrogate() ? 2 : 1);
-    const std::string to = EncodeAnsi(first);
-    if (to == "?" && first != "?") {
-        ShowMessage("Add Conversion",
-                    QString("The character %1 has no code in the Windows-1252 code page, so no "
-                            "conversion was added.")
-                        .arg(first));
-        return;
-    }
-    if (!AddConversion(dataDir_, from, static_cast<unsigned char>(to[0])))
-        ShowMessage("Error!", BoxText(ConversionExistsMessage(from)));
+    if (!AddConversion(dataDir_, from, to)) ShowMessage("Error!", BoxText(ConversionExistsMessage(from)));
 }
 
 }  // namespace varnel

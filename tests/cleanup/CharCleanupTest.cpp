@@ -11,6 +11,7 @@
 #include "cleanup/CharCleanup.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"
+#include "core/Unicode.h"
 
 namespace varnel {
 namespace {
@@ -54,6 +55,34 @@ TEST(ConvExtendedAscii, Table) {
         {"an entry after a line-end entry sees the new lines", "124=13\r\n13=45", "a|b\r\nc\r\n",
          "a-\r\nb-\r\nc-\r\n"},
     };
+    // Entries naming characters as U+XXXX, on UTF-8 text.
+    struct Utf8Case {
+        const char* name;
+        const char* table;
+        const char* text;
+        const char* result;
+    } utf8Cases[] = {
+        {"U+ on both sides, Ω and ω alike", "U+03A9=U+2126", "\u03A9\u03C9x\r\n", "\u2126\u2126x\r\n"},
+        {"a code entry to a character outside Windows-1252", "233=U+0101", "caf\u00E9 \u00C9\r\n",
+         "caf\u0101 \u0101\r\n"},
+        {"U+ for a Windows-1252 character is its code", "U+00e9=101", "\u00E9\u00C9\r\n", "ee\r\n"},
+        {"a later entry converts an earlier entry's character", "97=U+03B1\r\nU+0391=U+1F600", "a\u03B1\r\n",
+         "\U0001F600\U0001F600\r\n"},
+        {"U+0000 removes, characters beyond the BMP too", "U+1F600=U+0000\r\nu+2260=61",
+         "a\U0001F600\u2260b\r\n", "a=b\r\n"},
+        {"a character outside Windows-1252 leaves code entries alone", "83=88\r\n73=88", "\u017F\u0131sS\r\n",
+         "\u017F\u0131XX\r\n"},
+        {"an entry to U+000A splits the line", "U+2028=U+000A", "a\u2028b\r\n", "a\r\nb\r\n"},
+    };
+    for (const auto& c : utf8Cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        WriteTable(dir, c.table);
+        test::CommandBench bench;
+        bench.dataDir = dir.path();
+        bench.editor.SetText(c.text);
+        EXPECT_EQ(Escaped(bench.Run("Conv Extended Ascii")), Escaped(c.result));
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::TempDir dir;
@@ -83,6 +112,20 @@ TEST(ConvExtendedAscii, BadEntryStopsWithItsTextAndLeavesTheDocument) {
         {"an empty line, after a good entry that is dropped", "65=66\r\n\r\n66=67",
          "'' is not a valid integer value"},
         {"a value beyond 32 bits", "4294967296=1", "'4294967296' is not a valid integer value"},
+        {"U+ without digits", "65=U+",
+         "'U+' is not a valid character: U+ takes one to six hexadecimal digits "
+         "naming a character up to U+10FFFF, not a surrogate"},
+        {"U+ beyond U+10FFFF", "U+110000=65",
+         "'U+110000' is not a valid character: U+ takes one to six "
+         "hexadecimal digits naming a character up to U+10FFFF, not a "
+         "surrogate"},
+        {"a surrogate", "U+D800=65",
+         "'U+D800' is not a valid character: U+ takes one to six hexadecimal "
+         "digits naming a character up to U+10FFFF, not a surrogate"},
+        {"not hexadecimal", "U+00G1=65",
+         "'U+00G1' is not a valid character: U+ takes one to six "
+         "hexadecimal digits naming a character up to U+10FFFF, not a "
+         "surrogate"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,19 +163,22 @@ TEST(ConvExtendedAscii, UnreadableTableIsReportedAndTheTextStays) {
 Lines ReferenceConvert(const Lines& lines, const CharTable& table) {
     std::string text = JoinLines(lines);
     for (const auto& c : table) {
-        std::string from = test::Ansi(std::string(1, static_cast<char>(c.from)));
-        std::string to = c.to == 0 ? std::string() : test::Ansi(std::string(1, static_cast<char>(c.to)));
+        std::string from, to;
+        AppendUtf8(from, c.from);
+        if (c.to != 0) AppendUtf8(to, c.to);
         text = JoinLines(SplitLines(ReplaceAll(text, from, to, Match::IgnoreCase)));
     }
     return SplitLines(text);
 }
 
 TEST(ConvExtendedAscii, ComposedMapEqualsEntryByEntryOnRandomTables) {
-    // Codes chosen to collide: both letter cases, CR, LF, removal, and the
-    // Windows-1252 pairs 233/201 and 255/159.
-    const unsigned char codes[] = {0, 10, 13, 32, 'a', 'A', 'b', 's', 39, 34, 233, 201, 0x93, 255, 0x9F};
-    const unsigned char textBytes[] = {'a', 'A',  'b', ' ',  '\r', '\n', 233,
-                                       201, 0x93, 255, 0x9F, 39,   34,   's'};
+    // Characters chosen to collide: both letter cases, CR, LF, removal, the
+    // Windows-1252 pairs é/É and ÿ/Ÿ, and outside Windows-1252 Ω/ω, ā/Ā and
+    // the long s (which matches only itself).
+    const char32_t codes[] = {0,    10,   13,     32,   'a',   'A',   'b',   's',   39,    34,
+                              0xE9, 0xC9, 0x201C, 0xFF, 0x178, 0x3A9, 0x3C9, 0x101, 0x100, 0x17F};
+    const char32_t textChars[] = {'a',  'A',   'b', ' ', '\r', '\n',  0xE9,  0xC9,  0x201C,
+                                  0xFF, 0x178, 39,  34,  's',  0x3A9, 0x3C9, 0x101, 0x17F};
     std::mt19937 rng(20261216);
     auto pick = [&rng](const auto& from) { return from[rng() % std::size(from)]; };
     int withLineEnds = 0;
@@ -144,9 +190,9 @@ TEST(ConvExtendedAscii, ComposedMapEqualsEntryByEntryOnRandomTables) {
             lineEnds = lineEnds || c.from == 10 || c.from == 13 || c.to == 10 || c.to == 13;
         }
         withLineEnds += lineEnds;
-        std::string text(rng() % 40, ' ');
-        for (char& ch : text) ch = static_cast<char>(pick(textBytes));
-        const Lines lines = SplitLines(test::Ansi(text));
+        std::string text;
+        for (std::size_t n = rng() % 40; n > 0; --n) AppendUtf8(text, pick(textChars));
+        const Lines lines = SplitLines(text);
         Lines got = lines;
         ApplyCharTable(got, table);
         Lines want = ReferenceConvert(lines, table);
@@ -161,7 +207,9 @@ TEST(ConvExtendedAscii, ComposedMapEqualsEntryByEntryOnRandomTables) {
 }
 
 TEST(CharTable, ParsesEntriesInOrder) {
-    EXPECT_EQ(ParseCharTable("150=45\r\n147=34\n148=$22"), (CharTable{{150, 45}, {147, 34}, {148, 34}}));
+    // Codes are Windows-1252's; U+ names the character itself.
+    EXPECT_EQ(ParseCharTable("150=45\r\n147=34\n148=$22\r\nU+03A9= u+2126\r\n 233=U+10FFFF"),
+              (CharTable{{0x2013, 45}, {0x201C, 34}, {0x201D, 34}, {0x3A9, 0x2126}, {0xE9, 0x10FFFF}}));
     EXPECT_THROW(ParseCharTable("65=66=67"), EConvertError);  // a second = belongs to the to part
 }
 
@@ -266,7 +314,7 @@ TEST(AddConversion, AppendsOrRefuses) {
     struct Case {
         const char* name;
         const char* before;  // nullptr: no file
-        unsigned char from, to;
+        char32_t from, to;
         bool added;
         std::string after;
     } cases[] = {
@@ -279,6 +327,10 @@ TEST(AddConversion, AppendsOrRefuses) {
          "065=1\r\n 65=2\r\n65=66\r\n"},
         {"an existing entry refuses", "1=2\r\n65=1\r\n", 65, 66, false, "1=2\r\n65=1\r\n"},
         {"the from part ends at the first =", "65==1\r\n", 65, 66, false, "65==1\r\n"},
+        {"Windows-1252 characters by code", nullptr, 0x201C, 0xE9, true, "147=233\r\n"},
+        {"other characters as U+", nullptr, 0x3A9, 0x1F600, true, "U+03A9=U+1F600\r\n"},
+        {"a U+ entry to a code", "U+03A9=87\r\n", 0x101, 97, true, "U+03A9=87\r\nU+0101=97\r\n"},
+        {"an existing U+ entry refuses", "U+03A9=87\r\n", 0x3A9, 79, false, "U+03A9=87\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,6 +341,8 @@ TEST(AddConversion, AppendsOrRefuses) {
     }
     EXPECT_EQ(ConversionExistsMessage(65),
               "A conversion for Character 65 already exists.\r\nPlease edit CHAR.EXT manually.");
+    EXPECT_EQ(ConversionExistsMessage(0x3A9),
+              "A conversion for Character U+03A9 already exists.\r\nPlease edit CHAR.EXT manually.");
 }
 
 TEST(AddConversion, FailuresLeaveTheTableWhole) {

@@ -196,6 +196,22 @@ private slots:
         QVERIFY(r.errors.isEmpty());
         r.form.TextBox->undo();
         QCOMPARE(Shown(r.Text()), Shown("xyz\r\n"));
+
+        // A character outside Windows-1252 is named U+XXXX, on either side.
+        r.SetText("\xCE\xA9 z\r\n");  // "Ω z"
+        r.form.editor().Select(0, 1);
+        answer = "U+2126";
+        r.form.Action("Action29")->trigger();
+        QCOMPARE(shownCode, QString("U+03A9"));
+        r.form.editor().Select(2, 1);
+        answer = QString::fromUtf8("\xC4\x81");  // ā typed
+        r.form.Action("Action29")->trigger();
+        QCOMPARE(Shown(ReadFileBytes(table)), Shown("120=97\r\n121=98\r\nU+03A9=U+2126\r\n122=U+0101\r\n"));
+        r.form.editor().Select(0, 0);
+        r.form.Action("Action16")->trigger();
+        QCOMPARE(Shown(r.Text()), Shown("\xE2\x84\xA6 \xC4\x81\r\n"));  // "Ω ā"
+        QCOMPARE(r.messages.size(), 3);
+        QVERIFY(r.errors.isEmpty());
     }
 
     // The Replace dialog with "Regular expression" on, as a user cleans a
