@@ -9,17 +9,64 @@
 #include "core/Errors.h"
 #include "core/FileIO.h"
 #include "core/TextRules.h"
+#include "core/Unicode.h"
 #include "spell/SpellSuggester.h"
 
 namespace varnel {
 
 namespace {
 
-inline bool IsLetter(unsigned char c) {
+inline bool IsAsciiLetter(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 inline char FoldAscii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The length in bytes of the letter at text[i], or 0 when none starts there.
+inline std::size_t LetterAt(std::string_view text, std::size_t i) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b < 0x80) return IsAsciiLetter(b) ? 1 : 0;
+    int len = 1;
+    const char32_t c = DecodeUtf8At(text, i, len);
+    return c != kInvalidUtf8 && IsLetterCharacter(c) ? static_cast<std::size_t>(len) : 0;
+}
+
+// The length of the apostrophe at text[i] (' or U+2019), or 0.
+inline std::size_t ApostropheAt(std::string_view text, std::size_t i) {
+    if (text[i] == '\'') return 1;
+    return text.substr(i, 3) == "\xE2\x80\x99" ? 3 : 0;
+}
+
+// The end of the word that starts with a letter at `start`: letters, and an
+// apostrophe with a letter on both sides.
+std::size_t WordEndFrom(std::string_view text, std::size_t start) {
+    const std::size_t n = text.size();
+    std::size_t i = start;
+    for (;;) {
+        while (i < n) {
+            const std::size_t len = LetterAt(text, i);
+            if (len == 0) break;
+            i += len;
+        }
+        if (i >= n) return i;
+        const std::size_t apostrophe = ApostropheAt(text, i);
+        if (apostrophe == 0 || i + apostrophe >= n || LetterAt(text, i + apostrophe) == 0) return i;
+        i += apostrophe;
+    }
+}
+
+// A word or a word list as looked up: lower case, the typographic
+// apostrophe as the plain one.
+std::string FoldWord(std::string_view word) {
+    std::string folded;
+    if (IsAscii(word)) {
+        folded.assign(word);
+        for (char& c : folded) c = FoldAscii(c);
+        return folded;
+    }
+    folded = LowerCaseText(word);
+    return ReplaceAll(folded, "\xE2\x80\x99", "'", Match::Exact);
 }
 
 constexpr std::size_t kLookAhead = 75;
@@ -30,8 +77,7 @@ constexpr std::size_t kLookAhead = 75;
 
 void WordSet::Build(std::string_view list) {
     words_.clear();
-    auto folded = std::make_shared<std::string>(list);
-    for (char& c : *folded) c = FoldAscii(c);
+    auto folded = std::make_shared<std::string>(FoldWord(list));
     storage_ = folded;
     // Entries end at CR LF, a lone CR or a lone LF; empty lines are no entry.
     std::size_t lines = static_cast<std::size_t>(std::count(folded->begin(), folded->end(), '\n'));
@@ -87,34 +133,34 @@ void TkivSpeller::RebuildUser() {
 }
 
 bool TkivSpeller::IsKnown(std::string_view word) const {
-    // Words are short; longer runs of letters are no entry of a word list
-    // worth a copy on the heap, but are still looked up whole.
+    // Words are short; ASCII ones fold on the stack. Longer runs of letters
+    // are no entry of a word list worth a copy on the heap, but are still
+    // looked up whole.
     char small[64];
     std::string large;
     std::string_view folded;
-    if (word.size() <= sizeof small) {
+    if (word.size() <= sizeof small && IsAscii(word)) {
         for (std::size_t i = 0; i < word.size(); ++i) small[i] = FoldAscii(word[i]);
         folded = std::string_view(small, word.size());
     } else {
-        large.assign(word);
-        for (char& c : large) c = FoldAscii(c);
+        large = FoldWord(word);
         folded = large;
     }
     return mainWords_.Contains(folded) || userWords_.Contains(folded);
 }
 
 std::string_view TkivSpeller::GetNextWord() {
-    const std::size_t n = CheckText.size();
+    const std::string_view text = CheckText;
+    const std::size_t n = text.size();
     std::size_t i = WordEnd;
-    while (i < n && !IsLetter(static_cast<unsigned char>(CheckText[i]))) ++i;
+    while (i < n && LetterAt(text, i) == 0) ++i;
     if (i >= n) {
         WordStart = WordEnd = n;
         return {};
     }
     WordStart = i;
-    while (i < n && IsLetter(static_cast<unsigned char>(CheckText[i]))) ++i;
-    WordEnd = i;
-    return std::string_view(CheckText).substr(WordStart, WordEnd - WordStart);
+    WordEnd = WordEndFrom(text, i);
+    return text.substr(WordStart, WordEnd - WordStart);
 }
 
 std::string TkivSpeller::LookAhead() const {
@@ -177,7 +223,7 @@ void TkivSpeller::ChangeWord() {
 void TkivSpeller::AddWord() {
     std::string a = Dialog->EditText();
     if (a.empty()) return;
-    for (char& c : a) c = FoldAscii(c);
+    a = FoldWord(a);
     UserDictionary += a;
     UserDictionary += "\r\n";
     UserModified = true;
@@ -204,21 +250,28 @@ std::vector<std::string> TkivSpeller::Suggest(const std::string& word, std::size
 std::vector<TkivSpeller::Unlisted> TkivSpeller::UnlistedWords(std::string_view text) const {
     std::vector<Unlisted> out;
     const std::size_t n = text.size();
-    std::size_t line = 1, lineStart = 0, i = 0;
+    std::size_t line = 1, i = 0;
+    std::size_t counted = 0, column = 0;  // characters of the line before `counted`
     while (i < n) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (IsLetter(c)) {
+        if (LetterAt(text, i) != 0) {
             const std::size_t start = i;
-            while (i < n && IsLetter(static_cast<unsigned char>(text[i]))) ++i;
+            i = WordEndFrom(text, i);
             std::string_view word = text.substr(start, i - start);
-            if (!IsKnown(word)) out.push_back({line, start - lineStart + 1, std::string(word)});
+            if (!IsKnown(word)) {
+                // Columns count characters; counted once per line, left to right.
+                column += CountCharacters(text.substr(counted, start - counted));
+                counted = start;
+                out.push_back({line, column + 1, std::string(word)});
+            }
             continue;
         }
         ++i;
         if (c == '\r' && i < n && text[i] == '\n') ++i;
         if (c == '\r' || c == '\n') {
             ++line;
-            lineStart = i;
+            counted = i;
+            column = 0;
         }
     }
     return out;

@@ -6,9 +6,12 @@
 // (english.dic) and the user's own list (user.dic), and the walk from one
 // unlisted word to the next that the "Spelling checker" dialog drives.
 //
-// A word is a longest run of ASCII letters; every other byte (digits,
-// apostrophes, hyphens, bytes above 127) separates words. A word is known
-// when, with A to Z folded to a to z, it equals a whole entry of either list.
+// A word is a longest run of letters (any letter of Unicode, IsLetterCharacter:
+// "Café" and "naïve" are one word each) in which an apostrophe (' or U+2019)
+// with a letter on either side also belongs ("don't", "o'clock"); every
+// other character (digits, hyphens, an apostrophe at a word's edge)
+// separates words. A word is known when, in lower case and with U+2019 as
+// ', it equals a whole entry of either list (the lists folded the same way).
 // Word list files hold one word per line; lines may end with CR LF, CR or LF,
 // and the first and last entries count whether or not the file begins or ends
 // with a line break.
@@ -87,7 +90,7 @@ public:
     std::array<std::int32_t, 26> MainIndex{};
     std::array<std::int32_t, 26> UserIndex{};
     SpellerView* Dialog = nullptr;  // the dialog while a check shows it
-    // The current word: CheckText[WordStart, WordEnd). Positions from 0.
+    // The current word: CheckText[WordStart, WordEnd). Byte positions from 0.
     std::size_t WordStart = 0;
     std::size_t WordEnd = 0;
     // Bytes the changes so far added to CheckText (negative when they took
@@ -117,7 +120,7 @@ public:
     void ChangeWord();
     void AddWord();
 
-    // True when `word` (A to Z folded here) is an entry of either list.
+    // True when `word` (folded here) is an entry of either list.
     bool IsKnown(std::string_view word) const;
 
     // Up to `limit` corrections for `word`, in Windows-1252; empty when no
@@ -126,7 +129,8 @@ public:
     void SetSuggester(std::shared_ptr<SpellSuggester> suggester) { suggester_ = std::move(suggester); }
 
     // An unlisted word of a whole text, with its line and column counted
-    // from 1 (CR LF, a lone CR and a lone LF each end a line).
+    // from 1 (CR LF, a lone CR and a lone LF each end a line; the column in
+    // characters).
     struct Unlisted {
         std::size_t line, column;
         std::string word;
@@ -138,7 +142,7 @@ public:
     std::string LookAhead() const;
 
     // ---- inner operations ----
-    // The run of letters from WordEnd on: WordStart and WordEnd move to it.
+    // The next word from WordEnd on: WordStart and WordEnd move to it.
     // Empty when no letter is left.
     std::string_view GetNextWord();
     // Steps to the next unlisted word and shows it, or closes the dialog with

@@ -34,18 +34,19 @@ TEST(SpellBatch, Report) {
         int status;
         std::string out, errHas;
     } rows[] = {
-        {"one line per unlisted word, LINE:COLUMN: WORD as written, in text order",
-         "cat\r\ndon\r\nmat\r\non\r\nsat\r\n",
+        {"one line per unlisted word, LINE:COLUMN: WORD as written, in text order; an inner apostrophe "
+         "belongs to the word",
+         "cat\r\ndon\r\nmat\r\non\r\nsat\r\nt\r\n",
          "",
          kBook,
          "",
          {},
          0,
-         "1:1: Teh\n3:6: teh\n3:19: t\n4:1: wrod\n",
+         "1:1: Teh\n3:6: teh\n3:15: don't\n4:1: wrod\n",
          ""},
         {"the user list counts",
          "cat\r\ndon\r\nmat\r\non\r\nsat\r\n",
-         "teh\r\nt\r\n",
+         "teh\r\ndon't\r\n",
          kBook,
          "",
          {},

@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"
+#include "core/Unicode.h"
 #include "spell/kivSpeller.h"
 
 namespace varnel {
@@ -47,6 +48,10 @@ TEST(kivSpeller, Lookups) {
         {"an entry of the user list is known", "bat\r\n", "zebu\r\n", "Zebu", true},
         {"the user list's capitals fold too", "bat\r\n", "Zebu\r\n", "zebu", true},
         {"an empty line is no entry", "bat\r\n\r\ncat\r\n", "", "", false},
+        {"an accented entry is known in capitals", "caf\u00E9\r\n", "", "CAF\u00C9", true},
+        {"capitals beyond Latin-1 fold too", "\u03C9mega\r\n", "", "\u03A9MEGA", true},
+        {"U+2019 looks up as the plain apostrophe", "don't\r\n", "", "Don\u2019t", true},
+        {"an accented letter is not its plain one", "cafe\r\n", "", "caf\u00E9", false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -72,17 +77,35 @@ TEST(kivSpeller, CopiedAndMovedCheckersStillLookUp) {
     EXPECT_FALSE(original.IsKnown("cat"));
 }
 
-TEST(kivSpeller, WordsAreRunsOfAsciiLettersWithLinesAndColumns) {
+TEST(kivSpeller, WordsAreRunsOfLettersWithInnerApostrophes) {
     TempDir dir;
-    TkivSpeller s = SpellerWith(dir, "don\r\ncaf\r\ns\r\nok\r\n");
-    // "don't" is "don" and "t"; a byte above 127 splits "caf\xE9s"; digits,
-    // hyphens and a lone CR or LF separate words; the word is reported as
-    // written.
-    const auto found = s.UnlistedWords("Don't caf\xE9s\r\nok-Xy9z\rok\nQ");
-    std::vector<std::string> got;
-    for (const auto& u : found)
-        got.push_back(std::to_string(u.line) + ":" + std::to_string(u.column) + " " + u.word);
-    EXPECT_EQ(got, (std::vector<std::string>{"1:5 t", "2:4 Xy", "2:7 z", "4:1 Q"}));
+    TkivSpeller s = SpellerWith(dir, "caf\u00E9\r\ndon't\r\nok\r\n");
+    struct Row {
+        const char* name;
+        const char* text;
+        std::vector<std::string> unlisted;  // "LINE:COLUMN WORD"
+    } rows[] = {
+        {"accented words are one word each; the list's accented word is known",
+         "Caf\u00E9 na\u00EFve",
+         {"1:6 na\u00EFve"}},
+        {"inner apostrophes belong to the word, the typographic one too",
+         "Don't don\u2019t o'clock",
+         {"1:13 o'clock"}},
+        {"an apostrophe at a word's edge separates", "'ok' boys' 'tis", {"1:6 boys", "1:13 tis"}},
+        {"Greek letters and sharp s are letters; columns count characters",
+         "\u03A9mega ok stra\u00DFe",
+         {"1:1 \u03A9mega", "1:10 stra\u00DFe"}},
+        {"digits, hyphens, dashes and a lone CR or LF separate words",
+         "ok-Xy9z\rok\u2014ok\nQ",
+         {"1:4 Xy", "1:7 z", "3:1 Q"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        std::vector<std::string> got;
+        for (const auto& u : s.UnlistedWords(r.text))
+            got.push_back(std::to_string(u.line) + ":" + std::to_string(u.column) + " " + u.word);
+        EXPECT_EQ(got, r.unlisted);
+    }
 }
 
 TEST(kivSpeller, IndexOfTheDataModel) {
@@ -304,7 +327,14 @@ TEST(kivSpeller, GeneratedMainList) {
         ASSERT_NE(end, std::string::npos);
         const std::string word = list.substr(at, end - at);
         ASSERT_FALSE(word.empty()) << "line " << lines + 1;
-        ASSERT_EQ(word.find_first_not_of("abcdefghijklmnopqrstuvwxyz"), std::string::npos) << Escaped(word);
+        // Lower-case letters (accented ones too) with inner apostrophes only.
+        ASSERT_EQ(LowerCaseText(word), word) << Escaped(word);
+        int len = 1;
+        for (std::size_t i = 0; i < word.size(); i += static_cast<std::size_t>(len)) {
+            const char32_t c = DecodeUtf8At(word, i, len);
+            const bool inner = i > 0 && i + 1 < word.size();
+            ASSERT_TRUE(IsLetterCharacter(c) || (c == '\'' && inner)) << Escaped(word);
+        }
         ASSERT_LT(previous, word) << "sorted without repeats";
         previous = word;
         at = end + 2;
@@ -312,7 +342,8 @@ TEST(kivSpeller, GeneratedMainList) {
     }
     TkivSpeller s;
     s.LoadMainDictionary(std::string(VARNEL_TEST_DATA_DIR) + "/english.dic");
-    for (const char* w : {"a", "the", "There", "nation", "zygote"}) EXPECT_TRUE(s.IsKnown(w)) << w;
+    for (const char* w : {"a", "the", "There", "nation", "zygote", "Caf\u00E9", "don't", "It\u2019s"})
+        EXPECT_TRUE(s.IsKnown(w)) << w;
     for (const char* w : {"ther", "ation", "atio", "teh"}) EXPECT_FALSE(s.IsKnown(w)) << w;
 }
 
