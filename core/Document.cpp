@@ -128,10 +128,10 @@ void Document::SetLineEnd(LineEnd lineEnd) {
 
 void Document::SetFileEncoding(const FileEncoding& form) {
     form_ = form;
-    // Windows-1252 with CR LF, the program's own form, shows nothing.
-    std::string panel = form.encoding == Encoding::Windows1252 ? "" : EncodingName(form.encoding);
-    if (form.lineEnd != LineEnd::CrLf) panel += (panel.empty() ? "" : " ") + std::string(LineEndName(form.lineEnd));
-    status_.SetPanel(3, panel);
+    // The form Save writes: "UTF-8 LF", "UTF-8 BOM CR LF", "Windows-1252 CR LF".
+    std::string panel = EncodingName(form.encoding);
+    if (form.encoding == Encoding::Utf8 && form.byteOrderMark) panel += " BOM";
+    status_.SetPanel(3, panel + " " + LineEndName(form.lineEnd));
     status_.SetEncodingMark(form);
 }
 

@@ -128,8 +128,8 @@ public:
 
     // DocType, panel 0 and the Document menu's mark.
     void SetDocType(DocType type);
-    // The encoding, panel 3 ("UTF-8", or empty for Windows-1252) and the
-    // Document menu's "UTF-8" mark. Not a change of the text: Modified stays.
+    // The encoding, panel 3 (encoding and line ends, "UTF-8 CR LF") and the
+    // Document menu's marks. Not a change of the text: Modified stays.
     void SetEncoding(Encoding encoding);
     // The whole file form (Open, the Document menu); panel 3 and the marks
     // follow. Modified stays.

@@ -107,6 +107,7 @@ TMainForm::TMainForm(std::string dataDir, QWidget* parent)
     BuildActions();
     BuildMenus();
     BindHandlers();
+    doc_->SetFileEncoding(doc_->fileEncoding());  // panel 3 names the form Save writes
     // An error here (above all a missing funcs.scp) skips the steps after
     // it; ReportStartupError shows it once the window is up.
     try {
@@ -201,7 +202,8 @@ void TMainForm::BuildWidgets() {
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(0, 0, 0, 0);
     barLayout->setSpacing(2);
-    const int widths[4] = {50, 100, 50, 50};
+    // Panel 3 names the file's encoding and line ends ("UTF-8 BOM CR LF").
+    const int widths[4] = {50, 100, 50, 120};
     for (int i = 0; i < 4; ++i) {
         panels_[i] = new QLabel;
         panels_[i]->setObjectName(QString("Panel%1").arg(i));
@@ -231,6 +233,8 @@ void TMainForm::BuildWidgets() {
 void TMainForm::BuildActions() {
     docTypeGroup_ = new QActionGroup(this);
     docTypeGroup_->setExclusive(true);
+    // Groups 2 and 3: the file's encoding and its line ends.
+    QActionGroup* fileFormGroups[2] = {new QActionGroup(this), new QActionGroup(this)};
     for (const CommandDef& c : CommandTable()) {
         auto* a = new QAction(QString::fromLatin1(c.caption), this);
         a->setObjectName(c.name);
@@ -245,6 +249,7 @@ void TMainForm::BuildActions() {
         a->setCheckable(c.checkable);
         a->setChecked(c.checkedAtStart);
         if (c.radioGroup == 1) docTypeGroup_->addAction(a);
+        if (c.radioGroup == 2 || c.radioGroup == 3) fileFormGroups[c.radioGroup - 2]->addAction(a);
         const std::string name = c.name;
         connect(a, &QAction::triggered, this, [this, name] {
             auto h = handlers_.find(name);
@@ -327,12 +332,23 @@ void TMainForm::BindHandlers() {
     handlers_["DocTypeText"] = [this] { SetDocType(DocType::TXT); };
     handlers_["DocTypeHTM"] = [this] { SetDocType(DocType::HTM); };
     handlers_["DocTypeRTF"] = [this] { SetDocType(DocType::RTF); };
-    handlers_["DocUTF8"] = [this] {
-        FileEncoding form = doc_->fileEncoding();
-        form.encoding = Action("DocUTF8")->isChecked() ? Encoding::Utf8 : Encoding::Windows1252;
-        form.byteOrderMark = false;
-        doc_->SetFileEncoding(form);
+    // Document > Encoding and Line Ends: what Save writes.
+    const std::pair<const char*, FileEncoding> encodings[] = {
+        {"DocUTF8", {Encoding::Utf8, false}},          {"DocUTF8BOM", {Encoding::Utf8, true}},
+        {"DocUTF16LE", {Encoding::Utf16LE, true}},     {"DocUTF16BE", {Encoding::Utf16BE, true}},
+        {"DocCp1252", {Encoding::Windows1252, false}},
     };
+    for (const auto& [name, chosen] : encodings)
+        handlers_[name] = [this, chosen] {
+            FileEncoding form = doc_->fileEncoding();
+            form.encoding = chosen.encoding;
+            form.byteOrderMark = chosen.byteOrderMark;
+            doc_->SetFileEncoding(form);
+        };
+    const std::pair<const char*, LineEnd> lineEnds[] = {
+        {"DocCrLf", LineEnd::CrLf}, {"DocLf", LineEnd::Lf}, {"DocCr", LineEnd::Cr}};
+    for (const auto& [name, lineEnd] : lineEnds)
+        handlers_[name] = [this, lineEnd] { doc_->SetLineEnd(lineEnd); };
     // The Check menu: each check's findings into the results panel.
     for (const CheckDef& c : CheckRegistry()) {
         const CheckDef* check = &c;

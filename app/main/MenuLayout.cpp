@@ -21,8 +21,14 @@ constexpr MenuItem kEdit[] = {
     {"EditReflowBook", "Reflow &Book"}, {"EditRemoveFurniture", "Remove Page Furni&ture"},
     {"EditJoinSplitWords", "Join Split &Words"},
 };
+constexpr MenuItem kEncoding[] = {
+    {"DocUTF8", "&UTF-8"},        {"DocUTF8BOM", "UTF-8 with &BOM"}, {"DocUTF16LE", "UTF-16 &LE"},
+    {"DocUTF16BE", "UTF-16 B&E"}, {"DocCp1252", "&Windows-1252"},
+};
+constexpr MenuItem kLineEnds[] = {{"DocCrLf", "CR &LF"}, {"DocLf", "L&F"}, {"DocCr", "&CR"}};
 constexpr MenuItem kDocument[] = {
-    {"DocTypeText", "&Text"}, {"DocTypeHTM", "&Html"}, {"DocTypeRTF", "&Rich Text"}, kSep, {"DocUTF8", "&UTF-8"},
+    {"DocTypeText", "&Text"}, {"DocTypeHTM", "&Html"}, {"DocTypeRTF", "&Rich Text"}, kSep,
+    {"", "&Encoding", kEncoding}, {"", "&Line Ends", kLineEnds},
 };
 constexpr MenuItem kParagraphs[] = {
     {"Action10", "&Join Lines"},

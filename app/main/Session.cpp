@@ -39,7 +39,15 @@ std::string DroppedFile(const QMimeData* data) {
 }  // namespace
 
 void TMainForm::SetEncodingMark(const FileEncoding& form) {
-    Action("DocUTF8")->setChecked(form.encoding == Encoding::Utf8);
+    const char* encoding = "DocCp1252";
+    if (form.encoding == Encoding::Utf8) encoding = form.byteOrderMark ? "DocUTF8BOM" : "DocUTF8";
+    if (form.encoding == Encoding::Utf16LE) encoding = "DocUTF16LE";
+    if (form.encoding == Encoding::Utf16BE) encoding = "DocUTF16BE";
+    Action(encoding)->setChecked(true);
+    Action(form.lineEnd == LineEnd::Lf   ? "DocLf"
+           : form.lineEnd == LineEnd::Cr ? "DocCr"
+                                         : "DocCrLf")
+        ->setChecked(true);
 }
 
 void TMainForm::RestoreSession() {

@@ -67,8 +67,9 @@ private slots:
         WriteFileAtomic(r.dir.File("book.txt"), kBook);
         r.Open(r.dir.File("book.txt"), 1);
         QCOMPARE(Shown(r.Text()), Shown(kBook.substr(3)));  // every character as it is
-        QCOMPARE(r.form.Panel(3)->text(), QString("UTF-8"));
-        QVERIFY(r.form.Action("DocUTF8")->isChecked());
+        QCOMPARE(r.form.Panel(3)->text(), QString("UTF-8 BOM CR LF"));
+        QVERIFY(r.form.Action("DocUTF8BOM")->isChecked());
+        QVERIFY(r.form.Action("DocCrLf")->isChecked());
         QCOMPARE(r.form.TextBox->toPlainText(), QString::fromUtf8(kBook.substr(3)).replace("\r\n", "\n"));
 
         r.SaveAs(r.dir.File("copy"), 1);
@@ -78,9 +79,10 @@ private slots:
         // The item changes the encoding, not the text; New keeps it. The
         // characters Windows-1252 lacks are written as references and the
         // status line counts them.
-        r.form.Action("DocUTF8")->trigger();
+        r.form.Action("DocCp1252")->trigger();
         QCOMPARE(r.form.document().encoding(), Encoding::Windows1252);
-        QCOMPARE(r.form.Panel(3)->text(), QString());
+        QVERIFY(!r.form.Action("DocUTF8BOM")->isChecked());
+        QCOMPARE(r.form.Panel(3)->text(), QString("Windows-1252 CR LF"));
         QVERIFY(!r.form.document().Modified);
         r.SaveAs(r.dir.File("ansi"), 1);
         QCOMPARE(Shown(ReadFileBytes(r.dir.File("ansi.txt"))),
@@ -91,7 +93,7 @@ private slots:
         r.form.Action("DocUTF8")->trigger();
         r.form.Action("Action5")->trigger();  // New
         QCOMPARE(r.form.document().encoding(), Encoding::Utf8);
-        QCOMPARE(r.form.Panel(3)->text(), QString("UTF-8"));
+        QCOMPARE(r.form.Panel(3)->text(), QString("UTF-8 CR LF"));
 
         // HTML is written as Windows-1252, a literal reference as text; a
         // Windows-1252 file sets the encoding back.
@@ -102,8 +104,49 @@ private slots:
         r.Open(r.dir.File("old.txt"), 1);
         QCOMPARE(r.form.document().encoding(), Encoding::Windows1252);
         QVERIFY(!r.form.Action("DocUTF8")->isChecked());
-        QCOMPARE(r.form.Panel(3)->text(), QString());
+        QVERIFY(r.form.Action("DocCp1252")->isChecked());
+        QCOMPARE(r.form.Panel(3)->text(), QString("Windows-1252 CR LF"));
         QCOMPARE(Shown(r.Text()), Shown("caf\xC3\xA9\r\n"));
+    }
+
+    // Document > Encoding and Line Ends: opening shows the file's form, an
+    // unedited save keeps it, and a choice there is what Save writes
+    // without being a change of the text.
+    void documentMenuChoosesWhatSaveWrites() {
+        Rig r;
+        const std::string lf = "\xCE\xA9 a\nb";  // UTF-8, LF, no final line end
+        WriteFileAtomic(r.dir.File("lf.txt"), lf);
+        r.Open(r.dir.File("lf.txt"), 1);
+        QVERIFY(r.form.Action("DocUTF8")->isChecked());
+        QVERIFY(r.form.Action("DocLf")->isChecked());
+        QCOMPARE(r.form.Panel(3)->text(), QString("UTF-8 LF"));
+        r.Save();
+        QCOMPARE(Shown(ReadFileBytes(r.dir.File("lf.txt"))), Shown(lf));
+
+        struct Choice {
+            const char* encoding;
+            const char* lineEnd;
+            const char* panel;
+            std::string bytes;
+        } choices[] = {
+            {"DocUTF16BE", "DocCrLf", "UTF-16 BE CR LF",
+             std::string("\xFE\xFF\x03\xA9\0 \0a\0\r\0\n\0b", 14)},
+            {"DocUTF16LE", "DocCr", "UTF-16 LE CR", std::string("\xFF\xFE\xA9\x03 \0a\0\r\0b\0", 12)},
+            {"DocUTF8BOM", "DocCr", "UTF-8 BOM CR", "\xEF\xBB\xBF\xCE\xA9 a\rb"},
+            {"DocCp1252", "DocLf", "Windows-1252 LF", "&#937; a\nb"},
+            {"DocUTF8", "DocLf", "UTF-8 LF", lf},
+        };
+        for (const Choice& c : choices) {
+            r.form.Action(c.encoding)->trigger();
+            r.form.Action(c.lineEnd)->trigger();
+            QCOMPARE(r.form.Panel(3)->text(), QString(c.panel));
+            QVERIFY(r.form.Action(c.encoding)->isChecked());
+            QVERIFY(!r.form.document().Modified);
+            r.unrepresentableAnswer = TMainForm::UnrepresentableAnswer::References;
+            r.Save();
+            QCOMPARE(Shown(ReadFileBytes(r.dir.File("lf.txt"))), Shown(c.bytes));
+        }
+        QVERIFY(r.errors.isEmpty());
     }
 
     // Save asks before a form with no code for some characters: Windows-1252
@@ -130,7 +173,7 @@ private slots:
         r.unrepresentableAnswer = A::Utf8;
         r.Save();
         QCOMPARE(Shown(ReadFileBytes(r.dir.File("old.txt"))), Shown("caf\xC3\xA9 \xCE\xA9\r\n"));
-        QCOMPARE(r.form.Panel(3)->text(), QString("UTF-8"));
+        QCOMPARE(r.form.Panel(3)->text(), QString("UTF-8 CR LF"));
         QVERIFY(!r.form.document().Modified);
         r.Save();  // UTF-8 holds it: no second question
         QCOMPARE(r.unrepresentableAsked.size(), 2);

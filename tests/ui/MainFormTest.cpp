@@ -50,8 +50,10 @@ private slots:
         QCOMPARE(form.Panel(0)->text(), QString());
         QCOMPARE(form.Panel(1)->text(), QString("Idle"));
         QCOMPARE(form.Panel(2)->text(), QString());
-        QCOMPARE(form.Panel(3)->text(), QString());
+        QCOMPARE(form.Panel(3)->text(), QString("Windows-1252 CR LF"));
         QVERIFY(!form.Action("DocUTF8")->isChecked());
+        QVERIFY(form.Action("DocCp1252")->isChecked());
+        QVERIFY(form.Action("DocCrLf")->isChecked());
         QCOMPARE(form.document().encoding(), Encoding::Windows1252);
         QVERIFY(form.Action("Action6")->isChecked());
         QVERIFY(form.Action("DocTypeText")->isChecked());
@@ -111,7 +113,11 @@ private slots:
         QCOMPARE(Items(menu(1)), QStringList({"&Undo", "&Redo", "-", "&Cut", "C&opy", "&Paste", "-", "&Find", "&Replace", "&Select All",
                                               "-", "Spell Check", "-", "Reflow &Book", "Remove Page Furni&ture",
                                               "Join Split &Words"}));
-        QCOMPARE(Items(menu(2)), QStringList({"&Text", "&Html", "&Rich Text", "-", "&UTF-8"}));
+        QCOMPARE(Items(menu(2)),
+                 QStringList({"&Text", "&Html", "&Rich Text", "-", "&Encoding >", "&Line Ends >"}));
+        QCOMPARE(Items(menu(2)->actions()[4]->menu()),
+                 QStringList({"&UTF-8", "UTF-8 with &BOM", "UTF-16 &LE", "UTF-16 B&E", "&Windows-1252"}));
+        QCOMPARE(Items(menu(2)->actions()[5]->menu()), QStringList({"CR &LF", "L&F", "&CR"}));
         QCOMPARE(Items(menu(3)),
                  QStringList({"&Join Lines", "J&oin Quotes", "-", "&Split Lines", "-", "&Remove Blank Lines",
                               "R&emove Extra Blank Lines", "-", "&Indent", "&UnIndent", "-",
