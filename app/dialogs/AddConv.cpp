@@ -51,4 +51,18 @@ TConvForm::TConvForm(QWidget* owner) : QDialog(owner) {
     }
 }
 
+void TConvForm::ShowCode(const QString& code) {
+    CharFrom->setText(code);
+    CharFrom->setCursorPosition(0);
+    // The text's width plus the frame and margins of a line edit.
+    const int wanted = CharFrom->fontMetrics().horizontalAdvance(code) + 12;
+    const int extra = wanted - CharFrom->width();
+    if (extra <= 0) return;
+    CharFrom->resize(CharFrom->width() + extra, CharFrom->height());
+    for (QWidget* w : {static_cast<QWidget*>(Label2), static_cast<QWidget*>(CharTo),
+                       static_cast<QWidget*>(Button1), static_cast<QWidget*>(Button2)})
+        w->move(w->x() + extra, w->y());
+    setFixedSize(width() + extra, height());
+}
+
 }  // namespace varnel

@@ -19,6 +19,10 @@ class TConvForm final : public QDialog {
 public:
     explicit TConvForm(QWidget* owner);
 
+    // CharFrom := `code`; a code wider than the box ("U+1F600") widens the
+    // box, and the dialog with it, so it shows whole.
+    void ShowCode(const QString& code);
+
     QLabel* Label1 = nullptr;
     QLineEdit* CharFrom = nullptr;  // the decimal code; shown, not editable
     QLabel* Label2 = nullptr;

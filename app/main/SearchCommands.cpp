@@ -170,9 +170,8 @@ void TMainForm::Action29Execute() {
     const char32_t from = DecodeUtf8At(selected, 0, len);
     if (from == kInvalidUtf8) return;  // the editor holds only valid UTF-8
     TConvForm form(this);
-    form.CharFrom->setText(QString::fromStdString(CharTableCode(from)));
+    form.ShowCode(QString::fromStdString(CharTableCode(from)));
     form.CharFrom->setToolTip(DocToQString(selected.substr(0, static_cast<std::size_t>(len))));
-    form.CharFrom->setCursorPosition(0);
     if (!RunConvForm(form)) return;
 
     const QString typed = form.CharTo->text();

@@ -136,6 +136,13 @@ private slots:
         QVERIFY(!form.CharFrom->isEnabled());
         QCOMPARE(form.CharTo->geometry(), QRect(160, 24, 33, 21));
         QVERIFY(!form.Button1->geometry().intersects(form.Button2->geometry()));
+        // A U+ code widens the box and the dialog; nothing overlaps.
+        TConvForm wide(&owner);
+        wide.ShowCode("U+1F600");
+        QVERIFY(wide.CharFrom->width() >= wide.CharFrom->fontMetrics().horizontalAdvance("U+1F600"));
+        QVERIFY(wide.CharFrom->geometry().right() < wide.Label2->geometry().left());
+        QVERIFY(wide.CharTo->geometry().right() < wide.width());
+        QVERIFY(wide.Button2->geometry().right() < wide.width());
         form.show();
         QTest::mouseClick(form.Button1, Qt::LeftButton);
         QCOMPARE(form.result(), int(QDialog::Accepted));
