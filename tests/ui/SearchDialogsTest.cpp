@@ -203,21 +203,37 @@ private slots:
         QVERIFY(r.errors.isEmpty());
         r.form.TextBox->undo();
         QCOMPARE(Shown(r.Text()), Shown("xyz\r\n"));
+    }
 
-        // A character outside Windows-1252 is named U+XXXX, on either side.
-        r.SetText("\xCE\xA9 z\r\n");  // "Ω z"
-        r.form.editor().Select(0, 1);
+    // A character outside Windows-1252 is named U+XXXX in chars.ext, on
+    // either side, and Conv Extended Ascii then converts it.
+    void addConversionNamesOtherCharactersAsUPlus() {
+        SearchRig r;
+        QString shownCode, answer;
+        r.form.RunConvForm = [&](TConvForm& form) {
+            shownCode = form.CharFrom->text();
+            form.CharTo->setText(answer);
+            return true;
+        };
+        const std::string table = r.dir.File("chars.ext");
+        r.SetText("\xCE\xA9 z\r\n");  // "Ω z"; editor positions count the text's bytes
+        r.form.editor().Select(0, 2);
         answer = "U+2126";
         r.form.Action("Action29")->trigger();
         QCOMPARE(shownCode, QString("U+03A9"));
-        r.form.editor().Select(2, 1);
+        r.form.editor().Select(3, 1);
         answer = QString::fromUtf8("\xC4\x81");  // ā typed
         r.form.Action("Action29")->trigger();
-        QCOMPARE(Shown(ReadFileBytes(table)), Shown("120=97\r\n121=98\r\nU+03A9=U+2126\r\n122=U+0101\r\n"));
+        QCOMPARE(shownCode, QString("122"));
+        r.form.editor().Select(0, 2);
+        answer = "U+D800";  // a surrogate is no character
+        r.form.Action("Action29")->trigger();
+        QCOMPARE(r.messages.size(), 1);
+        QVERIFY(r.messages[0].startsWith("Add Conversion: U+D800 is no character"));
+        QCOMPARE(Shown(ReadFileBytes(table)), Shown("U+03A9=U+2126\r\n122=U+0101\r\n"));
         r.form.editor().Select(0, 0);
         r.form.Action("Action16")->trigger();
         QCOMPARE(Shown(r.Text()), Shown("\xE2\x84\xA6 \xC4\x81\r\n"));  // "Ω ā"
-        QCOMPARE(r.messages.size(), 3);
         QVERIFY(r.errors.isEmpty());
     }
 
