@@ -70,17 +70,8 @@ CheckResult RunScannos(const CheckContext& ctx) {
 CheckResult RunSpelling(const CheckContext& ctx) {
     const auto speller = LoadWordLists(ctx.dataDir);
     CheckResult r;
-    // The spell checker gives lines and columns; turn them into offsets.
-    std::vector<std::size_t> lineStarts{0};
-    for (std::size_t i = 0; i < ctx.text.size(); ++i) {
-        const char c = ctx.text[i];
-        if (c == '\n' || (c == '\r' && (i + 1 >= ctx.text.size() || ctx.text[i + 1] != '\n')))
-            lineStarts.push_back(i + 1);
-    }
-    for (TkivSpeller::Unlisted& u : speller->UnlistedWords(ctx.text)) {
-        const std::size_t offset = lineStarts[u.line - 1] + u.column - 1;
-        r.Add({offset, u.word.size(), "\"" + u.word + "\" is in neither word list"});
-    }
+    for (TkivSpeller::Unlisted& u : speller->UnlistedWords(ctx.text))
+        r.Add({u.offset, u.word.size(), "\"" + u.word + "\" is in neither word list"});
     return r;
 }
 

@@ -262,7 +262,7 @@ std::vector<TkivSpeller::Unlisted> TkivSpeller::UnlistedWords(std::string_view t
                 // Columns count characters; counted once per line, left to right.
                 column += CountCharacters(text.substr(counted, start - counted));
                 counted = start;
-                out.push_back({line, column + 1, std::string(word)});
+                out.push_back({line, column + 1, std::string(word), start});
             }
             continue;
         }

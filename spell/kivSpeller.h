@@ -134,6 +134,7 @@ public:
     struct Unlisted {
         std::size_t line, column;
         std::string word;
+        std::size_t offset = 0;  // bytes of the text before the word
     };
     // Every unlisted word of `text` in text order.
     std::vector<Unlisted> UnlistedWords(std::string_view text) const;

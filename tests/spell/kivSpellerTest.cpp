@@ -106,6 +106,11 @@ TEST(kivSpeller, WordsAreRunsOfLettersWithInnerApostrophes) {
             got.push_back(std::to_string(u.line) + ":" + std::to_string(u.column) + " " + u.word);
         EXPECT_EQ(got, r.unlisted);
     }
+    // The byte offset beside the character column, for the editor's positions.
+    const auto found = s.UnlistedWords("\u03A9mega ok stra\u00DFe");
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].offset, 0u);
+    EXPECT_EQ(found[1].offset, 10u);
 }
 
 TEST(kivSpeller, IndexOfTheDataModel) {
