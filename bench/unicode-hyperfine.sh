@@ -35,7 +35,10 @@ cd "$WORK"
 
 "$BIN/palmdoc_tool" book "$BYTES" book.txt
 python3 - <<'PY'
-raw = open("book.txt", "rb").read()
+# CR LF line ends, as a Windows-1252 book has them: then the program from
+# before, which always wrote CR LF, and this one write the same form.
+raw = open("book.txt", "rb").read().replace(b"\r\n", b"\n").replace(b"\n", b"\r\n")
+open("book.txt", "wb").write(raw)
 text = raw.decode("cp1252", errors="replace")
 # The UTF-8 book: the same text, every 40th "the " Greek.
 parts = text.split("the ")
@@ -83,7 +86,7 @@ echo "== 2. the UTF-8 book, whole process =="
 hyperfine -N --warmup 1 --runs 10 --style none --export-json t.json \
   -n "open + save UTF-8 10 MB" "$BATCH -q utf8.txt back.txt" \
   -n "open + save Windows-1252 10 MB" "$BATCH -q book.txt back1252.txt" \
-  -n "--check-spelling UTF-8 10 MB" "$BATCH -q --check-spelling utf8.txt" >/dev/null
+  -n "check spelling, UTF-8 10 MB" "$BATCH -q --check-spelling utf8.txt" >/dev/null
 median t.json
 
 echo
