@@ -27,6 +27,7 @@ std::optional<BookFormat> ParseBookFormat(std::string_view word) {
     if (SameTextAnsi(word, "pdb")) return BookFormat::Pdb;
     if (SameTextAnsi(word, "htm") || SameTextAnsi(word, "html")) return BookFormat::Htm;
     if (SameTextAnsi(word, "rtf")) return BookFormat::Rtf;
+    if (SameTextAnsi(word, "epub")) return BookFormat::Epub;
     return std::nullopt;
 }
 
@@ -47,6 +48,8 @@ const char* BookExtension(BookFormat format) {
             return ".htm";
         case BookFormat::Rtf:
             return ".rtf";
+        case BookFormat::Epub:
+            return ".epub";
         case BookFormat::Txt:
             break;
     }
@@ -105,6 +108,7 @@ std::string LoadBookDroppingNuls(const std::string& name, BookFormat format, Rea
                 return RtfToEditorText(RelinedWithoutNuls(Cp1252ToUtf8(bytes), nuls));
             case BookFormat::Htm:
             case BookFormat::Txt:
+            case BookFormat::Epub:
                 break;
         }
         DecodedText decoded = DetectAndDecode(std::move(bytes), how);
@@ -128,6 +132,7 @@ std::string LoadBookDroppingNuls(const std::string& name, BookFormat format, Rea
         case BookFormat::Rtf:
             return RtfToEditorText(LoadAnyFile(name, nullptr, ReadEncoding::Windows1252, &nuls));
         case BookFormat::Txt:
+        case BookFormat::Epub:
             break;
     }
     return LoadAnyFile(name, found, how, &nuls);
@@ -136,8 +141,19 @@ std::string LoadBookDroppingNuls(const std::string& name, BookFormat format, Rea
 }  // namespace
 
 std::string LoadBook(const std::string& name, BookFormat format, ReadEncoding how, FileEncoding* found,
-                     bool dropNul) {
+                     bool dropNul, EpubInfo* epub) {
     if (found) *found = {};
+    if (format == BookFormat::Epub) {
+        EpubBook book = ReadEpub(name == "-" ? ReadAllFrom(STDIN_FILENO, 0, "standard input", kEditorCapacity)
+                                             : ReadFileBytes(name));
+        if (found) *found = {Encoding::Utf8, false};
+        if (epub) {
+            epub->details = book.details;
+            epub->package = book.package;
+            epub->html = true;
+        }
+        return std::move(book.text);
+    }
     NulBytes nuls;
     std::string text = LoadBookDroppingNuls(name, format, how, found, nuls);
     if (nuls.count != 0 && !dropNul)
@@ -147,8 +163,18 @@ std::string LoadBook(const std::string& name, BookFormat format, ReadEncoding ho
 
 void SaveBook(const std::string& name, BookFormat format, std::string_view text, const std::string& dataDir,
               const PercentFn& progress, const FileEncoding& encoding, const std::string& titleName,
-              Unrepresented* lost) {
+              Unrepresented* lost, const EpubInfo* epub) {
     auto cp1252 = [lost](std::string_view utf8, ReferenceStyle style) { return EncodeCp1252(utf8, style, lost); };
+    // An opened EPUB's HTML saved as a text format: its paragraphs and headings.
+    std::string plain;
+    if (format != BookFormat::Epub && format != BookFormat::Htm && IsEpubText(text)) {
+        plain = EpubTextToPlain(text);
+        text = plain;
+    }
+    if (format == BookFormat::Epub) {
+        const std::string bytes = EpubBookBytes(text, dataDir, titleName.empty() ? name : titleName, epub);
+        return name == "-" ? WriteToStandardOutput(bytes) : WriteFileAtomic(name, bytes);
+    }
     if (name == "-") {
         switch (format) {
             case BookFormat::Pdb: {
@@ -163,6 +189,7 @@ void SaveBook(const std::string& name, BookFormat format, std::string_view text,
             case BookFormat::Rtf:
                 return WriteToStandardOutput(cp1252(TextToRtf(text, dataDir), ReferenceStyle::Rtf));
             case BookFormat::Txt:
+            case BookFormat::Epub:
                 break;
         }
         // Plain text as a file of that name would hold it.
@@ -179,6 +206,7 @@ void SaveBook(const std::string& name, BookFormat format, std::string_view text,
         case BookFormat::Rtf:
             return WriteFileAtomic(name, cp1252(TextToRtf(text, dataDir), ReferenceStyle::Rtf));
         case BookFormat::Txt:
+        case BookFormat::Epub:
             break;
     }
     // Written from where the text lies when it is the editor's own (see
@@ -219,10 +247,10 @@ std::vector<StepCount> RunSteps(Document& doc, const BatchPlan& plan) {
 }
 
 std::string SavedBookBytes(const std::string& name, BookFormat format, std::string_view text,
-                           const std::string& dataDir, const FileEncoding& encoding) {
+                           const std::string& dataDir, const FileEncoding& encoding, const EpubInfo* epub) {
     ScratchFolder scratch;
     const std::string file = scratch.File(std::string("book") + BookExtension(format));
-    SaveBook(file, format, text, dataDir, {}, encoding, name);
+    SaveBook(file, format, text, dataDir, {}, encoding, name, nullptr, epub);
     return ReadFileBytes(file);
 }
 

@@ -10,11 +10,13 @@
 // names given: no extension is ever added.
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "commands/EpubSave.h"
 #include "commands/RecipeRunner.h"
 #include "core/CommandTable.h"
 #include "core/Errors.h"
@@ -24,7 +26,7 @@
 
 namespace varnel {
 
-enum class BookFormat { Txt, Pdb, Htm, Rtf };
+enum class BookFormat { Txt, Pdb, Htm, Rtf, Epub };
 
 // A mistake in what the user asked for (exit status 2), as opposed to a file
 // or a command that failed (exit status 1).
@@ -33,15 +35,15 @@ public:
     using Error::Error;
 };
 
-// "txt", "pdb", "htm" (or "html"), "rtf" in any letter case; nullopt for
-// anything else.
+// "txt", "pdb", "htm" (or "html"), "rtf", "epub" in any letter case; nullopt
+// for anything else.
 std::optional<BookFormat> ParseBookFormat(std::string_view word);
 
 // The format of a file by its name's extension, letter case ignored: ".pdb",
-// ".htm" and ".html", ".rtf"; anything else is plain text.
+// ".htm" and ".html", ".rtf", ".epub"; anything else is plain text.
 BookFormat BookFormatOfName(std::string_view name);
 
-// ".txt", ".pdb", ".htm" or ".rtf".
+// ".txt", ".pdb", ".htm", ".rtf" or ".epub".
 const char* BookExtension(BookFormat format);
 
 // The editor's text of the file `name` read as `format`: plain text as
@@ -51,10 +53,12 @@ const char* BookExtension(BookFormat format);
 // Windows-1252; `found`, when given, receives what the file was read as.
 // A book holding NUL bytes is refused with NulBytesMessage unless `dropNul`
 // says to read it without them. Standard input longer than the editor's
-// capacity gives EOutOfCapacity once that much has come. Throws what those
-// throw (EFOpenError, EInvalidPalmDatabase, EInvalidDocFile).
+// capacity gives EOutOfCapacity once that much has come. An EPUB is read as
+// ReadEpub reads it; `epub`, when given, receives its details and package.
+// Throws what those throw (EFOpenError, EInvalidPalmDatabase,
+// EInvalidDocFile, EInvalidEpub).
 std::string LoadBook(const std::string& name, BookFormat format, ReadEncoding how = ReadEncoding::Detect,
-                     FileEncoding* found = nullptr, bool dropNul = false);
+                     FileEncoding* found = nullptr, bool dropNul = false, EpubInfo* epub = nullptr);
 
 // Writes `text` (the editor's text) as `format` to the file `name`, or, when
 // `name` is "-", to standard output: plain text as the editor's bytes are,
@@ -68,9 +72,13 @@ std::string LoadBook(const std::string& name, BookFormat format, ReadEncoding ho
 // EWriteError("Unable to write to %s") with the system's reason,
 // EFOpenError for a header template that cannot be read, ERangeError for a
 // text too long for a Doc file.
+// An EPUB is written with `epub`'s details (the title, when there is none,
+// from `titleName`'s file name) and, for a book read from an EPUB, saved back
+// into its own package (RewriteEpub). An opened EPUB's text saved as plain
+// text, RTF or PalmDoc is EpubTextToPlain's.
 void SaveBook(const std::string& name, BookFormat format, std::string_view text, const std::string& dataDir,
               const PercentFn& progress, const FileEncoding& encoding = {}, const std::string& titleName = {},
-              Unrepresented* lost = nullptr);
+              Unrepresented* lost = nullptr, const EpubInfo* epub = nullptr);
 
 // `text` cut to 40 characters followed by "..." when longer, for messages.
 std::string ShortForMessage(std::string_view text);
@@ -102,6 +110,7 @@ std::vector<StepCount> RunSteps(Document& doc, const BatchPlan& plan);
 // The bytes SaveBook would write to a file `name` of `format`, written to a
 // scratch folder and read back, so nothing under `name` is touched.
 std::string SavedBookBytes(const std::string& name, BookFormat format, std::string_view text,
-                           const std::string& dataDir, const FileEncoding& encoding);
+                           const std::string& dataDir, const FileEncoding& encoding,
+                           const EpubInfo* epub = nullptr);
 
 }  // namespace varnel

@@ -46,8 +46,11 @@ constexpr const char* kUsage =
     "\n"
     "Runs Varnel's text commands on books, as the editor does.\n"
     "\n"
-    "  --from FORMAT          read INPUT as txt, pdb, htm or rtf (default: by extension)\n"
-    "  --to FORMAT            write OUTPUT as txt, pdb, htm or rtf (default: by extension)\n"
+    "  --from FORMAT          read INPUT as txt, pdb, htm, rtf or epub (default: by extension)\n"
+    "  --to FORMAT            write OUTPUT as txt, pdb, htm, rtf or epub (default: by extension)\n"
+    "  --title T, --author A, --language L, --cover FILE\n"
+    "                         an EPUB OUTPUT's details (default: an EPUB INPUT's, else the\n"
+    "                         file name as title and en) and cover picture (JPEG or PNG)\n"
     "  --from-encoding auto|utf-8|cp1252\n"
     "                         read plain text and HTML INPUT as detected (default: UTF-8\n"
     "                         when it has a byte-order mark or is valid UTF-8, else\n"
@@ -85,7 +88,8 @@ constexpr const char* kUsage =
     "                         extension of --to (a folder's books under their paths\n"
     "                         within it; folders are made as needed)\n"
     "  -r                     with --out-dir: walk folders among the INPUTs for books\n"
-    "                         (.txt .pdb .htm .html .rtf); links to folders are not followed\n"
+    "                         (.txt .pdb .htm .html .rtf .epub); links to folders are not\n"
+    "                         followed\n"
     "  --jobs N               with --out-dir: run N books at once (default: the number of\n"
     "                         cores); the outputs are the same for any N\n"
     "  --summary FILE         with --out-dir: write a TSV line per book: input, output, ok or\n"
@@ -100,7 +104,8 @@ constexpr const char* kUsage =
     "  -q                     no progress display\n"
     "  --help, --version\n"
     "\n"
-    "Extensions: .pdb PalmDoc, .htm and .html HTML, .rtf RTF, anything else plain text.\n"
+    "Extensions: .pdb PalmDoc, .htm and .html HTML, .rtf RTF, .epub EPUB, anything else\n"
+    "plain text.\n"
     "INPUT '-' reads standard input (plain text unless --from says otherwise); OUTPUT\n"
     "'-' writes to standard output (plain text unless --to says otherwise). Exit\n"
     "status: 0 success, 1 a file could not be read or written or a command failed,\n"
@@ -123,6 +128,8 @@ struct Options {
     unsigned jobs = 0;  // 0: the number of cores
     std::string summary;
     bool dropNul = false;
+    std::optional<std::string> title, author, language;  // an EPUB output's details
+    std::string coverFile;
     bool checkSpelling = false, suggest = false;
     const CheckDef* check = nullptr;  // --check KIND
     std::vector<std::string> files;
@@ -255,10 +262,18 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
             for (const auto& c : RunnableCaptions()) std::printf("%s\n", c.c_str());
             return std::nullopt;
         } else if (a == "--from" || a == "--to") {
-            const std::string f = need(i, "a format: txt, pdb, htm or rtf");
+            const std::string f = need(i, "a format: txt, pdb, htm, rtf or epub");
             auto format = ParseBookFormat(f);
-            if (!format) throw EBatchUsage(a + " takes txt, pdb, htm or rtf, not '" + f + "'");
+            if (!format) throw EBatchUsage(a + " takes txt, pdb, htm, rtf or epub, not '" + f + "'");
             (a == "--from" ? o.from : o.to) = format;
+        } else if (a == "--title") {
+            o.title = need(i, "the book's title");
+        } else if (a == "--author") {
+            o.author = need(i, "the book's author");
+        } else if (a == "--language") {
+            o.language = need(i, "a language tag such as en or fr");
+        } else if (a == "--cover") {
+            o.coverFile = need(i, "a JPEG or PNG picture");
         } else if (a == "--from-encoding") {
             const std::string e = need(i, "an encoding: auto, utf-8 or cp1252");
             if (SameTextAnsi(e, "auto"))
@@ -487,10 +502,18 @@ BookResult ConvertBook(const Options& o, const std::string& input, const std::st
     ConsoleStatus status(!many && !o.quiet && isatty(STDERR_FILENO), input);
     Document doc(editor, status);
     FileEncoding encoding;
+    EpubInfo epub;
     {
         StateScope state(doc, "Loading", false);
-        editor.AdoptText(LoadBook(input, from, o.fromEncoding, &encoding, o.dropNul));
+        editor.AdoptText(LoadBook(input, from, o.fromEncoding, &encoding, o.dropNul, &epub));
     }
+    if (o.title) epub.details.title = *o.title;
+    if (o.author) epub.details.author = *o.author;
+    if (o.language) epub.details.language = *o.language;
+    if (!o.coverFile.empty()) epub.cover = CoverFromBytes(ReadFileBytes(o.coverFile));
+    epub.html = epub.html || from == BookFormat::Htm;
+    epub.rtf = from == BookFormat::Rtf;
+    epub.settings = &o.plan.settings;
     result.bytesIn = FileSize(input);
     // --to-encoding other than "same": a UTF-8 input's byte-order mark stays
     // only in UTF-8; UTF-16 always has one.
@@ -510,7 +533,8 @@ BookResult ConvertBook(const Options& o, const std::string& input, const std::st
     if (!o.reportFile.empty() && !o.dryRun) WriteFileAtomic(o.reportFile, ReportTsv(report));
     if (o.dryRun) {
         StateScope state(doc, "Comparing", false);
-        const std::string after = SavedBookBytes(output, to, editor.TextView(), o.plan.dataDir, encoding);
+        const std::string after =
+            SavedBookBytes(output, to, editor.TextView(), o.plan.dataDir, encoding, &epub);
         result.bytesOut = after.size();
         result.out = UnifiedDiff(ReadFileBytes(input), after, input, output);
         return result;
@@ -525,7 +549,7 @@ BookResult ConvertBook(const Options& o, const std::string& input, const std::st
     Unrepresented lost;
     SaveBook(
         output, to, editor.TextView(), o.plan.dataDir, [&doc](int percent) { doc.ShowProgress(percent); },
-        encoding, input, &lost);
+        encoding, input, &lost, &epub);
     if (lost.count > 0 && !o.quiet)
         result.err += output + ": " + lost.Message(to == BookFormat::Rtf ? "\\uN?" : "&#N;") + "\n";
     result.bytesOut = FileSize(output);

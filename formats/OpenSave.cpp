@@ -26,6 +26,8 @@ std::string_view ExtensionOf(FileFormat format) {
             return ".htm";
         case FileFormat::Rtf:
             return ".rtf";
+        case FileFormat::Epub:
+            return ".epub";
         case FileFormat::AllFiles:
             break;
     }
@@ -42,6 +44,7 @@ std::optional<FileFormat> FormatOfExtension(std::string_view name) {
     if (EndsWithIgnoreCase(name, ".pdb")) return FileFormat::PalmDoc;
     if (EndsWithIgnoreCase(name, ".htm") || EndsWithIgnoreCase(name, ".html")) return FileFormat::Html;
     if (EndsWithIgnoreCase(name, ".rtf")) return FileFormat::Rtf;
+    if (EndsWithIgnoreCase(name, ".epub")) return FileFormat::Epub;
     return std::nullopt;
 }
 
@@ -70,7 +73,7 @@ bool WriteDocument(const std::string& path, const auto& makeBytes, std::string* 
 
 }  // namespace
 
-std::string FilterString(const std::array<FileFilter, 5>& filters) {
+std::string FilterString(const std::array<FileFilter, 6>& filters) {
     std::string out;
     for (const FileFilter& f : filters) {
         if (!out.empty()) out += '|';
@@ -103,6 +106,7 @@ int OpenFilterPositionOf(std::string_view name) {
     if (SameTextAnsi(ext, ".pdb")) return 2;
     if (SameTextAnsi(ext, ".htm") || SameTextAnsi(ext, ".html")) return 3;
     if (SameTextAnsi(ext, ".rtf")) return 4;
+    if (SameTextAnsi(ext, ".epub")) return 6;
     return 5;
 }
 
@@ -118,6 +122,7 @@ int SaveFilterPositionFor(DocType type) {
 DocType DocTypeFor(FileFormat format) {
     switch (format) {
         case FileFormat::Html:
+        case FileFormat::Epub:
             return DocType::HTM;
         case FileFormat::Rtf:
             return DocType::RTF;
@@ -273,9 +278,10 @@ bool SaveFormatTo(FileFormat format, const std::string& path, std::string_view t
                 path, [&] { return EncodeCp1252(TextToRtf(text, dataDir), ReferenceStyle::Rtf, lost); },
                 reason);
         case FileFormat::PalmDoc:
+        case FileFormat::Epub:
             break;
     }
-    if (reason) *reason = "PalmDoc books are written by SavePalmDocTo";
+    if (reason) *reason = "PalmDoc and EPUB books are written by their own savers";
     return false;
 }
 

@@ -30,7 +30,7 @@
 
 namespace varnel {
 
-enum class FileFormat { Text, PalmDoc, Html, Rtf, AllFiles };
+enum class FileFormat { Text, PalmDoc, Html, Rtf, AllFiles, Epub };
 
 struct FileFilter {
     std::string_view description;
@@ -38,38 +38,40 @@ struct FileFilter {
     FileFormat format;
 };
 
-// The Open and Save As dialogs' filter, in its order (positions 1 to 5).
-inline constexpr std::array<FileFilter, 5> kOpenFilters{{
+// The Open and Save As dialogs' filter, in its order (positions 1 to 6).
+// EPUB comes last, so the positions kept in varnel.ini keep their meaning.
+inline constexpr std::array<FileFilter, 6> kOpenFilters{{
     {"Plain Text (*.TXT)", "*.TXT", FileFormat::Text},
     {"Palm Documents (*.PDB)", "*.PDB", FileFormat::PalmDoc},
     {"HTML Files (*.HTM)", "*.HTM", FileFormat::Html},
     {"Rich Text Files (*.RTF)", "*.RTF", FileFormat::Rtf},
     {"All Files (*.*)", "*.*", FileFormat::AllFiles},
+    {"EPUB Books (*.EPUB)", "*.EPUB", FileFormat::Epub},
 }};
 
 // Save As lists the same types in the same order.
-inline constexpr std::array<FileFilter, 5> kSaveFilters = kOpenFilters;
+inline constexpr std::array<FileFilter, 6> kSaveFilters = kOpenFilters;
 
 // "description|pattern|description|pattern..." for a filter list.
-std::string FilterString(const std::array<FileFilter, 5>& filters);
+std::string FilterString(const std::array<FileFilter, 6>& filters);
 
 // The format at a 1-based filter position. Throws std::out_of_range for a
-// position outside 1 to 5.
+// position outside 1 to 6.
 FileFormat OpenFilterFormat(int position);
 FileFormat SaveFilterFormat(int position);
 
 // The Open filter position for a file chosen without the dialog (a dropped
 // file, a recent file) by its name's extension, letter case ignored: ".txt"
-// 1, ".pdb" 2, ".htm" and ".html" 3, ".rtf" 4, anything else 5 (All Files:
-// plain text under the name exactly as given).
+// 1, ".pdb" 2, ".htm" and ".html" 3, ".rtf" 4, ".epub" 6, anything else 5
+// (All Files: plain text under the name exactly as given).
 int OpenFilterPositionOf(std::string_view name);
 
 // The Save As dialog starts on the document type's format: TXT 1, HTM 3,
 // RTF 4 (never on Palm Documents).
 int SaveFilterPositionFor(DocType type);
 
-// The document type after Open or Save As in `format`: HTM for HTML, RTF for
-// RTF, TXT for plain text, PalmDoc and All Files.
+// The document type after Open or Save As in `format`: HTM for HTML and
+// EPUB, RTF for RTF, TXT for plain text, PalmDoc and All Files.
 DocType DocTypeFor(FileFormat format);
 
 // The name a loader reads for `name` chosen under `format`. Plain text:

@@ -6,6 +6,7 @@ target_sources(varnel_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/About.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AddConv.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AddTag.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/BookDetailsForm.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FindDialog.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kivSpellerF.cpp
   ${CMAKE_CURRENT_LIST_DIR}/Prefs.cpp

@@ -19,23 +19,25 @@ using test::TempDir;
 TEST(FileFilters, ListsAndOrders) {
     EXPECT_EQ(FilterString(kOpenFilters),
               "Plain Text (*.TXT)|*.TXT|Palm Documents (*.PDB)|*.PDB|HTML Files (*.HTM)|*.HTM|"
-              "Rich Text Files (*.RTF)|*.RTF|All Files (*.*)|*.*");
+              "Rich Text Files (*.RTF)|*.RTF|All Files (*.*)|*.*|EPUB Books (*.EPUB)|*.EPUB");
     // Save As lists the types in Open's order.
     EXPECT_EQ(FilterString(kSaveFilters), FilterString(kOpenFilters));
     const FileFormat open[] = {FileFormat::Text, FileFormat::PalmDoc, FileFormat::Html, FileFormat::Rtf,
-                               FileFormat::AllFiles};
-    for (int pos = 1; pos <= 5; ++pos) {
+                               FileFormat::AllFiles, FileFormat::Epub};
+    for (int pos = 1; pos <= 6; ++pos) {
         EXPECT_EQ(OpenFilterFormat(pos), open[pos - 1]) << pos;
         EXPECT_EQ(SaveFilterFormat(pos), open[pos - 1]) << pos;
     }
     EXPECT_THROW(OpenFilterFormat(0), std::out_of_range);
-    EXPECT_THROW(SaveFilterFormat(6), std::out_of_range);
+    EXPECT_THROW(SaveFilterFormat(7), std::out_of_range);
 
     // The Save As dialog starts on the document type's own format.
     for (DocType t : {DocType::TXT, DocType::HTM, DocType::RTF})
         EXPECT_EQ(DocTypeFor(SaveFilterFormat(SaveFilterPositionFor(t))), t);
     EXPECT_EQ(DocTypeFor(FileFormat::PalmDoc), DocType::TXT);
     EXPECT_EQ(DocTypeFor(FileFormat::AllFiles), DocType::TXT);
+    EXPECT_EQ(DocTypeFor(FileFormat::Epub), DocType::HTM);
+    EXPECT_EQ(OpenFilterPositionOf("/books/Emma.EPUB"), 6);
 }
 
 // Save As: the name's extension, when it is one of the four formats',
