@@ -19,6 +19,7 @@
 #include "app/main/TextBoxAdapter.h"
 #include "app/panels/HtmlView.h"
 #include "app/panels/RtfView.h"
+#include "commands/EpubSave.h"
 #include "core/FileIO.h"
 #include "formats/DocFile.h"
 #include "formats/OpenSave.h"
@@ -29,7 +30,7 @@ namespace varnel {
 
 namespace {
 
-QStringList DialogFilters(const std::array<FileFilter, 5>& filters) {
+QStringList DialogFilters(const std::array<FileFilter, 6>& filters) {
     QStringList out;
     for (const FileFilter& f : filters)
         out << QString::fromLatin1(f.description.data(), static_cast<qsizetype>(f.description.size()));
@@ -101,6 +102,8 @@ const char* FilterName(FileFormat format) {
             return "HTML";
         case FileFormat::Rtf:
             return "RTF";
+        case FileFormat::Epub:
+            return "EPUB";
         case FileFormat::AllFiles:
             break;
     }
@@ -115,6 +118,7 @@ void TMainForm::FileNew1Execute() {
     doc_->SetCurrentFile("");
     doc_->SetModified(false);
     savePath_.clear();
+    SetBook(nullptr);
 }
 
 TMainForm::FileDialogSetup TMainForm::FileOpen1BeforeExecute() const {
@@ -143,6 +147,7 @@ void TMainForm::FileOpen1Accept(const std::string& name, int filterPosition) {
     FileEncoding found;
     NulBytes nuls;  // left out of the text; the user is asked before they go
     TMissingText missing;
+    std::unique_ptr<EpubBook> epub;  // an EPUB's details and package, for saving it back
     try {
         switch (format) {
             case FileFormat::Text:
@@ -161,6 +166,11 @@ void TMainForm::FileOpen1Accept(const std::string& name, int filterPosition) {
             case FileFormat::AllFiles:
                 text = LoadAnyFile(name, &found, ReadEncoding::Detect, &nuls);
                 break;
+            case FileFormat::Epub:
+                epub = std::make_unique<EpubBook>(ReadEpub(ReadFileBytes(path)));
+                text = std::move(epub->text);
+                found = {Encoding::Utf8, false};
+                break;
         }
     } catch (const std::exception&) {
         // The message keeps its text; beneath it the file and the reason.
@@ -176,6 +186,7 @@ void TMainForm::FileOpen1Accept(const std::string& name, int filterPosition) {
                                                  ": it may not be a text file. Open it without them?")))
         return;
     adapter().LoadText(text);
+    SetBook(epub.get());
     doc_->CurrentFile = name;
     SetDocType(DocTypeFor(format));
     doc_->SetFileEncoding(found);
@@ -235,8 +246,15 @@ bool TMainForm::FileSaveAs1Accept(const std::string& name, int filterPosition) {
 }
 
 bool TMainForm::WriteDocumentTo(const std::string& path, FileFormat format, const std::string& shownName) {
+    // The first EPUB of a book offers its details before it is written;
+    // Cancel there saves nothing.
+    if (format == FileFormat::Epub && !bookDetailsAsked_ && !FileBookDetailsExecute()) return false;
     StateScope state(*doc_, "Saving", false);
-    const std::string text = adapter().Text();
+    std::string text = adapter().Text();
+    // An opened EPUB's HTML saved as text, RTF or PalmDoc: its paragraphs
+    // and headings, one a line.
+    if (format != FileFormat::Epub && format != FileFormat::Html && IsEpubText(text))
+        text = EpubTextToPlain(text);
     // Plain text is written back in the form it was read in (encoding,
     // byte-order mark, line ends); HTML, RTF and PalmDoc are Windows-1252.
     const FileEncoding& encoding = doc_->fileEncoding();
@@ -289,6 +307,8 @@ bool TMainForm::WriteDocumentTo(const std::string& path, FileFormat format, cons
                                      LetMessagesThrough();
                                  },
                                  &reason, &lost)
+                       : format == FileFormat::Epub
+                           ? SaveAsEpub(path, text, &reason)
                            : SaveFormatTo(format, path, text, dataDir_, encoding, &reason, &lost);
     if (!saved) {
         // Nothing changes but the message: the caption keeps the name of the
@@ -308,6 +328,45 @@ bool TMainForm::WriteDocumentTo(const std::string& path, FileFormat format, cons
     saveFormat_ = format;
     RememberRecentFile(path);
     return true;
+}
+
+void TMainForm::SetBook(const EpubBook* book) {
+    // An EPUB's own details; any other book starts without.
+    bookDetails_ = book ? book->details : BookDetails{};
+    epubPackage_ = book ? book->package : nullptr;
+    coverFile_.clear();
+    bookDetailsAsked_ = book != nullptr;
+}
+
+bool TMainForm::FileBookDetailsExecute() {
+    BookDetails shown = bookDetails_;
+    if (shown.title.empty() && !doc_->CurrentFile.empty()) {
+        std::string title = FileNameOf(doc_->CurrentFile);
+        if (const auto dot = title.rfind('.'); dot != std::string::npos && dot > 0) title.resize(dot);
+        shown.title = title;
+    }
+    if (!AskBookDetails(shown, coverFile_)) return false;
+    bookDetails_ = shown;
+    bookDetailsAsked_ = true;
+    return true;
+}
+
+bool TMainForm::SaveAsEpub(const std::string& written, const std::string& text, std::string* reason) {
+    try {
+        EpubInfo info;
+        info.details = bookDetails_;
+        info.package = epubPackage_;
+        // An HTML document without a single tag is taken as the text it is.
+        info.html = doc_->docType() == DocType::HTM && text.find('<') != std::string::npos;
+        info.rtf = doc_->docType() == DocType::RTF;
+        info.settings = &Settings;
+        if (!coverFile_.empty()) info.cover = CoverFromBytes(ReadFileBytes(coverFile_));
+        WriteFileAtomic(written, EpubBookBytes(text, dataDir_, written, &info));
+        return true;
+    } catch (const std::exception& e) {
+        *reason = MessageWithReason(e);
+        return false;
+    }
 }
 
 void TMainForm::ShowHtmlPreview(const QString& html) {

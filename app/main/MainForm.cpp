@@ -28,6 +28,7 @@
 
 #include "Version.h"
 #include "app/dialogs/About.h"
+#include "app/dialogs/BookDetailsForm.h"
 #include "app/dialogs/Prefs.h"
 #include "app/dialogs/ScriptStopper.h"
 #include "app/main/AnsiCodec.h"
@@ -90,6 +91,13 @@ TMainForm::TMainForm(std::string dataDir, QWidget* parent)
         QMessageBox box(QMessageBox::Warning, "Varnel", text, QMessageBox::Ok, this);
         box.setInformativeText(ErrorDetails);
         box.exec();
+    };
+    AskBookDetails = [this](BookDetails& details, std::string& coverFile) {
+        TBookDetailsForm form(this, details, coverFile);
+        if (form.exec() != QDialog::Accepted) return false;
+        details = form.Details();
+        coverFile = form.CoverFile();
+        return true;
     };
     AskFont = [this](QFont& font) {
         bool ok = false;
@@ -324,6 +332,7 @@ void TMainForm::BindHandlers() {
     handlers_["FileOpen2"] = [this] { FileOpenExecute(); };
     handlers_["FileSave2"] = [this] { FileSaveExecute(); };
     handlers_["FileSaveAs2"] = [this] { FileSaveAsExecute(); };
+    handlers_["FileBookDetails"] = [this] { FileBookDetailsExecute(); };
     handlers_["PageControl1Change"] = [this] { PageControl1Change(); };
     handlers_["Action24"] = [this] { SearchFindExecute(); };
     handlers_["Action25"] = [this] { SearchReplaceExecute(); };

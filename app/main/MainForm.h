@@ -16,6 +16,7 @@
 #include "core/CommandTable.h"
 #include "core/Document.h"
 #include "core/Settings.h"
+#include "formats/Epub.h"
 #include "formats/OpenSave.h"
 
 class QAction;
@@ -152,6 +153,13 @@ public:
     std::function<bool(const FileDialogSetup&, FileChoice&)> AskSaveFile;
     // Sets AskOpenFile, AskSaveFile and AskReplace to the real dialogs.
     void InitFileDialogs();
+    // File > Book Details: the title, author, language and cover of the book
+    // saved as EPUB; offered on the book's first Save As EPUB. False when
+    // cancelled.
+    bool FileBookDetailsExecute();
+    // Replaceable for tests: the Book Details dialog over `details` and
+    // `coverFile` (UTF-8); false when cancelled.
+    std::function<bool(BookDetails& details, std::string& coverFile)> AskBookDetails;
 
     // ---- Find, Replace and Add Conversion (SearchCommands.cpp) ----
     void SearchFindExecute();
@@ -289,6 +297,15 @@ private:
     std::vector<QAction*> recentRecipeActions_;
     QAction* recipesSeparator_ = nullptr;
     ReflowPanel* reflowPanel_ = nullptr;
+    // The book's details for Save As EPUB, its cover picture's file, and the
+    // package of a book opened as an EPUB (saved back into it).
+    BookDetails bookDetails_;
+    std::string coverFile_;
+    std::shared_ptr<const EpubPackage> epubPackage_;
+    bool bookDetailsAsked_ = false;
+    bool SaveAsEpub(const std::string& written, const std::string& text, std::string* reason);
+    // The book's details and package after Open (an EPUB's) or New (none).
+    void SetBook(const EpubBook* book);
 };
 
 // Text for a message box: UTF-8 when it is valid UTF-8 (file names), else

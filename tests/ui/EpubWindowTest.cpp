@@ -1,0 +1,74 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+// EPUB books through the main window: a text saved as EPUB after the Book
+// Details question, and an opened EPUB edited and saved back.
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include "TestSupport.h"
+#include "WindowRig.h"
+#include "app/main/MainForm.h"
+#include "core/FileIO.h"
+#include "formats/Epub.h"
+
+using namespace varnel;
+
+class EpubWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void firstSaveAsEpubAsksForTheDetailsAndCancelWritesNothing() {
+        test::WindowRig r;
+        r.form.TextBox->setPlainText("Chapter 1\n\nIt began.\n\nChapter 2\n\nIt ended.");
+        int asked = 0;
+        bool answer = false;
+        r.form.AskBookDetails = [&](BookDetails& d, std::string&) {
+            ++asked;
+            QCOMPARE(QString::fromStdString(d.title), QString("tale"));  // from the file name
+            d.title = "The Tale";
+            d.author = "A. Writer";
+            return answer;
+        };
+        r.SaveAs(r.dir.File("tale.epub"), 6);
+        QCOMPARE(asked, 1);
+        QVERIFY(!FileExists(r.dir.File("tale.epub")));
+
+        answer = true;
+        r.SaveAs(r.dir.File("tale.epub"), 6);
+        QCOMPARE(asked, 2);
+        const EpubBook book = ReadEpub(ReadFileBytes(r.dir.File("tale.epub")));
+        QCOMPARE(QString::fromStdString(book.details.title), QString("The Tale"));
+        QCOMPARE(QString::fromStdString(book.details.author), QString("A. Writer"));
+        QCOMPARE(book.package->chapterPaths.size(), std::size_t{2});
+        QVERIFY(!r.form.document().Modified);
+
+        // Saved again: no second question, and the same identifier.
+        r.SaveAs(r.dir.File("again.epub"), 6);
+        QCOMPARE(asked, 2);
+        QCOMPARE(ReadEpub(ReadFileBytes(r.dir.File("again.epub"))).details.identifier,
+                 book.details.identifier);
+    }
+
+    void anOpenedEpubIsEditedAndSavedBack() {
+        test::WindowRig r;
+        EpubWriteOptions options;
+        WriteFileAtomic(r.dir.File("in.epub"),
+                        WriteEpub("Chapter 1\r\n\r\nThe rnoon rose.\r\n", {"Moon", "", "en", ""}, options));
+        r.Open(r.dir.File("in.epub"), 6);
+        QString text = r.form.TextBox->toPlainText();
+        QVERIFY2(text.startsWith("<!-- chapter file: OEBPS/text/ch001.xhtml -->"), qPrintable(text));
+        QCOMPARE(r.form.document().docType(), DocType::HTM);
+        text.replace("rnoon", "moon");
+        r.form.TextBox->setPlainText(text);
+        r.form.AskBookDetails = [](BookDetails&, std::string&) {
+            QTest::qFail("an opened EPUB has its details", __FILE__, __LINE__);
+            return false;
+        };
+        r.SaveAs(r.dir.File("out.epub"), 6);
+        const EpubBook saved = ReadEpub(ReadFileBytes(r.dir.File("out.epub")));
+        QCOMPARE(QString::fromStdString(saved.details.title), QString("Moon"));
+        QVERIFY(saved.text.find("The moon rose.") != std::string::npos);
+    }
+};
+
+QTEST_MAIN(EpubWindowTest)
+#include "EpubWindowTest.moc"
