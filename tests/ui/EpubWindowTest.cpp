@@ -21,15 +21,17 @@ private slots:
         r.form.TextBox->setPlainText("Chapter 1\n\nIt began.\n\nChapter 2\n\nIt ended.");
         int asked = 0;
         bool answer = false;
+        std::string offered;
         r.form.AskBookDetails = [&](BookDetails& d, std::string&) {
             ++asked;
-            QCOMPARE(QString::fromStdString(d.title), QString("tale"));  // from the file name
+            offered = d.title;
             d.title = "The Tale";
             d.author = "A. Writer";
             return answer;
         };
         r.SaveAs(r.dir.File("tale.epub"), 6);
         QCOMPARE(asked, 1);
+        QCOMPARE(QString::fromStdString(offered), QString("tale"));  // from the file name
         QVERIFY(!FileExists(r.dir.File("tale.epub")));
 
         answer = true;
@@ -59,11 +61,13 @@ private slots:
         QCOMPARE(r.form.document().docType(), DocType::HTM);
         text.replace("rnoon", "moon");
         r.form.TextBox->setPlainText(text);
-        r.form.AskBookDetails = [](BookDetails&, std::string&) {
-            QTest::qFail("an opened EPUB has its details", __FILE__, __LINE__);
+        bool asked = false;
+        r.form.AskBookDetails = [&](BookDetails&, std::string&) {
+            asked = true;  // an opened EPUB has its details
             return false;
         };
         r.SaveAs(r.dir.File("out.epub"), 6);
+        QVERIFY(!asked);
         const EpubBook saved = ReadEpub(ReadFileBytes(r.dir.File("out.epub")));
         QCOMPARE(QString::fromStdString(saved.details.title), QString("Moon"));
         QVERIFY(saved.text.find("The moon rose.") != std::string::npos);
