@@ -248,7 +248,7 @@ bool TMainForm::FileSaveAs1Accept(const std::string& name, int filterPosition) {
 bool TMainForm::WriteDocumentTo(const std::string& path, FileFormat format, const std::string& shownName) {
     // The first EPUB of a book offers its details before it is written;
     // Cancel there saves nothing.
-    if (format == FileFormat::Epub && !bookDetailsAsked_ && !FileBookDetailsExecute()) return false;
+    if (format == FileFormat::Epub && !bookDetailsAsked_ && !FileBookDetailsExecute(path)) return false;
     StateScope state(*doc_, "Saving", false);
     std::string text = adapter().Text();
     // An opened EPUB's HTML saved as text, RTF or PalmDoc: its paragraphs
@@ -299,14 +299,13 @@ bool TMainForm::WriteDocumentTo(const std::string& path, FileFormat format, cons
     }
     std::string reason;
     Unrepresented lost;
-    const bool saved = format == FileFormat::PalmDoc
-                           ? SavePalmDocTo(
-                                 path, text,
-                                 [this](int percent) {
-                                     ShowProgress(percent);
-                                     LetMessagesThrough();
-                                 },
-                                 &reason, &lost)
+    const bool saved = format == FileFormat::PalmDoc ? SavePalmDocTo(
+                                                           path, text,
+                                                           [this](int percent) {
+                                                               ShowProgress(percent);
+                                                               LetMessagesThrough();
+                                                           },
+                                                           &reason, &lost)
                        : format == FileFormat::Epub
                            ? SaveAsEpub(path, text, &reason)
                            : SaveFormatTo(format, path, text, dataDir_, encoding, &reason, &lost);
@@ -338,10 +337,11 @@ void TMainForm::SetBook(const EpubBook* book) {
     bookDetailsAsked_ = book != nullptr;
 }
 
-bool TMainForm::FileBookDetailsExecute() {
+bool TMainForm::FileBookDetailsExecute(const std::string& savedName) {
     BookDetails shown = bookDetails_;
-    if (shown.title.empty() && !doc_->CurrentFile.empty()) {
-        std::string title = FileNameOf(doc_->CurrentFile);
+    const std::string& named = doc_->CurrentFile.empty() ? savedName : doc_->CurrentFile;
+    if (shown.title.empty() && !named.empty()) {
+        std::string title = FileNameOf(named);
         if (const auto dot = title.rfind('.'); dot != std::string::npos && dot > 0) title.resize(dot);
         shown.title = title;
     }

@@ -154,9 +154,10 @@ public:
     // Sets AskOpenFile, AskSaveFile and AskReplace to the real dialogs.
     void InitFileDialogs();
     // File > Book Details: the title, author, language and cover of the book
-    // saved as EPUB; offered on the book's first Save As EPUB. False when
-    // cancelled.
-    bool FileBookDetailsExecute();
+    // saved as EPUB; offered on the book's first Save As EPUB. The title
+    // starts as the book's own, else the open file's name, else `savedName`'s
+    // (the file being written). False when cancelled.
+    bool FileBookDetailsExecute(const std::string& savedName = {});
     // Replaceable for tests: the Book Details dialog over `details` and
     // `coverFile` (UTF-8); false when cancelled.
     std::function<bool(BookDetails& details, std::string& coverFile)> AskBookDetails;

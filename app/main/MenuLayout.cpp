@@ -10,7 +10,8 @@ constexpr MenuItem kSep{nullptr, nullptr};
 
 constexpr MenuItem kFile[] = {
     {"Action5", "&New"},    {"FileOpen2", "&Open..."},      kSep,
-    {"FileSave2", "&Save"}, {"FileSaveAs2", "Save &As..."}, {"FileBookDetails", "Book &Details..."}, kSep,
+    {"FileSave2", "&Save"}, {"FileSaveAs2", "Save &As..."}, {"FileBookDetails", "Book &Details..."},
+    kSep,
     {"FileExit2", "E&xit"},
 };
 constexpr MenuItem kEdit[] = {

@@ -22,8 +22,8 @@ TEST(FileFilters, ListsAndOrders) {
               "Rich Text Files (*.RTF)|*.RTF|All Files (*.*)|*.*|EPUB Books (*.EPUB)|*.EPUB");
     // Save As lists the types in Open's order.
     EXPECT_EQ(FilterString(kSaveFilters), FilterString(kOpenFilters));
-    const FileFormat open[] = {FileFormat::Text, FileFormat::PalmDoc, FileFormat::Html, FileFormat::Rtf,
-                               FileFormat::AllFiles, FileFormat::Epub};
+    const FileFormat open[] = {FileFormat::Text, FileFormat::PalmDoc,  FileFormat::Html,
+                               FileFormat::Rtf,  FileFormat::AllFiles, FileFormat::Epub};
     for (int pos = 1; pos <= 6; ++pos) {
         EXPECT_EQ(OpenFilterFormat(pos), open[pos - 1]) << pos;
         EXPECT_EQ(SaveFilterFormat(pos), open[pos - 1]) << pos;

@@ -54,10 +54,12 @@ private slots:
         test::WindowRig r;
         EpubWriteOptions options;
         WriteFileAtomic(r.dir.File("in.epub"),
-                        WriteEpub("Chapter 1\r\n\r\nThe rnoon rose.\r\n", {"Moon", "", "en", ""}, options));
+                        WriteEpub("Chapter 1\r\n\r\nThe rnoon rose over \xCE\xA9 hill.\r\n",
+                                  {"Moon", "", "en", ""}, options));
         r.Open(r.dir.File("in.epub"), 6);
         QString text = r.form.TextBox->toPlainText();
         QVERIFY2(text.startsWith("<!-- chapter file: OEBPS/text/ch001.xhtml -->"), qPrintable(text));
+        QVERIFY2(text.contains(QString::fromUtf8("over \u03A9 hill")), qPrintable(text));
         QCOMPARE(r.form.document().docType(), DocType::HTM);
         text.replace("rnoon", "moon");
         r.form.TextBox->setPlainText(text);
@@ -68,9 +70,28 @@ private slots:
         };
         r.SaveAs(r.dir.File("out.epub"), 6);
         QVERIFY(!asked);
+        QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors.join("\n")));
         const EpubBook saved = ReadEpub(ReadFileBytes(r.dir.File("out.epub")));
         QCOMPARE(QString::fromStdString(saved.details.title), QString("Moon"));
-        QVERIFY(saved.text.find("The moon rose.") != std::string::npos);
+        QVERIFY(saved.text.find("The moon rose over \xCE\xA9 hill.") != std::string::npos);
+
+        // Save writes the book back in place, still an EPUB.
+        text.replace("hill", "hills");
+        r.form.TextBox->setPlainText(text);
+        r.Save();
+        QVERIFY(ReadEpub(ReadFileBytes(r.dir.File("out.epub"))).text.find("hills.") != std::string::npos);
+
+        // As plain text: one paragraph a line, the heading on its own.
+        r.SaveAs(r.dir.File("out.txt"), 1);
+        QCOMPARE(QString::fromStdString(ReadFileBytes(r.dir.File("out.txt"))),
+                 QString::fromUtf8("Chapter 1\r\nThe moon rose over \u03A9 hills.\r\n"));
+
+        // New forgets the book: its first Save As EPUB asks again.
+        r.form.Action("Action5")->trigger();
+        r.form.TextBox->setPlainText("Another book.");
+        r.SaveAs(r.dir.File("new.epub"), 6);
+        QVERIFY(asked);
+        QVERIFY(!FileExists(r.dir.File("new.epub")));
     }
 };
 

@@ -84,8 +84,9 @@ private slots:
         ReadSettings(onDisk, r.dir.path());
         QCOMPARE(onDisk.CurrentPath, r.dir.path());
         QCOMPARE(r.lastSetup.filterPosition, 1);
-        QCOMPARE(r.lastSetup.filters.size(), 5);
+        QCOMPARE(r.lastSetup.filters.size(), 6);
         QCOMPARE(r.lastSetup.filters[1], QString("Palm Documents (*.PDB)"));
+        QCOMPARE(r.lastSetup.filters[5], QString("EPUB Books (*.EPUB)"));
         // Undo does not go back past the opened book.
         r.form.TextBox->undo();
         QCOMPARE(Shown(r.Text()), Shown("one\r\ntwo\r\n"));

@@ -108,8 +108,8 @@ private slots:
         QCOMPARE(titles, QStringList({"&File", "&Edit", "&Document", "&Paragraphs", "&Lines", "T&ags",
                                       "&Characters", "Chec&k", "F&ormat", "&Tools", "&Help"}));
         auto menu = [&](int i) { return form.menuBar()->actions()[i]->menu(); };
-        QCOMPARE(Items(menu(0)),
-                 QStringList({"&New", "&Open...", "-", "&Save", "Save &As...", "-", "E&xit"}));
+        QCOMPARE(Items(menu(0)), QStringList({"&New", "&Open...", "-", "&Save", "Save &As...",
+                                              "Book &Details...", "-", "E&xit"}));
         QCOMPARE(Items(menu(1)), QStringList({"&Undo", "&Redo", "-", "&Cut", "C&opy", "&Paste", "-", "&Find", "&Replace", "&Select All",
                                               "-", "Spell Check", "-", "Reflow &Book", "Remove Page Furni&ture",
                                               "Join Split &Words"}));
