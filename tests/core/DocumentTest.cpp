@@ -213,7 +213,7 @@ TEST(MemoryEditor, DisplayLinesWrapAtBlanks) {
 
 TEST(CommandTable, RowsAreCompleteAndUnique) {
     auto table = CommandTable();
-    EXPECT_EQ(table.size(), 75u);
+    EXPECT_EQ(table.size(), 76u);
     std::set<std::string> names, captions;
     for (const auto& c : table) {
         SCOPED_TRACE(c.name);
