@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -40,7 +41,11 @@ TBookDetailsForm::TBookDetailsForm(QWidget* parent, const BookDetails& details, 
     form->addRow("&Title:", Title);
     form->addRow("&Author:", Author);
     form->addRow("&Language:", Language);
-    form->addRow("&Cover picture:", coverRow);
+    // A row of a layout gets no buddy by itself: without one the label
+    // would show its "&".
+    auto* coverLabel = new QLabel("&Cover picture:", this);
+    coverLabel->setBuddy(Cover);
+    form->addRow(coverLabel, coverRow);
 
     auto* buttons = new QDialogButtonBox(this);
     OkButton = buttons->addButton(QDialogButtonBox::Ok);

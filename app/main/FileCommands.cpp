@@ -239,7 +239,9 @@ bool TMainForm::FileSaveAs1Accept(const std::string& name, int filterPosition) {
     if (!WriteDocumentTo(written, format, name)) return false;
     doc_->CurrentFile = name;
     SetCaption(CaptionFor(written));
-    SetDocType(DocTypeFor(format));
+    // A book saved as EPUB stays what it was (an opened EPUB is HTML
+    // already): its text is not the EPUB's.
+    if (format != FileFormat::Epub) SetDocType(DocTypeFor(format));
     Settings.CurrentPath = FolderOf(name);
     WriteSettings(Settings, dataDir_);
     return true;

@@ -119,6 +119,63 @@ TEST(BatchEpub, AnOpenedBookIsTidiedAndSavedBackWithItsPictures) {
     EXPECT_EQ(text.out, "One\r\nThe moon rose over the hill.\r\n");
 }
 
+// Books other programs made, from a public-domain text with one scanno
+// (tests/fixtures/books/README.md says how): the scanno fixed and the book
+// saved back, every other part byte for byte, the result still valid.
+TEST(BatchEpub, BooksOfOtherProgramsAreFixedAndSavedBack) {
+    const bool haveCheck = std::ifstream(kEpubCheck).good();
+    if (!haveCheck && std::getenv("CI") != nullptr) ADD_FAILURE() << "epubcheck is missing";
+    struct Case {
+        const char* file;
+        const char* chapter;  // the part holding the scanno
+        const char* picture;  // a picture that must stay
+    } cases[] = {
+        {"pride-12-pandoc.epub", "EPUB/text/ch001.xhtml", "EPUB/media/file0.png"},
+        {"pride-12-calibre.epub", "index_split_001.html", "cover.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        TempDir dir;
+        const std::string in = std::string(VARNEL_TEST_FIXTURES) + "/books/" + c.file;
+        const auto fixed = RunBatchIn(dir, {"--replace-all", "single rnan", "single man", in, "fixed.epub"});
+        ASSERT_EQ(fixed.status, 0) << fixed.err;
+        const std::string inBytes = ReadFileBytes(in), outBytes = ReadFileBytes(dir.File("fixed.epub"));
+        ZipReader before(inBytes), after(outBytes);
+        ASSERT_NE(before.Find(c.picture), ZipReader::npos);
+        // Every part comes back (a folder's own entry, with no bytes, need not).
+        std::size_t parts = 0;
+        for (std::size_t i = 0; i < before.Count(); ++i) {
+            const std::string& name = before.Name(i);
+            SCOPED_TRACE(name);
+            if (name.ends_with('/')) continue;
+            ++parts;
+            const std::size_t j = after.Find(name);
+            ASSERT_NE(j, ZipReader::npos);
+            const std::string was = before.Read(i, 1 << 20), now = after.Read(j, 1 << 20);
+            if (name != c.chapter) {
+                EXPECT_EQ(now, was);
+                continue;
+            }
+            EXPECT_NE(was.find("a single rnan in"), std::string::npos);
+            EXPECT_NE(now.find("a single man in"), std::string::npos);
+            EXPECT_EQ(now.find("rnan"), std::string::npos);
+        }
+        EXPECT_EQ(after.Count(), parts);
+        const auto text = RunBatchIn(dir, {"fixed.epub", "-"});
+        EXPECT_EQ(text.status, 0) << text.err;
+        EXPECT_NE(text.out.find("\r\nChapter 2\r\n"), std::string::npos) << text.out;
+        EXPECT_NE(
+            text.out.find("a single man in possession of a good fortune, must be in want of a wife.\r\n"),
+            std::string::npos)
+            << text.out;
+        if (!haveCheck) continue;
+        const auto check = test::RunProgram("/usr/bin/java", {"-jar", kEpubCheck, dir.File("fixed.epub")});
+        EXPECT_EQ(check.status, 0) << check.out << check.err;
+        EXPECT_NE(check.out.find("No errors or warnings detected"), std::string::npos)
+            << check.out << check.err;
+    }
+}
+
 // Books varnel-batch cannot open: exit 1 with the part and the reason, and
 // nothing written.
 TEST(BatchEpub, BadBooksWriteNothing) {

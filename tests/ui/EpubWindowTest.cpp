@@ -2,11 +2,13 @@
 // SPDX-License-Identifier: MIT
 // EPUB books through the main window: a text saved as EPUB after the Book
 // Details question, and an opened EPUB edited and saved back.
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
 
 #include "TestSupport.h"
 #include "WindowRig.h"
+#include "app/dialogs/BookDetailsForm.h"
 #include "app/main/MainForm.h"
 #include "core/FileIO.h"
 #include "formats/Epub.h"
@@ -42,12 +44,24 @@ private slots:
         QCOMPARE(QString::fromStdString(book.details.author), QString("A. Writer"));
         QCOMPARE(book.package->chapterPaths.size(), std::size_t{2});
         QVERIFY(!r.form.document().Modified);
+        QCOMPARE(r.form.document().docType(), DocType::TXT);  // the text is still plain text
 
         // Saved again: no second question, and the same identifier.
         r.SaveAs(r.dir.File("again.epub"), 6);
         QCOMPARE(asked, 2);
         QCOMPARE(ReadEpub(ReadFileBytes(r.dir.File("again.epub"))).details.identifier,
                  book.details.identifier);
+    }
+
+    void everyLabelOfBookDetailsHasItsField() {
+        TBookDetailsForm form(nullptr, {"T", "A", "", ""}, "");
+        const auto labels = form.findChildren<QLabel*>();
+        QCOMPARE(labels.size(), 4);
+        for (QLabel* label : labels) {
+            QVERIFY2(label->buddy() != nullptr, qPrintable(label->text()));  // else "&" shows
+        }
+        QCOMPARE(form.Language->text(), QString("en"));
+        QCOMPARE(form.Details().title, std::string("T"));
     }
 
     void anOpenedEpubIsEditedAndSavedBack() {
