@@ -17,7 +17,7 @@ that runs a text command is also set beside a plain copy of its input
 
 Needs a Release build (build/ or --build DIR, with varnel-batch, palmdoc_tool
 and the data files), hyperfine, /usr/bin/time and the peers (txt2pdbdoc,
-coreutils, sed). Run it under the build lock, or niced, on a quiet machine:
+coreutils, sed, pandoc). Run it under the build lock, or niced, on a quiet machine:
     flock /tmp/varnel-build.lock bench/run.py
 """
 
@@ -120,6 +120,17 @@ CASES = [
       for name, f in (("paged book", "paged.txt"), ("one long line", "oneline-x.txt"),
                       ("form feeds only", "formfeeds.txt"), ("one page of short lines", "longpage.txt"),
                       ("every line a number", "numbers.txt"))],
+    # EPUB: the novel (a chapter every few pages) as a book and back; a
+    # 1 MiB book beside pandoc making one from the same text with its
+    # chapter headings marked; hostile books, each refused (exit 1).
+    Case("txt -> epub", "{batch} -q --title Novel --author Bench {in} out.epub", None, "novel.txt"),
+    Case("epub -> txt", "{batch} -q {in} out.txt", None, "novel.epub"),
+    Case("txt -> epub, 1 MiB", "{batch} -q --title Novel {in} out.epub",
+         "sed 's/^Chapter /# Chapter /' {in} | pandoc -f markdown -t epub3 --metadata title=Novel -o peer.epub",
+         "novel-1m.txt", peer_label="pandoc -t epub3"),
+    *[Case(f"epub refused: {name}", "{batch} -q {in} out.txt 2>/dev/null; test $? -eq 1", None, f)
+      for name, f in (("a chapter of 1.1 GiB", "bomb.epub"), ("a million entries", "million.epub"),
+                      ("entity expansion", "laughs.epub"))],
 ]
 # Every text command on nothing but line ends (ten million empty lines at
 # 10 MiB): the worst case for the list of lines the commands work on. Made
@@ -228,6 +239,42 @@ def make_inputs(work, batch, tool, size):
             n += 1
         (work / "numbers.txt").write_bytes(b"".join(out)[:size])
 
+    def novel_epub():
+        need("novel.txt")
+        subprocess.run([batch, "-q", "--title", "Novel", "novel.txt", "novel.epub"], cwd=work, check=True)
+
+    def novel_1m():
+        text = (ROOT / "tests/fixtures/books/pride-and-prejudice-1-24.txt").read_bytes()
+        text = (text * ((1 << 20) // len(text) + 1))[:1 << 20]
+        (work / "novel-1m.txt").write_bytes(text[:text.rfind(b"\n") + 1])
+
+    def hostile_epubs():
+        import zipfile
+        container = ('<container xmlns="urn:oasis:names:tc:opendocument:xmlns:container"><rootfiles>'
+                     '<rootfile full-path="book.opf"/></rootfiles></container>')
+        opf = ('<package xmlns="http://www.idpf.org/2007/opf"><metadata/><manifest><item id="c" '
+               'href="c.xhtml" media-type="application/xhtml+xml"/></manifest><spine><itemref idref="c"/>'
+               '</spine></package>')
+        with zipfile.ZipFile(work / "bomb.epub", "w", zipfile.ZIP_DEFLATED) as z:
+            z.writestr(zipfile.ZipInfo("mimetype"), "application/epub+zip", zipfile.ZIP_STORED)
+            z.writestr("META-INF/container.xml", container)
+            z.writestr("book.opf", opf)
+            with z.open("c.xhtml", "w", force_zip64=True) as f:
+                for _ in range(1126):  # 1.1 GiB of spaces, about a megabyte in the file
+                    f.write(b" " * (1 << 20))
+        with zipfile.ZipFile(work / "million.epub", "w", zipfile.ZIP_STORED) as z:
+            z.writestr("mimetype", "application/epub+zip")
+            for i in range(1000000):
+                z.writestr(str(i), b"")
+        laughs = '<?xml version="1.0"?><!DOCTYPE p [<!ENTITY a "' + "a" * 100 + '">'
+        for k in range(1, 10):
+            laughs += '<!ENTITY e%d "%s">' % (k, ("&e%d;" % (k - 1) if k > 1 else "&a;") * 10)
+        laughs += ']><package xmlns="http://www.idpf.org/2007/opf"><metadata><title>&e9;</title></metadata></package>'
+        with zipfile.ZipFile(work / "laughs.epub", "w") as z:
+            z.writestr("mimetype", "application/epub+zip")
+            z.writestr("META-INF/container.xml", container)
+            z.writestr("book.opf", laughs)
+
     makers = {
         "book.txt": book, "book.pdb": pdb, "utf8.txt": encodings, "cp1252.txt": encodings,
         "html.txt": html, "lt.txt": repeat("lt.txt", b"<"), "amphash.txt": repeat("amphash.txt", b"&#"),
@@ -241,6 +288,8 @@ def make_inputs(work, batch, tool, size):
         "longpage.txt": repeat("longpage.txt", b"a short line of a very long page\n"), "numbers.txt": numbers,
         "random.txt": lambda: (work / "random.txt").write_bytes(os.urandom(size).replace(b"\0", b"\1")),
         "noletters.txt": repeat("noletters.txt", b"12.5, (3) 7777777"),
+        "novel.epub": novel_epub, "novel-1m.txt": novel_1m,
+        "bomb.epub": hostile_epubs, "million.epub": hostile_epubs, "laughs.epub": hostile_epubs,
     }
 
     def need(name):

@@ -3,6 +3,7 @@
 // EPUB books through the main window: a text saved as EPUB after the Book
 // Details question, and an opened EPUB edited and saved back.
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTest>
 
