@@ -3,7 +3,8 @@
 // Strip HTML, Strip RTF and the tag conversion on 10 MB inputs, the ordinary
 // ones and the ones that cost the most: a page of HTML, "<" and "&#"
 // repeated, a million numeric references, nested and unclosed RTF groups, a
-// million RTF control words, and a 20-tag table converted over a book.
+// million RTF control words, and tables of 20 and of 10,000 tags converted
+// over a book.
 // "Core/..." times the routine on the joined text (or ConvertTags on the
 // working list); "Command/..." the whole command through the document frame
 // on a MemoryEditor. bench/run.py 'Tags|Html' times varnel-batch on the same
@@ -49,9 +50,9 @@ std::string HtmlPage() {
 
 // Tag k's text marks are "[tk]" and "[/tk]"; every line of the book is set
 // in one of them.
-TConfig TwentyTags() {
+TConfig Tags(int count) {
     TConfig s;
-    for (int k = 0; k < 20; ++k) {
+    for (int k = 0; k < count; ++k) {
         const std::string n = std::to_string(k);
         s.TagNames.push_back("Tag" + n);
         s.TxtTags.insert(s.TxtTags.end(), {"[t" + n + "]", "[/t" + n + "]"});
@@ -61,14 +62,14 @@ TConfig TwentyTags() {
     return s;
 }
 
-std::string MarkedBook() {
+std::string MarkedBook(int tags) {
     const std::string book = test::MakeBook(kSize * 9 / 10, 9);
     std::string s;
     std::size_t from = 0;
     int k = 0;
     while (from < book.size()) {
         const std::size_t end = book.find("\r\n", from);
-        const std::string n = std::to_string(k++ % 20);
+        const std::string n = std::to_string(k++ % tags);
         s += "[t" + n + "]" + book.substr(from, end - from) + "[/t" + n + "]\r\n";
         from = end + 2;
     }
@@ -87,7 +88,8 @@ const std::string& Input(const std::string& name) {
     if (name == "nested") s = std::string(kSize / 2, '{') + std::string(kSize / 2, '}');
     if (name == "unclosed") s = Repeat("{a");
     if (name == "words") s = Repeat("\\i1 wordy ");  // 1,048,576 control words
-    if (name == "book") s = MarkedBook();
+    if (name == "book") s = MarkedBook(20);
+    if (name == "book10000") s = MarkedBook(10000);
     return inputs.emplace(name, std::move(s)).first->second;
 }
 
@@ -105,9 +107,9 @@ void CoreStripRtf(benchmark::State& state, const std::string& name) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
-void CoreConvert(benchmark::State& state) {
-    const Lines source = SplitLines(Input("book"));
-    const TConfig tags = TwentyTags();
+void CoreConvert(benchmark::State& state, int tagCount, const std::string& name) {
+    const Lines source = SplitLines(Input(name));
+    const TConfig tags = Tags(tagCount);
     for (auto _ : state) {
         state.PauseTiming();
         Lines lines = source;
@@ -115,13 +117,13 @@ void CoreConvert(benchmark::State& state) {
         ConvertTags(lines, tags.TagNames, tags.TxtTags, tags.HtmlTags);
         benchmark::DoNotOptimize(lines.Text().data());
     }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Input("book").size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(Input(name).size()));
 }
 
 // The whole command in the frame: working list, routine, write-back.
-void Command(benchmark::State& state, const char* caption, const std::string& name) {
+void Command(benchmark::State& state, const char* caption, const std::string& name, int tagCount = 20) {
     const std::string& text = Input(name);
-    const TConfig settings = TwentyTags();
+    const TConfig settings = Tags(tagCount);
     const std::string dir = "./";
     MemoryEditor editor;
     test::NullStatus status;
@@ -146,13 +148,17 @@ VARNEL_MARKUP_BENCH(CoreStripHtml, million_references, std::string("refs"));
 VARNEL_MARKUP_BENCH(CoreStripRtf, nested_groups, std::string("nested"));
 VARNEL_MARKUP_BENCH(CoreStripRtf, unclosed_groups, std::string("unclosed"));
 VARNEL_MARKUP_BENCH(CoreStripRtf, million_control_words, std::string("words"));
-BENCHMARK(CoreConvert)->Name("CoreConvert/twenty_tags_text_2_html")->Unit(benchmark::kMillisecond)->MinTime(0.5);
+VARNEL_MARKUP_BENCH(CoreConvert, twenty_tags_text_2_html, 20, std::string("book"));
+VARNEL_MARKUP_BENCH(CoreConvert, ten_thousand_tags_text_2_html, 10000, std::string("book10000"));
 
 VARNEL_MARKUP_BENCH(Command, strip_html_page, "Strip HTML Tags", std::string("html"));
 VARNEL_MARKUP_BENCH(Command, strip_html_million_references, "Strip HTML Tags", std::string("refs"));
 VARNEL_MARKUP_BENCH(Command, strip_rtf_million_control_words, "Strip RTF Tags", std::string("words"));
 VARNEL_MARKUP_BENCH(Command, text_2_html_twenty_tags, "Text 2 Html", std::string("book"));
 VARNEL_MARKUP_BENCH(Command, strip_text_tags_twenty_tags, "Strip Text Tags", std::string("book"));
+VARNEL_MARKUP_BENCH(Command, text_2_html_ten_thousand_tags, "Text 2 Html", std::string("book10000"), 10000);
+VARNEL_MARKUP_BENCH(Command, strip_text_tags_ten_thousand_tags, "Strip Text Tags", std::string("book10000"),
+                    10000);
 
 }  // namespace
 }  // namespace varnel

@@ -52,11 +52,12 @@ def run(caption, extra=""):
     return f"{{batch}} -q {extra}--run {shlex.quote(caption)} {{in}} out.txt"
 
 
-# A 20-tag table for the Tags cases: its marks are "[tN]" and "[/tN]".
-TAG_INI = (["[Tag Names]"] + [f"Tag {k + 1}=Tag{k}" for k in range(20)]
-           + ["[HTML Tags]"] + [f'Tag{k}_On=<span class="t{k}">\r\nTag{k}_Off=</span>' for k in range(20)]
-           + ["[RTF Tags]"] + [f'Tag{k}_On="{{\\cs{k} "\r\nTag{k}_Off=}}' for k in range(20)]
-           + ["[TXT Tags]"] + [f"Tag{k}_On=[t{k}]\r\nTag{k}_Off=[/t{k}]" for k in range(20)])
+# The tag tables of the Tags cases: tag k's marks are "[tk]" and "[/tk]".
+def tag_ini(n):
+    return (["[Tag Names]"] + [f"Tag {k + 1}=Tag{k}" for k in range(n)]
+            + ["[HTML Tags]"] + [f'Tag{k}_On=<span class="t{k}">\r\nTag{k}_Off=</span>' for k in range(n)]
+            + ["[RTF Tags]"] + [f'Tag{k}_On="{{\\cs{k} "\r\nTag{k}_Off=}}' for k in range(n)]
+            + ["[TXT Tags]"] + [f"Tag{k}_On=[t{k}]\r\nTag{k}_Off=[/t{k}]" for k in range(n)])
 
 CASES = [
     # Files: reading, writing, the PalmDoc codec.
@@ -91,6 +92,9 @@ CASES = [
     Case("Text 2 Html: 20 tags", run("Text 2 Html", "--data tags "), None, "marked.txt", "tags"),
     Case("Strip Text Tags: 20 tags", run("Strip Text Tags", "--data tags "),
          "sed 's/\\[\\/\\?t[0-9]*\\]//g' {in} > peer.txt", "marked.txt", "tags"),
+    Case("Text 2 Html: 10,000 tags", run("Text 2 Html", "--data tags10k "), None, "marked10k.txt", "tags10k"),
+    Case("Strip Text Tags: 10,000 tags", run("Strip Text Tags", "--data tags10k "),
+         "sed 's/\\[\\/\\?t[0-9]*\\]//g' {in} > peer.txt", "marked10k.txt", "tags10k"),
     # Spelling.
     Case("check-spelling", "{batch} -q --check-spelling {in} > out.txt", None, "book.txt"),
     Case("check-spelling --suggest, 3 misspellings", "{batch} -q --check-spelling {in} --suggest > out.txt",
@@ -184,14 +188,16 @@ def make_inputs(work, batch, tool, size):
     def nested():
         (work / "nested.txt").write_bytes(b"{" * (size // 2) + b"}" * (size // 2))
 
-    def marked():
-        need("book.txt")
-        lines = [line for line in (work / "book.txt").read_bytes().split(b"\n") if line]
-        out = []
-        for k, line in enumerate(lines):
-            n = str(k % 20).encode()
-            out.append(b"[t" + n + b"]" + line + b"[/t" + n + b"]")
-        (work / "marked.txt").write_bytes(b"\r\n".join(out)[:size] + b"\r\n")
+    def marked(name, tags):
+        def make():
+            need("book.txt")
+            lines = [line for line in (work / "book.txt").read_bytes().split(b"\n") if line]
+            out = []
+            for k, line in enumerate(lines):
+                n = str(k % tags).encode()
+                out.append(b"[t" + n + b"]" + line + b"[/t" + n + b"]")
+            (work / name).write_bytes(b"\r\n".join(out)[:size] + b"\r\n")
+        return make
 
     def short():
         (work / "short.txt").write_bytes(b"Teh quick brown fox jumpd over the lazy dog.\nThe wrod of the Lord.\n")
@@ -280,7 +286,7 @@ def make_inputs(work, batch, tool, size):
         "html.txt": html, "lt.txt": repeat("lt.txt", b"<"), "amphash.txt": repeat("amphash.txt", b"&#"),
         "refs.txt": repeat("refs.txt", b"&#65;word\r\n"), "nested.txt": nested,
         "unclosed.txt": repeat("unclosed.txt", b"{a"), "words.txt": repeat("words.txt", b"\\i1 wordy "),
-        "marked.txt": marked, "short.txt": short, "lf.txt": line_ends, "verse.txt": verse,
+        "marked.txt": marked("marked.txt", 20), "marked10k.txt": marked("marked10k.txt", 10000), "short.txt": short, "lf.txt": line_ends, "verse.txt": verse,
         "novel.txt": repeated_file("novel.txt", ROOT / "tests/fixtures/books/pride-and-prejudice-1-24.txt"),
         "quotes.txt": repeat("quotes.txt", b'"'), "oneline.txt": oneline, "books": books,
         "paged.txt": repeated_file("paged.txt", ROOT / "tests/fixtures/reflow/emma-layout.txt"),
@@ -301,7 +307,7 @@ def make_inputs(work, batch, tool, size):
 
 def make_data(work, name):
     """The --data folders: "chars" holds a 200-entry chars.ext, "tags" a
-    varnel.ini with a 20-tag table."""
+    varnel.ini with a 20-tag table, "tags10k" one with 10,000 tags."""
     folder = work / name
     if folder.exists():
         return
@@ -312,8 +318,9 @@ def make_data(work, name):
             a, b = (i * 37 + 11) % 256, (i * 53 + 7) % 256
             lines.append(f"{200 if a in (0, 10, 13) else a}={201 if b in (0, 10, 13) else b}\r\n")
         (folder / "chars.ext").write_text("".join(lines))
-    elif name == "tags":
-        (folder / "varnel.ini").write_bytes(("\r\n".join(TAG_INI) + "\r\n").encode())
+    elif name in ("tags", "tags10k"):
+        ini = tag_ini(20 if name == "tags" else 10000)
+        (folder / "varnel.ini").write_bytes(("\r\n".join(ini) + "\r\n").encode())
 
 
 def hyperfine(work, commands, runs, warmup):

@@ -4,6 +4,7 @@
 
 #include "core/Unicode.h"
 #include "core/Errors.h"
+#include "markup/TagScan.h"
 
 namespace varnel {
 
@@ -47,12 +48,42 @@ void SwapTagPairIn(std::string& text, std::string& spare, std::string_view findO
 
 std::string SwapTagPair(std::string_view text, std::string_view findOn, std::string_view findOff,
                         std::string_view replaceOn, std::string_view replaceOff) {
-    if (findOn.size() > findOff.size()) return ReplaceAll(ReplaceAll(text, findOn, replaceOn), findOff, replaceOff);
+    if (findOn.size() > findOff.size())
+        return ReplaceAll(ReplaceAll(text, findOn, replaceOn), findOff, replaceOff);
     return ReplaceAll(ReplaceAll(text, findOff, replaceOff), findOn, replaceOn);
 }
 
+namespace {
+
+// The replace-all steps of a table, in the order the conversion takes them:
+// tag by tag, the longer find text of each first (the off text when both are
+// equally long).
+std::vector<TagStep> StepsOf(const TagList& tagNames, const TagList& source, const TagList* target) {
+    std::vector<TagStep> steps;
+    for (std::size_t k = 0; k < tagNames.size(); ++k) {
+        const std::string_view on = Entry(source, 2 * k), off = Entry(source, 2 * k + 1);
+        if (on.empty() || off.empty()) continue;
+        const std::string_view replaceOn = target ? Entry(*target, 2 * k) : std::string_view();
+        const std::string_view replaceOff = target ? Entry(*target, 2 * k + 1) : std::string_view();
+        if (on.size() > off.size()) {
+            steps.push_back({on, replaceOn});
+            steps.push_back({off, replaceOff});
+        } else {
+            steps.push_back({off, replaceOff});
+            steps.push_back({on, replaceOn});
+        }
+    }
+    return steps;
+}
+
+}  // namespace
+
 std::string StripTextTags(std::string_view text, const TagList& tagNames, const TagList& txtTags) {
-    std::string result(text), spare;
+    std::string result;
+    if (ReplaceStepsInOnePass(text, StepsOf(tagNames, txtTags, nullptr), std::string::npos, result))
+        return result;
+    result.assign(text);
+    std::string spare;
     for (std::size_t k = 0; k < tagNames.size(); ++k) {
         const std::string_view on = Entry(txtTags, 2 * k), off = Entry(txtTags, 2 * k + 1);
         if (on.empty() || off.empty()) continue;
@@ -67,6 +98,12 @@ void ConvertTags(Lines& lines, const TagList& tagNames, const TagList& source, c
     // tags would change the text only where a line end that is not CR LF (or a
     // NUL) came in, which takes a find or replace text holding one.
     std::string text = JoinLines(lines), spare;
+    const std::vector<TagStep> steps = StepsOf(tagNames, source, &target);
+    if (steps.empty()) return;
+    if (ReplaceStepsInOnePass(text, steps, limit, spare)) {
+        lines = SplitLines(spare);
+        return;
+    }
     bool changed = false;
     for (std::size_t k = 0; k < tagNames.size(); ++k) {
         const std::string_view findOn = Entry(source, 2 * k), findOff = Entry(source, 2 * k + 1);
