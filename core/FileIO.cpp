@@ -179,7 +179,8 @@ bool MayWrite(const std::string& path, const struct stat& st) {
 // Writes over the file in place: used only when its folder does not let a
 // temporary file be created. Not atomic: a failure midway leaves the file
 // cut short, which DESIGN.md states.
-void WriteInPlace(const std::string& target, std::span<const std::string_view> parts, const std::string& shown) {
+void WriteInPlace(const std::string& target, std::span<const std::string_view> parts,
+                  const std::string& shown) {
     Fd fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
     auto fail = [&shown](int err) {
         return EWriteError(Format("Unable to write to %s", {shown}), std::strerror(err));
@@ -273,10 +274,18 @@ std::string ResolveSymlinks(const std::string& path) {
         ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
         if (n < 0) return current;
         target.resize(static_cast<std::size_t>(n));
-        current = (target.starts_with('/') || FolderOf(current).empty()) ? target
-                                                                          : FolderOf(current) + target;
+        current =
+            (target.starts_with('/') || FolderOf(current).empty()) ? target : FolderOf(current) + target;
     }
     return current;
+}
+
+namespace {
+std::atomic<AtomicWriteHook> g_writeHook{nullptr};
+}  // namespace
+
+void SetAtomicWriteHook(AtomicWriteHook hook) {
+    g_writeHook.store(hook);
 }
 
 void WriteFileAtomic(const std::string& path, std::string_view bytes) {
@@ -296,7 +305,8 @@ void WriteFileAtomic(const std::string& path, std::span<const std::string_view> 
     if (!exists && errno != ENOENT) throw fail(errno);
     if (exists) {
         if (S_ISDIR(st.st_mode)) throw fail(EISDIR);
-        if (!S_ISREG(st.st_mode)) throw EWriteError(Format("Unable to write to %s", {path}), "Not a regular file");
+        if (!S_ISREG(st.st_mode))
+            throw EWriteError(Format("Unable to write to %s", {path}), "Not a regular file");
         if (!MayWrite(target, st)) throw fail(EACCES);
     }
     // A short temporary name, so a target name near the file system's
@@ -328,7 +338,8 @@ void WriteFileAtomic(const std::string& path, std::span<const std::string_view> 
     mode_t mode;
     if (exists) {
         mode = st.st_mode & 0777;
-        if (::fchown(fd.get(), st.st_uid, st.st_gid) != 0) (void)!::fchown(fd.get(), static_cast<uid_t>(-1), st.st_gid);
+        if (::fchown(fd.get(), st.st_uid, st.st_gid) != 0)
+            (void)!::fchown(fd.get(), static_cast<uid_t>(-1), st.st_gid);
     } else {
         mode_t mask = ::umask(0);
         ::umask(mask);
@@ -336,6 +347,7 @@ void WriteFileAtomic(const std::string& path, std::span<const std::string_view> 
     }
     if (::fchmod(fd.get(), mode) != 0) throw fail(errno);
     if (!WriteParts(fd.get(), parts)) throw fail(errno);
+    if (const AtomicWriteHook hook = g_writeHook.load()) hook(tmp);
     if (::fsync(fd.get()) != 0) throw fail(errno);
     if (!fd.Close()) throw fail(errno);
     if (std::rename(tmp.c_str(), target.c_str()) != 0) throw fail(errno);

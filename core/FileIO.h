@@ -49,6 +49,12 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes);
 // they are (no joined copy).
 void WriteFileAtomic(const std::string& path, std::span<const std::string_view> parts);
 
+// Called by WriteFileAtomic with the temporary file's name once the bytes are
+// in it, before it is synced and renamed; null (the default) calls nothing.
+// For tests that stop a write at that point.
+using AtomicWriteHook = void (*)(const std::string& temporaryPath);
+void SetAtomicWriteHook(AtomicWriteHook hook);
+
 // True when `path` names an existing file or folder.
 bool FileExists(const std::string& path);
 

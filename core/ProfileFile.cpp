@@ -26,7 +26,8 @@ ProfileFile::Line ProfileFile::Parse(std::string text) {
     if (!t.empty() && t.front() == '[') {
         auto close = t.find(']');
         line.isSection = true;
-        line.name = std::string(TrimBlanks(t.substr(1, close == std::string_view::npos ? t.size() - 1 : close - 1)));
+        line.name =
+            std::string(TrimBlanks(t.substr(1, close == std::string_view::npos ? t.size() - 1 : close - 1)));
     } else if (!t.empty() && t.front() != ';') {
         auto eq = t.find('=');
         if (eq != std::string_view::npos) {
@@ -48,6 +49,10 @@ ProfileFile::ProfileFile(std::string path) : path_(std::move(path)) {
     for (std::string_view l : SplitLines(bytes)) lines_.push_back(Parse(std::string(l)));
 }
 
+ProfileFile::ProfileFile(std::string path, std::string_view text) : path_(std::move(path)) {
+    for (std::string_view l : SplitLines(text)) lines_.push_back(Parse(std::string(l)));
+}
+
 void ProfileFile::Index() const {
     if (indexed_) return;
     sections_.clear();
@@ -65,7 +70,8 @@ void ProfileFile::IndexLine(std::size_t i) const {
     } else if (l.isKey && lastHeader_ != static_cast<std::size_t>(-1)) {
         // Only keys of a section's first occurrence are ever looked up.
         const std::string section = UpperCaseAnsi(lines_[lastHeader_].name);
-        if (sections_.at(section) == lastHeader_) keys_.try_emplace(section + "\n" + UpperCaseAnsi(l.name), i);
+        if (sections_.at(section) == lastHeader_)
+            keys_.try_emplace(section + "\n" + UpperCaseAnsi(l.name), i);
     }
 }
 
@@ -95,8 +101,8 @@ std::string ProfileFile::ReadString(std::string_view section, std::string_view k
     if (at == std::string::npos) return std::string(def);
     std::string_view text = lines_[at].text;
     std::string_view value = TrimBlanks(text.substr(text.find('=') + 1));
-    if (value.size() >= 2 && ((value.front() == '"' && value.back() == '"') ||
-                              (value.front() == '\'' && value.back() == '\'')))
+    if (value.size() >= 2 &&
+        ((value.front() == '"' && value.back() == '"') || (value.front() == '\'' && value.back() == '\'')))
         value = value.substr(1, value.size() - 2);
     return std::string(value.substr(0, kMaxValue));
 }
@@ -118,8 +124,8 @@ void ProfileFile::WriteString(std::string_view section, std::string_view key, st
     // would not read back as written: it is written in one more pair of
     // double quotes, which ReadString takes off again.
     const bool blankEdge = !value.empty() && TrimBlanks(value).size() != value.size();
-    const bool quoted = value.size() >= 2 && value.front() == value.back() &&
-                        (value.front() == '"' || value.front() == '\'');
+    const bool quoted =
+        value.size() >= 2 && value.front() == value.back() && (value.front() == '"' || value.front() == '\'');
     std::string text = std::string(key) + "=";
     if (blankEdge || quoted)
         text.append("\"").append(value).append("\"");
@@ -164,8 +170,7 @@ void ProfileFile::WriteBool(std::string_view section, std::string_view key, bool
 
 void ProfileFile::EraseSection(std::string_view section) {
     std::size_t header;
-    while ((header = FindSection(section)) != std::string::npos)
-    {
+    while ((header = FindSection(section)) != std::string::npos) {
         lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(header),
                      lines_.begin() + static_cast<std::ptrdiff_t>(SectionEnd(header)));
         indexed_ = false;
@@ -181,6 +186,8 @@ std::string ProfileFile::Text() const {
     return out;
 }
 
-void ProfileFile::Save() const { WriteFileAtomic(path_, Text()); }
+void ProfileFile::Save() const {
+    WriteFileAtomic(path_, Text());
+}
 
 }  // namespace varnel

@@ -19,15 +19,15 @@ class ProfileFile {
 public:
     // Reads `path`; a missing or unreadable file reads as empty.
     explicit ProfileFile(std::string path);
+    // The file's text given here, not read; Save writes `path`.
+    ProfileFile(std::string path, std::string_view text);
 
     // The value with surrounding blanks removed and one pair of enclosing
     // quotation marks taken off, cut to 2047 characters; `def` when missing.
-    std::string ReadString(std::string_view section, std::string_view key,
-                           std::string_view def) const;
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
     // More than two characters beginning "0x" or "0X": hexadecimal;
     // otherwise a decimal integer; missing or no integer gives `def`.
-    std::int32_t ReadInteger(std::string_view section, std::string_view key,
-                             std::int32_t def) const;
+    std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t def) const;
     // An integer: 0 false, any other true; missing or no integer gives `def`.
     bool ReadBool(std::string_view section, std::string_view key, bool def) const;
 

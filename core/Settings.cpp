@@ -20,14 +20,21 @@ constexpr PairSection kPairSections[] = {
     {"TXT Tags", &TConfig::TxtTags},
 };
 
-std::string TagKey(std::size_t n) { return "Tag " + std::to_string(n); }
+std::string TagKey(std::size_t n) {
+    return "Tag " + std::to_string(n);
+}
 
 }  // namespace
 
-std::string SettingsPath(const std::string& dataDir) { return JoinPath(dataDir, "varnel.ini"); }
+std::string SettingsPath(const std::string& dataDir) {
+    return JoinPath(dataDir, "varnel.ini");
+}
 
 void ReadSettings(TConfig& s, const std::string& dataDir) {
-    ProfileFile ini(SettingsPath(dataDir));
+    ReadSettingsFrom(s, ProfileFile(SettingsPath(dataDir)), dataDir);
+}
+
+void ReadSettingsFrom(TConfig& s, const ProfileFile& ini, const std::string& dataDir) {
     std::string folder = dataDir;
     if (folder.empty() || folder.back() != '/') folder += '/';
     s.CurrentPath = ini.ReadString("General", "CurrentPath", folder);
@@ -52,6 +59,11 @@ void ReadSettings(TConfig& s, const std::string& dataDir) {
 
 void WriteSettings(const TConfig& s, const std::string& dataDir) {
     ProfileFile ini(SettingsPath(dataDir));
+    WriteSettingsTo(s, ini);
+    ini.Save();
+}
+
+void WriteSettingsTo(const TConfig& s, ProfileFile& ini) {
     ini.WriteString("General", "CurrentPath", s.CurrentPath);
     ini.WriteInteger("General", "DefaultExt", s.DefaultExt);
     ini.WriteBool("Indent", "UseTabs", !s.UseSpaces);
@@ -63,7 +75,8 @@ void WriteSettings(const TConfig& s, const std::string& dataDir) {
     // Section by section: each new section is the file's last, so every key
     // is added at the end and writing stays linear in the number of tags.
     // The file is the same as writing the tags one by one across sections.
-    for (std::size_t n = 1; n <= s.TagNames.size(); ++n) ini.WriteString("Tag Names", TagKey(n), s.TagNames[n - 1]);
+    for (std::size_t n = 1; n <= s.TagNames.size(); ++n)
+        ini.WriteString("Tag Names", TagKey(n), s.TagNames[n - 1]);
     for (const auto& sec : kPairSections) {
         const auto& list = s.*sec.list;
         auto entry = [&list](std::size_t i) { return i < list.size() ? list[i] : std::string(); };
@@ -73,7 +86,6 @@ void WriteSettings(const TConfig& s, const std::string& dataDir) {
             ini.WriteString(sec.name, name + "_Off", entry(2 * n - 1));
         }
     }
-    ini.Save();
 }
 
 }  // namespace varnel

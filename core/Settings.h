@@ -9,6 +9,8 @@
 
 namespace varnel {
 
+class ProfileFile;
+
 struct TConfig {
     // Folder in which Open and Save As start; ends with '/'.
     std::string CurrentPath;
@@ -34,10 +36,14 @@ std::string SettingsPath(const std::string& dataDir);
 // file is no error: every value takes its default and the tag table is empty.
 // The tag list ends at the first missing or empty "Tag n" key.
 void ReadSettings(TConfig& settings, const std::string& dataDir);
+// The same from a profile already read (`dataDir` gives CurrentPath's default).
+void ReadSettingsFrom(TConfig& settings, const ProfileFile& ini, const std::string& dataDir);
 
 // Writes `settings` to varnel.ini in `dataDir`, keeping sections and keys it
 // does not know. Throws EWriteError("Unable to write to %s") with the file's
 // path; the previous file is then left whole.
 void WriteSettings(const TConfig& settings, const std::string& dataDir);
+// The same into `ini`, which is not saved.
+void WriteSettingsTo(const TConfig& settings, ProfileFile& ini);
 
 }  // namespace varnel

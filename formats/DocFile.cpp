@@ -6,16 +6,16 @@
 
 #include <algorithm>
 #include <atomic>
-#include <exception>
-#include <functional>
-#include <stop_token>
-#include <thread>
 #include <bit>
 #include <climits>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <stdexcept>
+#include <stop_token>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "core/Editor.h"
@@ -52,14 +52,13 @@ constexpr bool IsLeadByte(unsigned char) {
 
 // ---- decoding ----
 
-
 // Decodes codes of one compressed record from `p` (moved past them) into
 // `out`, where the record's first `done` bytes are already decoded, while
 // the bytes written stay within `room` (no code writes more than 16 bytes,
 // its fixed-size moves included). Returns the record's bytes decoded so far;
 // `p` is at `end` when the record is done.
-std::size_t DecompressSome(const unsigned char*& p, const unsigned char* end, unsigned char* out, std::size_t done,
-                           std::size_t room) {
+std::size_t DecompressSome(const unsigned char*& p, const unsigned char* end, unsigned char* out,
+                           std::size_t done, std::size_t room) {
     unsigned char* w = out + done;
     unsigned char* const stop = out + (room >= 16 ? room - 16 : 0);
     while (p < end && w <= stop) {
@@ -344,9 +343,19 @@ private:
 // ---- reading ----
 
 TDocFile TDocFile::CreateFromFile(const std::string& fileName) {
-    TDocFile doc = [&fileName]() {
+    return Create([&fileName] { return TDocFile(fileName, true); });
+}
+
+TDocFile TDocFile::CreateFromBytes(std::string bytes, const std::string& name) {
+    auto held = std::make_shared<const std::string>(std::move(bytes));
+    return Create([&] { return TDocFile(name, held); });
+}
+
+template <class Open>
+TDocFile TDocFile::Create(Open open) {
+    TDocFile doc = [&open]() {
         try {
-            return TDocFile(fileName, true);
+            return open();
         } catch (const EFOpenError&) {
             throw;  // not a regular file
         } catch (const Error& e) {
@@ -453,7 +462,8 @@ std::string TDocFile::ReadDocText() {
     // literal bytes), so stored records this large cannot fit the editor:
     // stop before reading them.
     if (static_cast<std::uint64_t>(Compressed ? stored / 9 * 8 : stored) > TextLimit) throw EOutOfCapacity();
-    const std::string file = ReadFileBytes(FileName);
+    const std::string onDisk = Memory ? std::string() : ReadFileBytes(FileName);
+    const std::string_view file = Memory ? std::string_view(*Memory) : std::string_view(onDisk);
     std::string text;
     // Room for the usual text, from the stored sizes (which the file's real
     // size bounds); a text that compresses better grows as usual.
@@ -743,8 +753,8 @@ private:
 // Where a record's stored bytes begin in the text: the stored text is the
 // text without its CRs, the byte after each CR kept unexamined.
 struct RecordStart {
-    std::size_t at;         // position in the text
-    bool afterCr = false;   // the byte at `at` follows a removed CR: kept as it is
+    std::size_t at;        // position in the text
+    bool afterCr = false;  // the byte at `at` follows a removed CR: kept as it is
 };
 
 // The start of every record of `size` stored bytes; sets `stored` to the
@@ -780,7 +790,8 @@ std::size_t GatherRecord(std::string_view text, RecordStart start, std::size_t s
     while (got < size && i < n) {
         const std::size_t limit = std::min(n - i, size - got);
         const void* cr = std::memchr(text.data() + i, '\r', limit);
-        const std::size_t run = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - text.data()) - i : limit;
+        const std::size_t run =
+            cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - text.data()) - i : limit;
         std::memcpy(out + got, text.data() + i, run);
         got += run;
         i += run;

@@ -79,6 +79,9 @@ public:
     //   16 bytes or a record after the text is 1 to 19 bytes long (an empty
     //   record there is passed over).
     static TDocFile CreateFromFile(const std::string& fileName);
+    // The same for a file's bytes held in memory (a fuzzer's input, a book
+    // inside another file); `name` only names it. Throws as CreateFromFile.
+    static TDocFile CreateFromBytes(std::string bytes, const std::string& name = "(memory)");
 
     // Prepares a new document for writing; nothing is read or written yet.
     // Name is `title` cut to 31 bytes; the Backup flag is set.
@@ -162,6 +165,12 @@ public:
 
 private:
     TDocFile(const std::string& fileName, bool open) : TPalmPDB(fileName, open) {}
+    TDocFile(const std::string& name, std::shared_ptr<const std::string> bytes)
+        : TPalmPDB(name, std::move(bytes)) {}
+    // Checks type and creator and reads record 0 and the bookmarks of a
+    // database the constructor `open` reads.
+    template <class Open>
+    static TDocFile Create(Open open);
     void ReadRecord0AndBookmarks();
     // Each bookmark's Offset (its WorkOffset, when above 0) moves past the
     // bytes gained before it at the sorted input positions `gains`.

@@ -38,13 +38,19 @@ std::string FixedString(const unsigned char* p, std::size_t width) {
     return std::string(reinterpret_cast<const char*>(p), n);
 }
 
-// A file opened read-only for the length of one operation.
+// A file opened read-only for the length of one operation, or the bytes of
+// a database read from memory.
 class ReadOnlyFile {
 public:
     // Opens without blocking (a FIFO would wait for a writer) and takes
-    // regular files only.
-    explicit ReadOnlyFile(const std::string& path)
-        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
+    // regular files only. With `memory`, reads those bytes and opens nothing.
+    explicit ReadOnlyFile(const std::string& path, const std::shared_ptr<const std::string>& memory = nullptr)
+        : fd_(-1), memory_(memory.get()) {
+        if (memory_) {
+            size_ = static_cast<std::int64_t>(memory_->size());
+            return;
+        }
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd_ < 0) throw EInvalidPalmDatabase(kErrorReadingFile, std::strerror(errno));
         struct stat st {};
         if (::fstat(fd_, &st) != 0) {
@@ -58,7 +64,9 @@ public:
         }
         size_ = st.st_size;
     }
-    ~ReadOnlyFile() { ::close(fd_); }  // an error while closing a read-only file is of no consequence
+    ~ReadOnlyFile() {
+        if (fd_ >= 0) ::close(fd_);  // an error while closing a read-only file is of no consequence
+    }
     ReadOnlyFile(const ReadOnlyFile&) = delete;
     ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
 
@@ -66,6 +74,12 @@ public:
 
     // Reads exactly `n` bytes at `offset`; throws on a short read.
     void ReadAt(std::int64_t offset, char* out, std::size_t n) const {
+        if (memory_) {
+            if (offset < 0 || offset > size_ || n > static_cast<std::uint64_t>(size_ - offset))
+                throw EInvalidPalmDatabase(kErrorReadingFile);
+            std::memcpy(out, memory_->data() + offset, n);
+            return;
+        }
         while (n > 0) {
             ssize_t got = ::pread(fd_, out, n, static_cast<off_t>(offset));
             if (got < 0 && errno == EINTR) continue;
@@ -78,6 +92,7 @@ public:
 
 private:
     int fd_;
+    const std::string* memory_;
     std::int64_t size_ = 0;
 };
 
@@ -117,10 +132,16 @@ TPalmDatabase::TPalmDatabase(const std::string& fileName, bool open) : FileName(
     Opened = open;
 }
 
+TPalmDatabase::TPalmDatabase(const std::string& name, std::shared_ptr<const std::string> bytes)
+    : FileName(name), Memory(std::move(bytes)) {
+    ReadHeader();
+    Opened = true;
+}
+
 void TPalmDatabase::ReadHeader() {
     unsigned char h[kHeaderSize];
     {
-        ReadOnlyFile file(FileName);
+        ReadOnlyFile file(FileName, Memory);
         if (file.Size() < static_cast<std::int64_t>(kHeaderSize) || file.Size() > INT32_MAX)
             throw EInvalidPalmDatabase(kErrorReadingFile);
         FileSize = static_cast<std::int32_t>(file.Size());
@@ -159,6 +180,11 @@ TPalmPDB::TPalmPDB(const std::string& fileName, bool open) : TPalmDatabase(fileN
     if (open) ReadRecordList();
 }
 
+TPalmPDB::TPalmPDB(const std::string& name, std::shared_ptr<const std::string> bytes)
+    : TPalmDatabase(name, std::move(bytes)) {
+    ReadRecordList();
+}
+
 TPalmPDB::~TPalmPDB() {
     ClearRecords();
 }
@@ -170,7 +196,7 @@ void TPalmPDB::ReadRecordList() {
     std::string list(count * kEntrySize, '\0');
     std::int64_t fileSize;
     {
-        ReadOnlyFile file(FileName);
+        ReadOnlyFile file(FileName, Memory);
         fileSize = file.Size();
         if (fileSize < static_cast<std::int64_t>(kHeaderSize + list.size()))
             throw EInvalidPalmDatabase(kErrorReadingFile);
@@ -198,7 +224,7 @@ DataBuffer TPalmPDB::ReadRecord(int index) const {
             Format("Invalid Palm database: record %s corrupt", {std::to_string(index)}));
     };
     if (entry.Size < 0) throw corrupt();
-    ReadOnlyFile file(FileName);
+    ReadOnlyFile file(FileName, Memory);
     if (std::int64_t{entry.Offset} + entry.Size > file.Size()) throw corrupt();
     DataBuffer data(static_cast<std::size_t>(entry.Size), '\0');
     file.ReadAt(entry.Offset, data.data(), data.size());

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -82,6 +83,10 @@ public:
     // Stores `fileName`; when `open` is true reads the header (ReadHeader).
     // Throws what ReadHeader throws.
     TPalmDatabase(const std::string& fileName, bool open);
+    // Reads the header from `bytes`, the whole file held in memory, which
+    // every later read then uses; `name` only names it. Throws what
+    // ReadHeader throws.
+    TPalmDatabase(const std::string& name, std::shared_ptr<const std::string> bytes);
     virtual ~TPalmDatabase() = default;
     TPalmDatabase(TPalmDatabase&&) = default;
     TPalmDatabase& operator=(TPalmDatabase&&) = default;
@@ -96,6 +101,9 @@ public:
     std::int32_t FileSize = 0;  // bytes, as last read or written
     std::string FileName;
     bool Opened = false;  // the constructor read an existing file
+    // The file's bytes when the database was read from memory; null for a
+    // file on disk.
+    std::shared_ptr<const std::string> Memory;
 };
 
 // Attributes of a record entry; written as Secret 0x10, Busy 0x20, Dirty
@@ -131,6 +139,8 @@ public:
     // the header counts none. Offsets that decrease or lie past the end of
     // the file are not refused here; ReadRecord refuses those records.
     TPalmPDB(const std::string& fileName, bool open);
+    // The same, read from a file held in memory (see TPalmDatabase).
+    TPalmPDB(const std::string& name, std::shared_ptr<const std::string> bytes);
     ~TPalmPDB() override;
     TPalmPDB(TPalmPDB&&) = default;
     TPalmPDB& operator=(TPalmPDB&&) = default;

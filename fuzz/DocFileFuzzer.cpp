@@ -5,31 +5,19 @@
 // exception, a sanitizer report, a timeout, running out of memory) is a
 // finding. A chunk must compress to the bytes of the step-by-step reference
 // encoder and decompress back to itself.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "ReferencePalmDoc.h"
-#include "core/FileIO.h"
 #include "formats/DocFile.h"
 
 namespace {
 
-const std::string& FuzzFile() {
-    static const std::string path = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        return std::string(tmp && *tmp ? tmp : "/tmp") + "/varnel-fuzz-" + std::to_string(::getpid()) +
-               ".pdb";
-    }();
-    return path;
-}
-
+// The file is read from memory: no file system round trip per input.
 void ReadAsDocFile(const std::string& bytes) {
-    varnel::WriteFileAtomic(FuzzFile(), bytes);
     try {
-        varnel::TDocFile doc = varnel::TDocFile::CreateFromFile(FuzzFile());
+        varnel::TDocFile doc = varnel::TDocFile::CreateFromBytes(bytes);
         std::string text = doc.GetText();
         // Decoding yields at most 5 bytes per stored byte, line-end expansion doubles.
         if (text.size() > 10 * bytes.size()) std::abort();

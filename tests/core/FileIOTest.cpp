@@ -2,8 +2,6 @@
 // SPDX-License-Identifier: MIT
 // The atomic write and the reader, checked in ways that hold for any user,
 // root included (as CI runs).
-#include "core/FileIO.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -17,6 +15,7 @@
 
 #include "TestSupport.h"
 #include "core/Errors.h"
+#include "core/FileIO.h"
 
 namespace varnel {
 namespace {
@@ -166,29 +165,43 @@ TEST(AtomicWrite, AWritableFileInAFolderThatIsNotWritableIsWrittenInPlace) {
     EXPECT_EQ(Entries(dir.File("locked")), std::vector<std::string>{"book.txt"});
 }
 
+// The writer is stopped at a fixed point, the bytes in the temporary file
+// and the rename still to come: the hook in the child tells the parent the
+// temporary file's name through a pipe and waits to be stopped.
+int g_stopPipe = -1;
+
 TEST(AtomicWrite, AnInterruptedWriteLeavesNoTemporaryFile) {
     TempDir dir;
-    const std::string path = dir.File("big.txt");
+    const std::string path = dir.File("book.txt");
+    WriteFileAtomic(path, "the old text");
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        // Big enough that writing and syncing it takes a while.
-        WriteFileAtomic(path, std::string(std::size_t(128) << 20, 'x'));
+        close(fds[0]);
+        g_stopPipe = fds[1];
+        SetAtomicWriteHook([](const std::string& temporary) {
+            const std::string line = temporary + "\n";
+            (void)!write(g_stopPipe, line.data(), line.size());
+            for (;;) pause();
+        });
+        WriteFileAtomic(path, std::string(std::size_t(1) << 20, 'x'));
         _exit(0);
     }
-    // Wait for the temporary file to appear, then stop the writer.
-    bool seen = false;
-    for (int i = 0; i < 20000 && !seen; ++i) {
-        for (const auto& name : Entries(dir.path()))
-            if (name != "big.txt") seen = true;
-        if (!seen) std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    close(fds[1]);
+    std::string temporary;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') temporary += c;
+    close(fds[0]);
+    ASSERT_FALSE(temporary.empty()) << "the writer ended before the hook";
+    EXPECT_EQ(ReadFileBytes(temporary).size(), std::size_t(1) << 20) << "the bytes are in the temporary file";
     kill(child, SIGTERM);
     int status = 0;
     waitpid(child, &status, 0);
-    ASSERT_TRUE(seen) << "the writer finished before it could be stopped";
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
-    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{}) << "the temporary file is removed";
+    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"book.txt"}) << "the temporary file is removed";
+    EXPECT_EQ(ReadFileBytes(path), "the old text");
 }
 
 TEST(ReadFileBytes, OnlyRegularFilesAndNeverWaits) {

@@ -77,8 +77,11 @@ TEST(DocFile, SavedFileIsTheSameForAnyThreadCount) {
     const struct {
         const char* name;
         std::string text;
-    } cases[] = {{"book", test::MakeBook(1 << 20)}, {"lone CRs", crs}, {"runs of CRs", crRuns},
-                 {"NUL bytes", nuls}, {"ends with CR", test::MakeBook(200000) + "\r"}};
+    } cases[] = {{"book", test::MakeBook(1 << 20)},
+                 {"lone CRs", crs},
+                 {"runs of CRs", crRuns},
+                 {"NUL bytes", nuls},
+                 {"ends with CR", test::MakeBook(200000) + "\r"}};
     test::TempDir dir;
     for (bool compressed : {true, false}) {
         for (const auto& c : cases) {
@@ -102,7 +105,8 @@ TEST(DocFile, SavedFileIsTheSameForAnyThreadCount) {
                 const std::size_t from = At32(first, 78 + 8 * (k + 1));
                 const std::size_t to = k + 1 < n ? At32(first, 78 + 8 * (k + 2)) : first.size();
                 const std::string piece = stored.substr(k * 4096, 4096);
-                ASSERT_TRUE(first.substr(from, to - from) == (compressed ? TDocFile::CompressRecord(piece) : piece))
+                ASSERT_TRUE(first.substr(from, to - from) ==
+                            (compressed ? TDocFile::CompressRecord(piece) : piece))
                     << "record " << k + 1;
             }
         }
@@ -484,10 +488,13 @@ TEST(DocFileCorruption, MalformedFiles) {
     };
     test::TempDir dir;
     const std::string path = dir.File("bad.pdb");
-    auto observe = [&path]() -> std::optional<Outcome> {
+    // The same file read from disk and from memory (as the fuzzer reads
+    // it) must end the same way.
+    auto observe = [&path](bool fromMemory) -> std::optional<Outcome> {
         Stage stage = Open;
         try {
-            TDocFile doc = TDocFile::CreateFromFile(path);
+            TDocFile doc =
+                fromMemory ? TDocFile::CreateFromBytes(ReadFileBytes(path)) : TDocFile::CreateFromFile(path);
             stage = Text;
             doc.GetText();
         } catch (const EInvalidDocFile& e) {
@@ -500,18 +507,23 @@ TEST(DocFileCorruption, MalformedFiles) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WriteFileAtomic(path, c.bytes);
-        std::optional<Outcome> seen = observe();
-        ASSERT_TRUE(seen.has_value()) << "read without an error";
-        EXPECT_EQ(seen->stage, c.stage);
-        if (c.message == kRecordReader) {
-            EXPECT_FALSE(seen->docError) << seen->message;
-        } else {
-            EXPECT_EQ(seen->message, c.message);
-            EXPECT_EQ(seen->docError, c.message != kContainer);
+        for (bool fromMemory : {false, true}) {
+            SCOPED_TRACE(fromMemory ? "from memory" : "from the file");
+            std::optional<Outcome> seen = observe(fromMemory);
+            ASSERT_TRUE(seen.has_value()) << "read without an error";
+            EXPECT_EQ(seen->stage, c.stage);
+            if (c.message == kRecordReader) {
+                EXPECT_FALSE(seen->docError) << seen->message;
+            } else {
+                EXPECT_EQ(seen->message, c.message);
+                EXPECT_EQ(seen->docError, c.message != kContainer);
+            }
         }
     }
     WriteFileAtomic(path, good);
-    EXPECT_FALSE(observe().has_value()) << "the unbroken file reads";
+    EXPECT_FALSE(observe(false).has_value()) << "the unbroken file reads";
+    EXPECT_FALSE(observe(true).has_value()) << "the unbroken file reads from memory";
+    EXPECT_EQ(TDocFile::CreateFromBytes(good).GetText(), "helloworld");
 }
 
 TEST(DocFileCorruption, LargestRecordCountReads) {
