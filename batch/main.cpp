@@ -557,8 +557,8 @@ BookResult ConvertBook(const Options& o, const std::string& input, const std::st
 }
 
 // Ctrl+C while a letter-case command runs its script: the script stops at
-// its next instruction, the book is not written and the run ends. A second
-// Ctrl+C ends the program at once.
+// its next instruction (a pcall cannot catch the stop), the book is not
+// written and the run ends. A second Ctrl+C ends the program at once.
 volatile sig_atomic_t interrupted = 0;
 
 void OnInterrupt(int) {
@@ -574,13 +574,14 @@ void OnInterrupt(int) {
 // reported by the step that calls it.
 std::unique_ptr<TScriptHost> LoadScript(const std::string& dataDir) {
     auto host = std::make_unique<TScriptHost>();
+    // Set before the program begins, so Ctrl+C stops its main chunk too.
+    host->patience = std::chrono::milliseconds(0);
+    host->askStop = [](std::chrono::milliseconds) { return interrupted != 0; };
     try {
         host->Start(Relined(ReadFileBytes(dataDir + "funcs.scp")));
     } catch (const Error& e) {
         host->SetUnavailable(e.what());
     }
-    host->patience = std::chrono::milliseconds(0);
-    host->askStop = [](std::chrono::milliseconds) { return interrupted != 0; };
     return host;
 }
 

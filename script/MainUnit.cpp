@@ -130,8 +130,9 @@ int ReplaceAllFn(lua_State* L) {
             // script's memory before it is built: counted first, refused
             // past what the script may still take.
             try {
-                host.scratch = ReplaceAll(std::string_view(source, ns), std::string_view(find, nf),
-                                          std::string_view(replace, nr), Match::IgnoreCase, host.MemoryLeft());
+                host.scratch =
+                    ReplaceAll(std::string_view(source, ns), std::string_view(find, nf),
+                               std::string_view(replace, nr), Match::IgnoreCase, host.MemoryLeft());
             } catch (const EOutOfCapacity&) {
                 throw std::bad_alloc();
             }
@@ -187,6 +188,54 @@ int LoadTextOnly(lua_State* L) {
     return lua_gettop(L);
 }
 
+// pcall and xpcall as the base library has them, except that a script being
+// stopped cannot catch the stop: once the host is stopping, the error goes
+// on up whatever the protected function returned.
+int StopProofCall(lua_State* L) {
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    if (HostOf(L).Stopping()) return luaL_error(L, "%s", kStoppedMessage);
+    return lua_gettop(L);
+}
+
+// setmetatable without finalizers: the engine runs a __gc metamethod with
+// the instruction hook off, so a finalizer that loops could never be
+// stopped. A metatable is marked for finalization only when it has __gc as
+// it is set, so refusing it here is enough.
+int SetMetatableWithoutGc(lua_State* L) {
+    if (lua_type(L, 2) == LUA_TTABLE) {
+        lua_pushliteral(L, "__gc");
+        const bool gc = lua_rawget(L, 2) != LUA_TNIL;
+        lua_pop(L, 1);
+        if (gc) return luaL_error(L, "setmetatable: finalizers (__gc) are not available to scripts");
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+// xpcall's message handler, as the script gave it, except while the script
+// is being stopped: then the error passes through untouched, so a handler
+// that loops cannot hold the stop.
+int StopProofHandler(lua_State* L) {
+    if (HostOf(L).Stopping()) return 1;
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 1);
+    return 1;
+}
+
+int StopProofXpcall(lua_State* L) {
+    if (lua_gettop(L) >= 2) {
+        lua_pushvalue(L, 2);
+        lua_pushcclosure(L, StopProofHandler, 1);
+        lua_replace(L, 2);
+    }
+    return StopProofCall(L);
+}
+
 // `print` writes to standard error, so varnel-batch's output stays the book.
 int PrintToStderr(lua_State* L) {
     const int n = lua_gettop(L);
@@ -222,11 +271,20 @@ int OpenSandboxAndMainUnit(lua_State* L) {
     lua_setglobal(L, "load");
     lua_pushcfunction(L, PrintToStderr);
     lua_setglobal(L, "print");
+    lua_getglobal(L, "setmetatable");
+    lua_pushcclosure(L, SetMetatableWithoutGc, 1);
+    lua_setglobal(L, "setmetatable");
+    lua_getglobal(L, "pcall");
+    lua_pushcclosure(L, StopProofCall, 1);
+    lua_setglobal(L, "pcall");
+    lua_getglobal(L, "xpcall");
+    lua_pushcclosure(L, StopProofXpcall, 1);
+    lua_setglobal(L, "xpcall");
 
-    static const luaL_Reg kUnit[] = {
-        {"StartOp", StartOp},     {"EndOp", EndOp},         {"ReplaceAll", ReplaceAllFn},
-        {"UpperCase", UpperCase}, {"LowerCase", LowerCase}, {"SwapCase", SwapCase},
-        {"IsLetter", IsLetter},   {nullptr, nullptr}};
+    static const luaL_Reg kUnit[] = {{"StartOp", StartOp},         {"EndOp", EndOp},
+                                     {"ReplaceAll", ReplaceAllFn}, {"UpperCase", UpperCase},
+                                     {"LowerCase", LowerCase},     {"SwapCase", SwapCase},
+                                     {"IsLetter", IsLetter},       {nullptr, nullptr}};
     lua_pushglobaltable(L);
     luaL_setfuncs(L, kUnit, 0);
     const std::string& letter = LetterPattern();

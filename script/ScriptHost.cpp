@@ -47,8 +47,11 @@ void* Allocate(void* ud, void* ptr, std::size_t osize, std::size_t nsize) {
     return block;
 }
 
+// Once a stop is decided it holds: every later tick raises the stop again,
+// so a script that catches it (pcall in a loop) meets it again at once, and
+// pcall and xpcall pass it on (MainUnit.cpp).
 void StopHook(lua_State* L, lua_Debug*) {
-    if (HostOf(L).ShouldStop()) luaL_error(L, "Script stopped by the user");
+    if (HostOf(L).ShouldStop()) luaL_error(L, "%s", kStoppedMessage);
 }
 
 // The error object on top of the stack as a message, without calling into
@@ -110,6 +113,10 @@ TScriptHost::TScriptHost(std::size_t memoryLimit) {
 }
 
 TScriptHost::~TScriptHost() {
+    // Closing runs the finalizers still due; the stop holds from their
+    // first tick, so none of them can keep the program from ending.
+    stopping_ = true;
+    running_ = true;
     lua_close(L_);
 }
 
@@ -139,29 +146,39 @@ void TScriptHost::SetUnavailable(std::string reason) {
 std::optional<std::string> TScriptHost::ProtectedCall(int arguments) {
     started_ = std::chrono::steady_clock::now();
     asked_ = false;
+    stopping_ = false;
     running_ = true;
     const int status = lua_pcall(L_, arguments, 0, 0);
-    running_ = false;
     std::optional<std::string> error;
     if (status != LUA_OK) error = ErrorText(L_);
     lua_settop(L_, 0);
-    // The texts a call read and wrote are garbage now; give them back.
+    // The texts a call read and wrote are garbage now; give them back. The
+    // document is detached first, so a finalizer run now cannot reach the
+    // text, and the stop still holds while they run: a finalizer that loops
+    // is stopped like the call.
+    doc_ = nullptr;
     lua_gc(L_, LUA_GCCOLLECT);
+    running_ = false;
+    if (stopping_) error = kStoppedMessage;
+    stopping_ = false;
     if (asked_ && callEnded) callEnded();
     return error;
 }
 
 bool TScriptHost::ShouldStop() {
-    if (!running_ || !askStop) return false;
+    if (!running_) return false;
+    if (stopping_) return true;
+    if (!askStop) return false;
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_);
     if (elapsed < patience) return false;
     asked_ = true;
     try {
-        return askStop(elapsed);
+        stopping_ = askStop(elapsed);
     } catch (...) {
-        return true;
+        stopping_ = true;
     }
+    return stopping_;
 }
 
 void TScriptHost::CallFunction(Document& doc, const char* name) {
@@ -184,7 +201,6 @@ void TScriptHost::CallFunction(Document& doc, const char* name) {
         lua_pushcfunction(L_, CallByName);
         lua_pushlightuserdata(L_, const_cast<char*>(name));
         error = ProtectedCall(1);
-        doc_ = nullptr;
         if (!error) {
             end.keep = true;
             // As after any command: the caret after the written text.

@@ -80,6 +80,9 @@ public:
     std::function<bool(std::chrono::milliseconds elapsed)> askStop;
     std::function<void()> callEnded;
     std::chrono::milliseconds patience{3000};
+    // True once the script is being stopped: pcall and xpcall pass the
+    // error on instead of catching it.
+    bool Stopping() const { return stopping_; }
 
     // Bytes the engine holds now.
     std::size_t MemoryInUse() const { return budget_.used; }
@@ -129,7 +132,11 @@ private:
     bool savedModified_ = false;
     std::chrono::steady_clock::time_point started_;
     bool asked_ = false;
+    bool stopping_ = false;
 };
+
+// The error a stopped script ends with.
+inline constexpr const char* kStoppedMessage = "Script stopped by the user";
 
 // Windows-1252 letter case through the core's table: the upper-case letter
 // becomes lower case and the lower-case letter upper case; other bytes stay.

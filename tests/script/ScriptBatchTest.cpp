@@ -106,33 +106,55 @@ TEST(ScriptBatch, AFailingScriptWritesNothing) {
         Outcome o = RunBatch(
             {"-q", "--data", dir.path(), "--run", "To Uppercase", dir.File("in.txt"), dir.File("out.txt")});
         EXPECT_EQ(o.status, 1);
-        EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+        if (c.message) {
+            EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+        }
         EXPECT_FALSE(FileExists(dir.File("out.txt")));
     }
 }
 
+// The first Ctrl+C stops the script wherever it loops: in the function, in a
+// pcall that would catch an ordinary error, in the program's main chunk.
 TEST(ScriptBatch, CtrlCStopsARunawayScriptAndEndsTheRun) {
-    TempDir dir;
-    WriteFileAtomic(dir.File("funcs.scp"),
-                    "function ToUpper() print('looping') TextBox = 'x' while true do end end");
-    WriteFileAtomic(dir.File("a.txt"), "a\r\n");
-    WriteFileAtomic(dir.File("b.txt"), "b\r\n");
-    mkdir(dir.File("out").c_str(), 0700);
-    bool sent = false;
-    Outcome o = RunBatch({"-q", "--data", dir.path(), "--run", "To Uppercase", "--to", "txt", "--out-dir",
-                          dir.File("out"), dir.File("a.txt"), dir.File("b.txt")},
-                         [&](const std::string& err, pid_t pid) {
-                             if (!sent && err.find("looping\n") != std::string::npos) {
-                                 kill(pid, SIGINT);
-                                 sent = true;
-                             }
-                         });
-    EXPECT_TRUE(sent);
-    EXPECT_EQ(o.status, 130) << o.err;
-    EXPECT_NE(o.err.find("a.txt: To Uppercase: Script stopped by the user"), std::string::npos) << o.err;
-    EXPECT_EQ(o.err.find("b.txt"), std::string::npos) << "the run ends at the first Ctrl+C";
-    EXPECT_FALSE(FileExists(dir.File("out/a.txt")));
-    EXPECT_FALSE(FileExists(dir.File("out/b.txt")));
+    struct Case {
+        const char* name;
+        const char* script;
+        const char* message;
+    } cases[] = {
+        {"a loop in the function", "function ToUpper() print('looping') TextBox = 'x' while true do end end",
+         "a.txt: To Uppercase: Script stopped by the user"},
+        {"a loop inside pcall",
+         "function ToUpper() print('looping') TextBox = 'x' "
+         "while true do pcall(function() while true do end end) end end",
+         "a.txt: To Uppercase: Script stopped by the user"},
+        // Stopped before any book starts: the run ends with no book's message.
+        {"a loop in the main chunk", "print('looping') while true do end function ToUpper() end", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteFileAtomic(dir.File("funcs.scp"), c.script);
+        WriteFileAtomic(dir.File("a.txt"), "a\r\n");
+        WriteFileAtomic(dir.File("b.txt"), "b\r\n");
+        mkdir(dir.File("out").c_str(), 0700);
+        int sent = 0;
+        Outcome o = RunBatch({"-q", "--data", dir.path(), "--run", "To Uppercase", "--to", "txt", "--out-dir",
+                              dir.File("out"), dir.File("a.txt"), dir.File("b.txt")},
+                             [&](const std::string& err, pid_t pid) {
+                                 if (!sent && err.find("looping\n") != std::string::npos) {
+                                     kill(pid, SIGINT);
+                                     ++sent;
+                                 }
+                             });
+        EXPECT_EQ(sent, 1);
+        EXPECT_EQ(o.status, 130) << o.err;
+        if (c.message) {
+            EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
+        }
+        EXPECT_EQ(o.err.find("b.txt"), std::string::npos) << "the run ends at the first Ctrl+C";
+        EXPECT_FALSE(FileExists(dir.File("out/a.txt")));
+        EXPECT_FALSE(FileExists(dir.File("out/b.txt")));
+    }
 }
 
 }  // namespace

@@ -299,9 +299,10 @@ TEST(ScriptLimits, HostFunctionsChargeTheScriptsMemoryBeforeBuilding) {
     // the result is built, so this process never holds it.
     Rig rig(64u << 20);
     rig.editor.SetText("book");
-    EXPECT_EQ(rig.Run("function F() local s = ReplaceAll(string.rep('a', 100000), 'a', string.rep('b', 20000)) "
-                      "TextBox = s end"),
-              "not enough memory");
+    EXPECT_EQ(
+        rig.Run("function F() local s = ReplaceAll(string.rep('a', 100000), 'a', string.rep('b', 20000)) "
+                "TextBox = s end"),
+        "not enough memory");
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     EXPECT_LT(static_cast<std::size_t>(usage.ru_maxrss) * 1024, std::size_t{1} << 30);
@@ -346,6 +347,53 @@ TEST(ScriptLimits, StopFromTheHookEndsARunawayScript) {
     EXPECT_EQ(host.Problem(), "Script stopped by the user");
 }
 
+// The ways a script could keep running after the user said stop, as script
+// bodies through the real host. The user answers Stop at the first question
+// (or, where `stop` is false, never); the call must end as `message` says and
+// the text must stay as it was.
+TEST(ScriptLimits, EveryStopHolds) {
+    struct Case {
+        const char* name;
+        const char* source;
+        bool stop;
+        const char* message;
+    } cases[] = {
+        {"a plain loop", "function F() TextBox = 'x' while true do end end", true,
+         "Script stopped by the user"},
+        {"a loop inside pcall, itself in a loop",
+         "function F() TextBox = 'x' while true do pcall(function() while true do end end) end end", true,
+         "Script stopped by the user"},
+        {"xpcall whose message handler loops",
+         "function F() TextBox = 'x' while true do xpcall(function() while true do end end, "
+         "function() while true do end end) end end",
+         true, "Script stopped by the user"},
+        {"pcall that catches the stop and loops on",
+         "function F() TextBox = 'x' local ok = pcall(function() while true do end end) while true do end "
+         "end",
+         true, "Script stopped by the user"},
+        // The engine runs finalizers with the hook off: scripts get none.
+        {"a finalizer that would loop after the function returned",
+         "function F() TextBox = 'x' setmetatable({}, {__gc = function() while true do end end}) end", true,
+         "funcs.scp:1: setmetatable: finalizers (__gc) are not available to scripts"},
+        {"a finalizer that would write the text after the function returned",
+         "function F() setmetatable({}, {__gc = function() TextBox = 'GC WROTE' end}) end", false,
+         "funcs.scp:1: setmetatable: finalizers (__gc) are not available to scripts"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        rig.editor.SetText("book");
+        rig.host.patience = std::chrono::milliseconds(0);
+        const bool stop = c.stop;
+        rig.host.askStop = [stop](std::chrono::milliseconds) { return stop; };
+        EXPECT_EQ(rig.Run(c.source), c.message);
+        EXPECT_EQ(rig.editor.Text(), "book");
+        // The host goes on: the next call runs as usual.
+        rig.host.askStop = nullptr;
+        EXPECT_EQ(rig.Run("", "G"), "Function 'G' not found in funcs.scp");
+    }
+}
+
 TEST(ScriptCase, LetterPatternAndSwapFollowTheCaseTable) {
     for (int c = 0; c < 256; ++c) {
         const auto b = static_cast<unsigned char>(c);
@@ -364,9 +412,9 @@ TEST(ScriptCase, LetterPatternAndSwapFollowTheCaseTable) {
     for (int c = 1; c < 256; ++c)
         if (c != '\r' && c != '\n') all += static_cast<char>(c);
     rig.editor.SetText(test::Ansi(all));
-    ASSERT_TRUE(
-        rig.host.Start("function F() local s = '' for _, cp in utf8.codes(TextBox) do local c = utf8.char(cp) "
-                       "if c:find('^' .. Letter .. '$') and IsLetter(c) then s = s .. c end end TextBox = s end"));
+    ASSERT_TRUE(rig.host.Start(
+        "function F() local s = '' for _, cp in utf8.codes(TextBox) do local c = utf8.char(cp) "
+        "if c:find('^' .. Letter .. '$') and IsLetter(c) then s = s .. c end end TextBox = s end"));
     EXPECT_EQ(rig.Run("", "F"), "");
     EXPECT_EQ(
         Escaped(rig.editor.Text()),
