@@ -6,10 +6,11 @@
 // on the document so far, each kept on its text while the user edits. The
 // panel shows this list; it holds no Qt and is tested headless.
 //
-// Places are editor positions (bytes of the UTF-8 text, CR and LF one each),
-// LocatedFinding's offset and bytes. An edit moves the findings after it; a finding
-// whose own text an edit touches is taken off the list (the user has fixed
-// it, or changed it so that only running the check again can tell).
+// Places are positions in the text, in whatever unit the caller keeps
+// (Replace takes LocatedFinding's offset and bytes; the editor's panel turns
+// them into the widget's positions first, so that an edit is told in them). An edit moves the findings after
+// it; a finding whose own text an edit touches is taken off the list (the user has fixed it, or changed it so
+// that only running the check again can tell).
 
 #include <cstddef>
 #include <string>

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QShortcut>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -21,6 +22,7 @@
 #include "core/Document.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"
+#include "core/Unicode.h"
 
 namespace varnel {
 
@@ -30,6 +32,26 @@ enum Column { kLine, kColumn, kKind, kMessage, kContext, kColumns };
 
 QString FromUtf8(const std::string& s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// The widget's units in text[from, to): a CR LF is one, a character beyond
+// the BMP two, any other character one. A `to` between CR and LF stops
+// at the line's end.
+std::size_t WidgetUnits(std::string_view text, std::size_t from, std::size_t to) {
+    std::size_t units = 0;
+    while (from < to) {
+        const auto b = static_cast<unsigned char>(text[from]);
+        int len = 1;
+        if (b == '\r' && from + 1 < text.size() && text[from + 1] == '\n') {
+            if (from + 2 > to) break;
+            len = 2;
+        } else if (b >= 0x80) {
+            DecodeUtf8At(text, from, len);
+        }
+        units += len == 4 ? 2 : 1;
+        from += static_cast<std::size_t>(len);
+    }
+    return units;
 }
 
 // The check's caption without its menu letter ("Hyphen Variants").
@@ -185,9 +207,7 @@ ChecksPanel::ChecksPanel(Document& doc, TextBoxAdapter& adapter, QPlainTextEdit*
             });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { visitedRow_ = -1; });
 
-    QTextDocument* text = edit_->document();
-    textLength_ = adapter_.ToDocPos(text->characterCount() - 1);
-    connect(text, &QTextDocument::contentsChange, this, &ChecksPanel::TextChanged);
+    connect(edit_->document(), &QTextDocument::contentsChange, this, &ChecksPanel::TextChanged);
     ShowCounts();
 }
 
@@ -218,6 +238,15 @@ void ChecksPanel::RunCheck(const CheckDef& check) {
         CheckResult result = check.run({text, dataDir_});
         notes = std::move(result.notes);
         found = LocateFindings(text, std::move(result.findings));
+        // The list keeps the widget's positions (see TextChanged): one walk
+        // over the text, the findings being in text order.
+        std::size_t at = 0, units = 0;
+        for (LocatedFinding& f : found) {
+            units += WidgetUnits(text, at, f.offset);
+            at = std::max(at, f.offset);
+            f.bytes = WidgetUnits(text, f.offset, f.offset + f.bytes);
+            f.offset = units;
+        }
     }
     model_->Reset([&] { list_.Replace(check.kind, std::move(found)); });
     changedAway_ = 0;
@@ -245,7 +274,10 @@ void ChecksPanel::RunAgain() {
 void ChecksPanel::GoTo(int row) {
     if (row < 0 || row >= model_->rowCount()) return;
     const FindingList::Entry& e = list_[static_cast<std::size_t>(row)];
-    adapter_.Select(e.position, e.length);
+    QTextCursor cursor(edit_->document());
+    cursor.setPosition(static_cast<int>(e.position));
+    cursor.setPosition(static_cast<int>(e.position + e.length), QTextCursor::KeepAnchor);
+    edit_->setTextCursor(cursor);
     edit_->ensureCursorVisible();
     const QModelIndex index = model_->index(row, 0);
     view_->setCurrentIndex(index);
@@ -316,7 +348,7 @@ void ChecksPanel::Export() {
 }
 
 std::pair<std::size_t, std::size_t> ChecksPanel::LineAndColumn(std::size_t pos) const {
-    const int qt = adapter_.ToQtPos(pos);
+    const int qt = static_cast<int>(pos);
     const QTextBlock block = edit_->document()->findBlock(qt);
     if (!block.isValid()) return {1, 1};
     // Characters, not UTF-16 units: a pair of surrogates is one.
@@ -334,28 +366,24 @@ void ChecksPanel::SetNote(const QString& note) {
     note_->setText(note);
 }
 
-void ChecksPanel::TextChanged(int from, int removedQt, int addedQt) {
-    (void)removedQt;
+void ChecksPanel::TextChanged(int from, int removed, int added) {
+    // The list keeps the widget's positions, so an edit costs no look at
+    // the document's bytes: typing into a large book stays as fast with the
+    // panel as without.
+    if (list_.Size() == 0) return;
     const QTextDocument* text = edit_->document();
     const int end = text->characterCount() - 1;
-    // In editor positions (a line end counts two there, one in Qt): what
-    // came in is measured in the text; what went is what the length says.
-    const std::size_t position = adapter_.ToDocPos(std::min(from, end));
-    const std::size_t added = adapter_.ToDocPos(std::min(from + addedQt, end)) - position;
-    const std::size_t length = adapter_.ToDocPos(end);
-    const std::size_t removed = textLength_ + added - std::min(textLength_ + added, length);
-    textLength_ = length;
-    if (list_.Size() == 0) return;
     // An edit counts for the whole of the lines it touches: closing a
     // quotation at the end of its paragraph fixes the quote finding at its
     // start. The lines' end is taken back to the text before the edit.
     const QTextBlock first = text->findBlock(std::min(from, end));
-    const QTextBlock last = text->findBlock(std::min(from + addedQt, end));
-    const std::size_t lineStart = adapter_.ToDocPos(first.position());
-    const std::size_t lineEnd = adapter_.ToDocPos(last.position() + last.length() - 1) + removed - added;
+    const QTextBlock last = text->findBlock(std::min(from + added, end));
+    const auto lineStart = static_cast<std::size_t>(first.position());
+    const auto lineEnd = static_cast<std::size_t>(last.position() + last.length() - 1 + removed - added);
     const std::vector<std::size_t> touched = list_.Touched(lineStart, lineEnd + 1 - lineStart);
     model_->RemoveRows(touched);
-    list_.Edited(position, removed, added);
+    list_.Edited(static_cast<std::size_t>(from), static_cast<std::size_t>(removed),
+                 static_cast<std::size_t>(added));
     // Lines and columns are worked out when shown: a repaint shows them
     // moved (a dataChanged over 100,000 rows costs the view a walk of all).
     view_->viewport()->update();

@@ -70,8 +70,10 @@ public:
     // Replaceable for tests: the save dialog; false when cancelled.
     std::function<bool(QString& path)> AskExportFile;
 
-    // Line and column (from 1, in characters) of editor position `pos` in
-    // the text as it is now.
+    // Line and column (from 1, in characters) of the widget's position `pos`
+    // (a line end one, a character beyond the BMP two) in the text as it is
+    // now. The list keeps such positions, so edits never need the
+    // document's bytes.
     std::pair<std::size_t, std::size_t> LineAndColumn(std::size_t pos) const;
 
     const FindingList& Findings() const { return list_; }
@@ -94,8 +96,6 @@ private:
     QTreeView* view_ = nullptr;
     QLabel* note_ = nullptr;
     QWidget* buttons_ = nullptr;
-    // The text's length in editor positions before the last change.
-    std::size_t textLength_ = 0;
     // The row last gone to; when it left the list, the row that took its
     // place.
     QPersistentModelIndex visited_;
