@@ -371,50 +371,84 @@ bool TMainForm::SaveAsEpub(const std::string& written, const std::string& text, 
     }
 }
 
-void TMainForm::ShowHtmlPreview(const QString& html) {
-    // A page of Varnel's own renderer is read by our reader (the same
-    // document, several times faster on a book) into a fresh document that
-    // is then shown: filling the shown one would lay all of it out at once.
-    // Any other page goes to Qt's reader.
-    QTextDocument* shown = HTMPreview->document();
-    auto* doc = new QTextDocument(HTMPreview);
+namespace {
+
+// Fills a fresh document with the browser's settings and shows it in
+// `browser`: filling the shown one would have the browser lay all of it out
+// at once. `fill` returns false when it cannot fill it; nothing changes
+// then. The document shown before goes.
+bool ShowFresh(QTextBrowser* browser, const std::function<bool(QTextDocument&)>& fill) {
+    QTextDocument* shown = browser->document();
+    auto* doc = new QTextDocument(browser);
     doc->setDefaultFont(shown->defaultFont());
     doc->setDefaultStyleSheet(shown->defaultStyleSheet());
     doc->setDocumentMargin(shown->documentMargin());
     doc->setUndoRedoEnabled(false);
-    if (!RenderSimpleHtml(*doc, html)) {
+    if (!fill(*doc)) {
         delete doc;
-        return HTMPreview->setHtml(html);
+        return false;
     }
-    // A previous document of ours (the browser's child) goes with the swap;
-    // the browser's own first one is emptied.
-    if (shown->parent() != HTMPreview) shown->clear();
-    HTMPreview->setDocument(doc);
+    // Decided before the swap: the browser deletes its own first document
+    // when it is given another.
+    const bool fresh = shown->parent() == browser;
+    if (!fresh) shown->clear();
+    browser->setDocument(doc);
+    if (fresh) shown->deleteLater();
+    return true;
+}
+
+// What a preview of the document type `type` is made from besides the
+// text: the header template it goes under, as the file now holds it.
+std::string PreviewHeader(DocType type, const std::string& dataDir) {
+    if (type == DocType::TXT) return {};
+    QFile file(
+        QFile::decodeName(JoinPath(dataDir, type == DocType::HTM ? "header.htm" : "header.rtf").c_str()));
+    if (!file.open(QIODevice::ReadOnly))
+        return file.exists() ? std::string("\0unreadable", 11) : std::string();
+    return file.readAll().toStdString();
+}
+
+}  // namespace
+
+void TMainForm::ShowHtmlPreview(const QString& html) {
+    // A page of Varnel's own renderer is read by our reader (the same
+    // document, several times faster on a book); any other page goes to
+    // Qt's reader.
+    if (!ShowFresh(HTMPreview, [&html](QTextDocument& doc) { return RenderSimpleHtml(doc, html); }))
+        HTMPreview->setHtml(html);
 }
 
 void TMainForm::PageControl1Change() {
     if (PageControl1->currentWidget() != PreviewSheet) return;
-    // A large book takes a while to render: the busy cursor meanwhile.
+    const DocType type = doc_->docType();
+    RTFPreview->setVisible(type != DocType::HTM);
+    HTMPreview->setVisible(type == DocType::HTM);
+    // The page already shows this text under this header: nothing to redo.
+    PreviewKey key{adapter().Revision(), type, PreviewHeader(type, dataDir_)};
+    if (previewKey_ && *previewKey_ == key) return;
+    previewKey_.reset();
+    // A large book takes a while to render: the busy cursor and the state
+    // word meanwhile.
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    const std::string text = adapter().Text();
-    switch (doc_->docType()) {
+    StateScope state(*doc_, "Previewing", false);
+    LetMessagesThrough();
+    const std::string& text = adapter().Text();
+    switch (type) {
         case DocType::HTM:
-            RTFPreview->hide();
-            HTMPreview->show();
             ShowHtmlPreview(DocToQString(TextToHtml(text, dataDir_)));
             break;
         case DocType::RTF:
-            HTMPreview->hide();
-            RTFPreview->show();
-            RenderRichText(*RTFPreview->document(), TextToRtf(text, dataDir_));
+        case DocType::TXT: {
+            const std::string rtf = type == DocType::RTF ? TextToRtf(text, dataDir_) : std::string();
+            ShowFresh(RTFPreview, [&](QTextDocument& doc) {
+                RenderRichText(doc, type == DocType::RTF ? std::string_view(rtf) : std::string_view(text));
+                return true;
+            });
             break;
-        case DocType::TXT:
-            HTMPreview->hide();
-            RTFPreview->show();
-            RenderRichText(*RTFPreview->document(), text);
-            break;
+        }
     }
+    previewKey_ = std::move(key);
 }
 
 }  // namespace varnel

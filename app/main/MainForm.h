@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -291,6 +292,15 @@ private:
     std::shared_ptr<TkivSpeller> kivSpeller1;
     std::vector<std::string> recent_;
     std::vector<QAction*> recentActions_;
+    // What the Preview page was last made from: the text's revision, the
+    // document type and the header template's bytes.
+    struct PreviewKey {
+        std::uint64_t revision;
+        DocType type;
+        std::string header;
+        bool operator==(const PreviewKey&) const = default;
+    };
+    std::optional<PreviewKey> previewKey_;
     QAction* recentSeparator_ = nullptr;
     void InitRecipes();
     void ShowRecentRecipes();

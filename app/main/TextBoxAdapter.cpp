@@ -4,8 +4,11 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -16,8 +19,8 @@
 #include <utility>
 
 #include "app/main/AnsiCodec.h"
-#include "core/Errors.h"
 #include "core/Cp1252.h"
+#include "core/Errors.h"
 #include "core/Unicode.h"
 
 namespace varnel {
@@ -94,11 +97,114 @@ std::string FromEditorText(const QString& text) {
     return out;
 }
 
+// The Qt positions `bytes` (document UTF-8, CR LF line ends) takes: one a
+// character, two for one beyond the BMP, one for a CR LF; as ToEditorText
+// writes them.
+int QtLength(std::string_view bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    unsigned char high = 0;
+    for (std::size_t i = 0; i < n; ++i) high |= p[i];
+    if (high < 0x80) {
+        // ASCII: a byte a position but for the LF of each CR LF.
+        std::size_t breaks = 0;
+        for (std::size_t i = 0; i + 1 < n; ++i) breaks += (p[i] == '\r') & (p[i + 1] == '\n');
+        return static_cast<int>(n - breaks);
+    }
+    int units = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (p[i] == '\r') {
+            ++units;
+            if (i + 1 < n && p[i + 1] == '\n') ++i;
+        } else if (p[i] < 0x80) {
+            ++units;
+        } else {
+            int len = 1;
+            const char32_t u = DecodeUtf8At(bytes, i, len);
+            units += u != kInvalidUtf8 && u >= 0x10000 ? 2 : 1;
+            i += static_cast<std::size_t>(len - 1);
+        }
+    }
+    return units;
+}
+
+// A byte where a text may be cut without cutting a character or a CR LF in
+// two: not a UTF-8 continuation byte, not the LF of a CR LF.
+bool CutsNothing(std::string_view s, std::size_t at) {
+    if (at == 0 || at >= s.size()) return true;
+    const auto b = static_cast<unsigned char>(s[at]);
+    return (b & 0xC0) != 0x80 && !(b == '\n' && s[at - 1] == '\r');
+}
+
+// The lines of `text` (CR LF line ends) as offsets: line k is
+// [starts[k], starts[k + 1] - 2), the last one running to the end.
+std::vector<std::size_t> LineStarts(std::string_view text) {
+    std::vector<std::size_t> starts{0};
+    for (std::size_t at = 0; (at = text.find('\n', at)) != std::string_view::npos;) starts.push_back(++at);
+    starts.push_back(text.size() + 2);
+    return starts;
+}
+
+// One stretch that differs: lines [oldFrom, oldTo) of the old text became
+// lines [newFrom, newTo) of the new one.
+struct Stretch {
+    std::size_t oldFrom, oldTo, newFrom, newTo;
+};
+
+// The stretches in which `after` differs from `before`, in order, found by
+// walking both line lists: equal lines are passed over together; at a
+// difference, the nearest pair of equal lines ahead (within a window of
+// lines on each side) ends the stretch. Every alignment gives the right
+// text; this one keeps the lines a command left alone out of the edits
+// (a blank line between paragraphs is enough to find the way back).
+std::vector<Stretch> Differences(std::string_view before, const std::vector<std::size_t>& beforeStarts,
+                                 std::string_view after, const std::vector<std::size_t>& afterStarts) {
+    auto line = [](std::string_view text, const std::vector<std::size_t>& starts, std::size_t k) {
+        const std::size_t end = std::min(starts[k + 1] - 2, text.size());
+        return text.substr(starts[k], end - starts[k]);
+    };
+    auto hashes = [&](std::string_view text, const std::vector<std::size_t>& starts) {
+        std::vector<std::size_t> h(starts.size() - 1);
+        for (std::size_t k = 0; k < h.size(); ++k)
+            h[k] = std::hash<std::string_view>{}(line(text, starts, k));
+        return h;
+    };
+    const std::vector<std::size_t> hb = hashes(before, beforeStarts), ha = hashes(after, afterStarts);
+    const std::size_t n = hb.size(), m = ha.size();
+    auto same = [&](std::size_t i, std::size_t j) {
+        return hb[i] == ha[j] && line(before, beforeStarts, i) == line(after, afterStarts, j);
+    };
+    constexpr std::size_t kWindow = 24;
+    std::vector<Stretch> out;
+    std::size_t i = 0, j = 0;
+    while (i < n && j < m) {
+        if (same(i, j)) {
+            ++i, ++j;
+            continue;
+        }
+        // The nearest equal pair (i + a, j + b), a + b > 0 smallest.
+        std::size_t a = 0, b = 0;
+        bool found = false;
+        for (std::size_t d = 1; d <= 2 * kWindow && !found; ++d) {
+            for (std::size_t x = 0; x <= d && !found; ++x) {
+                const std::size_t y = d - x;
+                if (x > kWindow || y > kWindow || i + x >= n || j + y >= m) continue;
+                if (same(i + x, j + y)) a = x, b = y, found = true;
+            }
+        }
+        if (!found) a = b = 1;  // no way back near: this line for that one
+        out.push_back({i, i + a, j, j + b});
+        i += a, j += b;
+    }
+    if (i < n || j < m) out.push_back({i, n, j, m});
+    return out;
+}
 }  // namespace
 
 TextBoxAdapter::TextBoxAdapter(QPlainTextEdit* edit) : QObject(edit), edit_(edit) {
     // Every change of the text, typed or written back, reports once.
     connect(edit_, &QPlainTextEdit::textChanged, this, [this] {
+        ++revision_;
         rowsValid_ = false;
         textValid_ = false;
         blocksValid_ = false;
@@ -123,7 +229,9 @@ bool TextBoxAdapter::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-std::string TextBoxAdapter::Text() const { return TextRef(); }
+std::string TextBoxAdapter::Text() const {
+    return TextRef();
+}
 
 const std::string& TextBoxAdapter::TextRef() const {
     // Kept until the next change: Find Next pressed again and again reads a
@@ -152,12 +260,84 @@ void TextBoxAdapter::Replace(int from, int to, std::string_view text) {
 void TextBoxAdapter::SetText(std::string_view text) {
     std::string normal = NormalizeLineEnds(text);
     if (normal.size() > kCapacity) throw EOutOfCapacity();
-    if (normal == Text()) return;
+    const std::string& old = TextRef();
+    if (normal == old) return;
     const Place place = SavePlace();
-    QTextCursor end(edit_->document());
-    end.movePosition(QTextCursor::End);
-    Replace(0, end.position(), normal);
+    WriteDifferences(0, old, normal);
     RestorePlace(place);
+}
+
+void TextBoxAdapter::WriteDifferences(int from, std::string_view before, std::string_view after) {
+    const std::vector<std::size_t> beforeStarts = LineStarts(before), afterStarts = LineStarts(after);
+    const std::vector<Stretch> stretches = Differences(before, beforeStarts, after, afterStarts);
+    const std::size_t beforeLines = beforeStarts.size() - 1;
+    auto lineEnd = [](std::string_view text, const std::vector<std::size_t>& starts, std::size_t k) {
+        return std::min(starts[k + 1] - 2, text.size());
+    };
+    QTextCursor cursor(edit_->document());
+    cursor.beginEditBlock();
+    // Walking the old text: its first `done` bytes, as edited, end at Qt
+    // position `at`.
+    std::size_t done = 0;
+    int at = from;
+    // Replaces before[b0, b1) by after[a0, a1), less what they share at
+    // either end. REQUIRES: what precedes them is the same text, and what
+    // follows them becomes the same once the later edits are made.
+    auto edit = [&](std::size_t b0, std::size_t b1, std::size_t a0, std::size_t a1) {
+        std::string_view oldPart = before.substr(b0, b1 - b0), newPart = after.substr(a0, a1 - a0);
+        auto head = static_cast<std::size_t>(
+            std::mismatch(oldPart.begin(), oldPart.end(), newPart.begin(), newPart.end()).first -
+            oldPart.begin());
+        while (!CutsNothing(oldPart, head) || !CutsNothing(newPart, head)) --head;
+        oldPart.remove_prefix(head);
+        newPart.remove_prefix(head);
+        auto tail = static_cast<std::size_t>(
+            std::mismatch(oldPart.rbegin(), oldPart.rend(), newPart.rbegin(), newPart.rend()).first -
+            oldPart.rbegin());
+        while (!CutsNothing(oldPart, oldPart.size() - tail) || !CutsNothing(newPart, newPart.size() - tail))
+            --tail;
+        oldPart.remove_suffix(tail);
+        newPart.remove_suffix(tail);
+        if (oldPart.empty() && newPart.empty()) return;
+        const std::size_t start = b0 + head;
+        at += QtLength(before.substr(done, start - done));
+        const int removed = QtLength(oldPart);
+        const QString added = ToEditorText(newPart);
+        // Bytes that differ can show the same characters (a stray byte and
+        // the UTF-8 of its Windows-1252 character): nothing to write there.
+        if (removed != added.size() || ToEditorText(oldPart) != added) {
+            cursor.setPosition(at);
+            cursor.setPosition(at + removed, QTextCursor::KeepAnchor);
+            cursor.insertText(added);
+        }
+        at += static_cast<int>(added.size());
+        done = start + oldPart.size();
+    };
+    for (const Stretch& d : stretches) {
+        if (d.oldTo - d.oldFrom == d.newTo - d.newFrom) {
+            // Line for line: each line edited in place, no line end touched.
+            for (std::size_t k = 0; k < d.oldTo - d.oldFrom; ++k) {
+                const std::size_t b = d.oldFrom + k, a = d.newFrom + k;
+                edit(beforeStarts[b], lineEnd(before, beforeStarts, b), afterStarts[a],
+                     lineEnd(after, afterStarts, a));
+            }
+        } else if (d.oldTo < beforeLines) {
+            // Ends before a pair of equal lines: the lines with their line
+            // ends.
+            edit(beforeStarts[d.oldFrom], beforeStarts[d.oldTo], afterStarts[d.newFrom],
+                 afterStarts[d.newTo]);
+        } else {
+            // Runs to the end of both: from the end of the last equal line
+            // (its line end is the one a last line lacks).
+            edit(d.oldFrom > 0 ? lineEnd(before, beforeStarts, d.oldFrom - 1) : 0, before.size(),
+                 d.newFrom > 0 ? lineEnd(after, afterStarts, d.newFrom - 1) : 0, after.size());
+        }
+    }
+    cursor.endEditBlock();
+    // The caret after the written text, as one replacement leaves it.
+    cursor.setPosition(from + QtLength(after));
+    edit_->setTextCursor(cursor);
+    ++stepWrites_;
 }
 
 TextBoxAdapter::Place TextBoxAdapter::SavePlace() const {
@@ -198,14 +378,14 @@ void TextBoxAdapter::Redo() {
 }
 
 void TextBoxAdapter::LoadText(std::string_view text) {
+    std::string normal = NormalizeLineEnds(text);
+    if (normal.size() > kCapacity) throw EOutOfCapacity();
     QTextDocument* doc = edit_->document();
     doc->setUndoRedoEnabled(false);  // also drops the history
-    try {
-        SetText(text);
-    } catch (...) {
-        doc->setUndoRedoEnabled(true);
-        throw;
-    }
+    // Another book: written whole, not as its differences from the last.
+    QTextCursor end(doc);
+    end.movePosition(QTextCursor::End);
+    Replace(0, end.position(), normal);
     doc->setUndoRedoEnabled(true);
     // A new document opens at its start.
     edit_->setTextCursor(QTextCursor(doc));
@@ -270,22 +450,29 @@ int TextBoxAdapter::ToQtPos(std::size_t docPos) const {
     while (lo < hi) {
         int mid = (lo + hi + 1) / 2;
         QTextBlock b = doc->findBlockByNumber(mid);
-        if (static_cast<std::size_t>(b.position()) + static_cast<std::size_t>(mid) <= docPos) lo = mid;
-        else hi = mid - 1;
+        if (static_cast<std::size_t>(b.position()) + static_cast<std::size_t>(mid) <= docPos)
+            lo = mid;
+        else
+            hi = mid - 1;
     }
     QTextBlock b = doc->findBlockByNumber(lo);
     std::size_t offset = docPos - (static_cast<std::size_t>(b.position()) + static_cast<std::size_t>(lo));
-    return b.position() + static_cast<int>(std::min<std::size_t>(offset, static_cast<std::size_t>(b.length() - 1)));
+    return b.position() +
+           static_cast<int>(std::min<std::size_t>(offset, static_cast<std::size_t>(b.length() - 1)));
 }
 
-std::size_t TextBoxAdapter::SelStart() const { return ToDocPos(edit_->textCursor().selectionStart()); }
+std::size_t TextBoxAdapter::SelStart() const {
+    return ToDocPos(edit_->textCursor().selectionStart());
+}
 
 std::size_t TextBoxAdapter::SelLength() const {
     QTextCursor c = edit_->textCursor();
     return ToDocPos(c.selectionEnd()) - ToDocPos(c.selectionStart());
 }
 
-std::string TextBoxAdapter::SelText() const { return FromEditorText(edit_->textCursor().selectedText()); }
+std::string TextBoxAdapter::SelText() const {
+    return FromEditorText(edit_->textCursor().selectedText());
+}
 
 void TextBoxAdapter::Select(std::size_t start, std::size_t length) {
     QTextCursor c(edit_->document());
@@ -296,9 +483,10 @@ void TextBoxAdapter::Select(std::size_t start, std::size_t length) {
 
 void TextBoxAdapter::ReplaceSelection(std::string_view text) {
     QTextCursor c = edit_->textCursor();
-    if (TextRef().size() - SelLength() + text.size() > kCapacity)
-        throw EOutOfCapacity();
-    Replace(c.selectionStart(), c.selectionEnd(), text);
+    const std::size_t start = SelStart(), length = SelLength();
+    if (TextRef().size() - length + text.size() > kCapacity) throw EOutOfCapacity();
+    const std::string normal = NormalizeLineEnds(text);
+    WriteDifferences(c.selectionStart(), std::string_view(TextRef()).substr(start, length), normal);
 }
 
 void TextBoxAdapter::BeginUpdate() {
@@ -339,11 +527,7 @@ void TextBoxAdapter::EndUndoStep(bool keep) {
     doc->clearUndoRedoStacks(QTextDocument::RedoStack);
     if (keep) {
         // Writes that ended where they began leave no step at all.
-        if (Text() != finalText) {
-            QTextCursor end(doc);
-            end.movePosition(QTextCursor::End);
-            Replace(0, end.position(), finalText);
-        }
+        if (TextRef() != finalText) WriteDifferences(0, TextRef(), finalText);
         Select(start, length);
     }
 }
@@ -364,16 +548,51 @@ void TextBoxAdapter::LayOutDisplayLines(const std::function<void(std::int64_t, s
 void TextBoxAdapter::IndexRows(const std::function<void(std::int64_t, std::int64_t)>* progress) const {
     RowKey key = CurrentRowKey();
     if (rowsValid_ && key == rowKey_) return;
+    if (key.font != rowKey_.font) advances_.clear();
     rowKey_ = key;
     const QTextDocument* doc = edit_->document();
     auto* layout = doc->documentLayout();
+    // A block whose characters' advances, added up, leave room to spare on
+    // a row takes one row: it need not be laid out, which is most of the
+    // time Split Lines takes on a book of short lines. Only for a font whose
+    // characters all advance alike (no kerning, no ligature to widen a
+    // pair), and for no character that breaks a row or moves to a tab stop.
+    const QTextOption option = doc->defaultTextOption();
+    const auto* plain = qobject_cast<const QPlainTextDocumentLayout*>(layout);
+    const bool quick = plain && QFontInfo(edit_->font()).fixedPitch() &&
+                       !(option.flags() & QTextOption::AddSpaceForLineAndParagraphSeparators);
+    // The editor lays its text out at the width of its viewport.
+    const int width = edit_->viewport()->width();
+    const bool unbounded = option.wrapMode() == QTextOption::NoWrap || width <= 0;
+    const qreal room = unbounded ? 0 : width - 2 * doc->documentMargin() - 2;
+    const QFontMetricsF metrics(edit_->font());
+    if (quick && advances_.empty()) advances_.assign(0x10000, -1.0f);
+    const QString raw = quick ? doc->toRawText() : QString();
+    auto oneRow = [&](const QTextBlock& b) {
+        if (!quick) return false;
+        qreal width = 0;
+        const qsizetype end = b.position() + b.length() - 1;
+        for (qsizetype i = b.position(); i < end; ++i) {
+            const char16_t u = raw[i].unicode();
+            if (u < 0x20 || u == 0x2028 || QChar::isSurrogate(u)) return false;
+            float& advance = advances_[u];
+            if (advance < 0) advance = static_cast<float>(metrics.horizontalAdvance(QChar(u)));
+            width += advance;
+            if (!unbounded && width * 1.02 > room) return false;
+        }
+        return true;
+    };
     rowStarts_.assign(static_cast<std::size_t>(doc->blockCount()) + 1, 0);
     int row = 0;
     int k = 0;
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next(), ++k) {
         rowStarts_[static_cast<std::size_t>(k)] = row;
-        layout->blockBoundingRect(b);  // lays the block out if it is not yet
-        row += std::max(1, b.layout()->lineCount());
+        if (b.layout()->lineCount() == 0 && oneRow(b)) {
+            row += 1;
+        } else {
+            layout->blockBoundingRect(b);  // lays the block out if it is not yet
+            row += std::max(1, b.layout()->lineCount());
+        }
         if (progress) (*progress)(k, doc->blockCount() - 1);
     }
     // An empty last block (after a final line end) is no display line.
@@ -420,7 +639,9 @@ int TextBoxAdapter::DisplayLineOf(std::size_t pos) const {
     int qt = ToQtPos(pos);
     QTextBlock b = edit_->document()->findBlock(qt);
     QTextLayout* layout = b.layout();
-    int line = layout->lineCount() == 0 ? 0 : std::max(0, layout->lineForTextPosition(qt - b.position()).lineNumber());
+    int line = layout->lineCount() == 0
+                   ? 0
+                   : std::max(0, layout->lineForTextPosition(qt - b.position()).lineNumber());
     int row = rowStarts_[static_cast<std::size_t>(b.blockNumber())] + line;
     return std::min(row, std::max(0, rowStarts_.back() - 1));
 }

@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QString>
+#include <cstdint>
 #include <vector>
 
 #include "core/Editor.h"
@@ -55,6 +56,11 @@ public:
     void Undo();
     void Redo();
 
+    // A number that changes with every change of the text (typed, written
+    // back, undone or redone) and only then: what the text was shown from
+    // (the Preview page) is still what it shows while it stays.
+    std::uint64_t Revision() const { return revision_; }
+
     // Largest text, in bytes, the editor takes.
     static constexpr std::size_t kCapacity = std::size_t{1} << 30;
 
@@ -91,8 +97,15 @@ private:
     // Replaces [from, to) in Qt positions by `text` (document UTF-8) as one
     // undo step and leaves the caret after it.
     void Replace(int from, int to, std::string_view text);
+    // Turns `before`, the text from Qt position `from` on, into `after`
+    // (both document UTF-8 with CR LF line ends) as one undo step, writing
+    // only where they differ: the lines a command left as they were are not
+    // touched, so the write and its undo cost what the changes cost, not
+    // what the book costs. Leaves the caret after the text.
+    void WriteDifferences(int from, std::string_view before, std::string_view after);
 
     QPlainTextEdit* edit_;
+    std::uint64_t revision_ = 0;
     int updateDepth_ = 0;
     // The undo step of a script command: the history before it, and the
     // writes (edit blocks) made since it began.
@@ -110,6 +123,8 @@ private:
     mutable std::vector<int> rowStarts_;
     mutable RowKey rowKey_;
     mutable bool rowsValid_ = false;
+    // Each character's advance in the editor's font, -1 until measured.
+    mutable std::vector<float> advances_;
     // The whole text in document terms, valid until the text changes.
     mutable std::string text_;
     mutable bool textValid_ = false;

@@ -252,14 +252,53 @@ private slots:
         TMainForm form(dir.path());
         form.editor().SetText("Some text\r\n");
         int busy = 0, changes = 0;
-        QObject::connect(form.RTFPreview->document(), &QTextDocument::contentsChanged, [&] {
+        QStringList states;
+        // The rendered page arrives in the browser while the cursor is busy
+        // and the status bar says what is going on, not "Idle".
+        QObject::connect(form.RTFPreview, &QTextEdit::textChanged, [&] {
             ++changes;
-            if (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor) ++busy;
+            if (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor)
+                ++busy;
+            states << form.Panel(1)->text();
         });
         form.PageControl1->setCurrentIndex(1);
         QVERIFY(changes > 0);
         QCOMPARE(busy, changes);
+        QCOMPARE(states.front(), QString("Previewing"));
         QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(form.Panel(1)->text(), QString("Idle"));
+    }
+
+    // The Preview page is made again only when what it shows would differ:
+    // the text, the document type or the header template changed.
+    void previewIsRemadeOnlyWhenItsSourceChanges() {
+        test::TempDir dir;
+        TMainForm form(dir.path());
+        form.editor().SetText("Some text\r\n");
+        auto preview = [&](QTextBrowser* browser) {
+            form.PageControl1->setCurrentIndex(1);
+            const QTextDocument* shown = browser->document();
+            form.PageControl1->setCurrentIndex(0);
+            return shown;
+        };
+        const QTextDocument* first = preview(form.RTFPreview);
+        QCOMPARE(preview(form.RTFPreview), first);  // unchanged: the same page
+        form.editor().SetText("Other text\r\n");
+        const QTextDocument* second = preview(form.RTFPreview);
+        QVERIFY(second != first);
+        QVERIFY(form.RTFPreview->toPlainText().contains("Other text"));
+        // Typed and undone: the same text, but a change came and went.
+        form.TextBox->undo();
+        QVERIFY(preview(form.RTFPreview) != second);
+        QVERIFY(form.RTFPreview->toPlainText().contains("Some text"));
+
+        form.SetDocType(DocType::HTM);
+        const QTextDocument* html = preview(form.HTMPreview);
+        QVERIFY(form.HTMPreview->toPlainText().contains("Some text"));
+        QCOMPARE(preview(form.HTMPreview), html);
+        WriteFileAtomic(dir.File("header.htm"), "<HTML><HEAD><TITLE>Changed</TITLE></HEAD>\r\n");
+        QVERIFY(preview(form.HTMPreview) != html);
+        QVERIFY(form.HTMPreview->toPlainText().contains("Some text"));
     }
 
     void wordWrapToggles() {

@@ -1,7 +1,11 @@
 // SPDX-FileCopyrightText: 2026 The Varnel developers
 // SPDX-License-Identifier: MIT
+#include <QAbstractTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <random>
 
 #include "SelectionCases.h"
 #include "TestSupport.h"
@@ -29,7 +33,9 @@ struct Rig {
     }
 };
 
-QString Shown(const std::string& bytes) { return QString::fromStdString(test::Escaped(bytes)); }
+QString Shown(const std::string& bytes) {
+    return QString::fromStdString(test::Escaped(bytes));
+}
 
 }  // namespace
 
@@ -122,6 +128,113 @@ private slots:
         QCOMPARE(Shown(r.adapter.Text()), Shown("one\r\ntwo\r\nthree\r\n"));
     }
 
+    // A whole-text write changes only where the texts differ, and gives the
+    // document a whole write would give, undone and redone as one step.
+    void writesOnlyTheDifferences() {
+        struct Case {
+            const char* name;
+            std::string before, after;
+        };
+        const std::string emoji = "\xF0\x9F\x98\x80", e = "\xC3\xA9", quote = "\xE2\x80\x9C";
+        const std::vector<Case> cases = {
+            {"one line changed", "a\r\nb\r\nc\r\n", "a\r\nB\r\nc\r\n"},
+            {"every line changed", "ab\r\n\r\ncd", "AB\r\n\r\nCD"},
+            {"line added at the start", "b\r\nc", "a\r\nb\r\nc"},
+            {"first line removed", "x\r\na", "a"},
+            {"last line removed", "a\r\nb", "a"},
+            {"last line added", "a", "a\r\nb"},
+            {"final line end added", "a\r\nb", "a\r\nb\r\n"},
+            {"final line end removed", "a\r\nb\r\n", "a\r\nb"},
+            {"blank lines removed at the end", "a\r\n\r\n\r\n", "a"},
+            {"paragraphs joined", "one\r\ntwo\r\n\r\nthree\r\nfour\r\n", "one two\r\n\r\nthree four\r\n"},
+            {"lines split", "one two three\r\n\r\nfour five\r\n",
+             "one\r\ntwo\r\nthree\r\n\r\nfour\r\nfive\r\n"},
+            {"everything to nothing", "a\r\nb\r\n", ""},
+            {"nothing to something", "", "a\r\nb"},
+            {"a character beyond the BMP changed", "x" + emoji + "y\r\nz", "x" + emoji + "Y\r\nz"},
+            {"differences inside a character", e + "\r\n" + quote, "\xC3\xA8\r\n\xE2\x80\x9D"},
+            {"a CR LF pair kept whole", "a\r\nb", "a\r\r\nb"},
+            {"a byte that is no UTF-8", "\x93quoted\x94\r\nx", "\x93Quoted\x94\r\nx"},
+            {"no equal line anywhere", "1\r\n2\r\n3\r\n4", "5\r\n6\r\n7"},
+        };
+        std::vector<Case> all = cases;
+        // Seeded random edits of random short texts: lines changed, added,
+        // removed, joined and split, with characters beyond ASCII.
+        std::mt19937 random(30);
+        const std::vector<std::string> words = {"a", "bc", "def", "", " ", e, quote, emoji, "\xE9"};
+        auto line = [&] {
+            std::string l;
+            for (int k = static_cast<int>(random() % 4); k-- > 0;) l += words[random() % words.size()];
+            return l;
+        };
+        for (int c = 0; c < 300; ++c) {
+            std::vector<std::string> lines(random() % 8);
+            for (auto& l : lines) l = line();
+            std::vector<std::string> edited = lines;
+            for (int k = static_cast<int>(random() % 4); k-- > 0;) {
+                const std::size_t at = edited.empty() ? 0 : random() % edited.size();
+                switch (random() % 4) {
+                    case 0:
+                        edited.insert(edited.begin() + static_cast<long>(at), line());
+                        break;
+                    case 1:
+                        if (!edited.empty()) edited.erase(edited.begin() + static_cast<long>(at));
+                        break;
+                    case 2:
+                        if (!edited.empty()) edited[at] = line();
+                        break;
+                    case 3:
+                        if (at + 1 < edited.size()) {
+                            edited[at] += " " + edited[at + 1];
+                            edited.erase(edited.begin() + static_cast<long>(at) + 1);
+                        }
+                        break;
+                }
+            }
+            auto join = [&](const std::vector<std::string>& ls) {
+                std::string t;
+                for (std::size_t k = 0; k < ls.size(); ++k) t += (k ? "\r\n" : "") + ls[k];
+                return t + (random() % 2 ? "\r\n" : "");
+            };
+            all.push_back({"random", join(lines), join(edited)});
+        }
+        for (const Case& c : all) {
+            const std::string name =
+                c.name + (" " + test::Escaped(c.before) + " -> " + test::Escaped(c.after));
+            Rig r, whole;
+            // What a whole write gives: the oracle.
+            whole.adapter.LoadText(c.before);
+            const std::string before = whole.adapter.Text();
+            whole.adapter.LoadText(c.after);
+            const std::string after = whole.adapter.Text();
+            r.adapter.LoadText(c.before);
+            r.adapter.SetText(c.after);
+            QVERIFY2(r.adapter.Text() == after, name.c_str());
+            QVERIFY2(r.edit.toPlainText() == whole.edit.toPlainText(), name.c_str());
+            QVERIFY2(r.edit.document()->isUndoAvailable() == (before != after), name.c_str());
+            r.adapter.Undo();  // one step takes it all back
+            QVERIFY2(r.adapter.Text() == before, name.c_str());
+            QVERIFY2(!r.edit.document()->isUndoAvailable(), name.c_str());
+            r.adapter.Redo();
+            QVERIFY2(r.adapter.Text() == after, name.c_str());
+        }
+
+        // The lines a write leaves as they were are not touched.
+        Rig r;
+        r.adapter.SetText("keep\r\nchange\r\nkeep\r\n\r\njoin\r\nthese\r\n\r\nkeep");
+        std::vector<int> revisions;
+        for (QTextBlock b = r.edit.document()->begin(); b.isValid(); b = b.next())
+            revisions.push_back(b.revision());
+        r.adapter.SetText("keep\r\nCHANGE\r\nkeep\r\n\r\njoin these\r\n\r\nkeep");
+        std::vector<int> now;
+        for (QTextBlock b = r.edit.document()->begin(); b.isValid(); b = b.next())
+            now.push_back(b.revision());
+        QCOMPARE(now.size(), std::size_t{7});
+        for (int k : {0, 2, 3, 5, 6})
+            QCOMPARE(now[static_cast<std::size_t>(k)], revisions[static_cast<std::size_t>(k + (k > 4))]);
+        QVERIFY(now[1] != revisions[1]);
+    }
+
     void displayLinesFollowTheLayout() {
         Rig r;
         r.edit.show();
@@ -139,6 +252,40 @@ private slots:
         QCOMPARE(r.adapter.DisplayLineStart(2), std::size_t{7 + 31});
         QCOMPARE(r.adapter.DisplayLineOf(7 + 31 + 5), 2);
         QCOMPARE(r.adapter.DisplayLineOf(0), 0);
+    }
+
+    // Rows counted without laying a block out (a short block in a font
+    // whose characters advance alike) agree with the laid-out blocks, near
+    // the edge, with wide characters from a fallback font and with tabs.
+    void rowsCountedWithoutLayoutAgree() {
+        Rig r;
+        r.edit.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        r.edit.show();
+        const int chars = QFontMetrics(r.edit.font()).horizontalAdvance('x');
+        r.edit.resize(r.edit.width() - r.edit.viewport()->width() + 40 * chars, 300);
+        QVERIFY(QTest::qWaitForWindowExposed(&r.edit));
+        std::string text;
+        // One character each: mostly letters and spaces, now and then a
+        // wide one, a tab or a curly quote; 32 to 47 of them a line.
+        const std::vector<std::string> pieces = {"x",  "x",           "x", "x", " ", "\xE4\xB8\xAD",
+                                                 "\t", "\xE2\x80\x9C"};
+        std::mt19937 random(7);
+        for (int line = 0; line < 400; ++line) {
+            const int length = 32 + static_cast<int>(random() % 16);
+            for (int k = 0; k < length; ++k)
+                text += pieces[random() % 20 < 18 ? random() % 5 : 5 + random() % 3];
+            text += "\r\n";
+        }
+        r.adapter.SetText(text);
+        const int counted = r.adapter.DisplayLineCount();
+        int laidOut = 0;
+        for (QTextBlock b = r.edit.document()->begin(); b.isValid(); b = b.next()) {
+            r.edit.document()->documentLayout()->blockBoundingRect(b);
+            laidOut += std::max(1, b.layout()->lineCount());
+        }
+        QCOMPARE(counted, laidOut - 1);  // the empty block after the last line end is no row
+        QVERIFY(counted > 400);          // some lines do wrap
+        QVERIFY(counted < 800);
     }
 };
 
