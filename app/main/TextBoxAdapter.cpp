@@ -4,7 +4,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
-#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -538,7 +537,7 @@ void TextBoxAdapter::SetBusy(bool busy) {
 
 TextBoxAdapter::RowKey TextBoxAdapter::CurrentRowKey() const {
     return {edit_->document()->revision(), edit_->viewport()->width(),
-            static_cast<int>(edit_->lineWrapMode()), edit_->font().toString()};
+            static_cast<int>(edit_->lineWrapMode()), edit_->font()};
 }
 
 void TextBoxAdapter::LayOutDisplayLines(const std::function<void(std::int64_t, std::int64_t)>& progress) {
@@ -552,33 +551,38 @@ void TextBoxAdapter::IndexRows(const std::function<void(std::int64_t, std::int64
     rowKey_ = key;
     const QTextDocument* doc = edit_->document();
     auto* layout = doc->documentLayout();
-    // A block whose characters' advances, added up, leave room to spare on
-    // a row takes one row: it need not be laid out, which is most of the
-    // time Split Lines takes on a book of short lines. Only for a font whose
-    // characters all advance alike (no kerning, no ligature to widen a
-    // pair), and for no character that breaks a row or moves to a tab stop.
+    // A block whose characters all advance by the font's one advance (a font
+    // whose printable ASCII characters all advance alike sets them on a
+    // grid: no kerning, no ligature) and add up to less than a row takes one
+    // row: it need not be laid out, which was most of the time Split Lines
+    // took on a book of short lines. A character off the grid (a wide one
+    // from another font, a tab, a line separator) leaves the block to the
+    // layout.
     const QTextOption option = doc->defaultTextOption();
-    const auto* plain = qobject_cast<const QPlainTextDocumentLayout*>(layout);
-    const bool quick = plain && QFontInfo(edit_->font()).fixedPitch() &&
+    const QFontMetricsF metrics(edit_->font());
+    if (advances_.empty()) {
+        advances_.assign(0x10000, -1.0f);
+        grid_ = static_cast<float>(metrics.horizontalAdvance(QChar(u'x')));
+        for (char16_t u = 0x20; u < 0x7F; ++u)
+            if (static_cast<float>(metrics.horizontalAdvance(QChar(u))) != grid_) grid_ = 0;
+    }
+    const bool quick = grid_ > 0 && qobject_cast<const QPlainTextDocumentLayout*>(layout) &&
                        !(option.flags() & QTextOption::AddSpaceForLineAndParagraphSeparators);
     // The editor lays its text out at the width of its viewport.
     const int width = edit_->viewport()->width();
     const bool unbounded = option.wrapMode() == QTextOption::NoWrap || width <= 0;
     const qreal room = unbounded ? 0 : width - 2 * doc->documentMargin() - 2;
-    const QFontMetricsF metrics(edit_->font());
-    if (quick && advances_.empty()) advances_.assign(0x10000, -1.0f);
     const QString raw = quick ? doc->toRawText() : QString();
     auto oneRow = [&](const QTextBlock& b) {
         if (!quick) return false;
-        qreal width = 0;
-        const qsizetype end = b.position() + b.length() - 1;
-        for (qsizetype i = b.position(); i < end; ++i) {
+        const qsizetype start = b.position(), end = start + b.length() - 1;
+        if (!unbounded && (end - start) * qreal(grid_) * 1.01 > room) return false;
+        for (qsizetype i = start; i < end; ++i) {
             const char16_t u = raw[i].unicode();
             if (u < 0x20 || u == 0x2028 || QChar::isSurrogate(u)) return false;
             float& advance = advances_[u];
             if (advance < 0) advance = static_cast<float>(metrics.horizontalAdvance(QChar(u)));
-            width += advance;
-            if (!unbounded && width * 1.02 > room) return false;
+            if (advance != grid_) return false;
         }
         return true;
     };
@@ -587,7 +591,7 @@ void TextBoxAdapter::IndexRows(const std::function<void(std::int64_t, std::int64
     int k = 0;
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next(), ++k) {
         rowStarts_[static_cast<std::size_t>(k)] = row;
-        if (b.layout()->lineCount() == 0 && oneRow(b)) {
+        if (oneRow(b)) {
             row += 1;
         } else {
             layout->blockBoundingRect(b);  // lays the block out if it is not yet
@@ -600,6 +604,11 @@ void TextBoxAdapter::IndexRows(const std::function<void(std::int64_t, std::int64
     if (last.length() <= 1) row -= 1;
     rowStarts_[static_cast<std::size_t>(k)] = std::max(0, row);
     rowsValid_ = true;
+}
+
+bool TextBoxAdapter::OneRow(int block) const {
+    const auto k = static_cast<std::size_t>(block);
+    return rowStarts_[k + 1] - rowStarts_[k] <= 1;
 }
 
 int TextBoxAdapter::DisplayLineCount() const {
@@ -619,6 +628,7 @@ std::string TextBoxAdapter::DisplayLine(int index) const {
     RowRef r = Row(index);
     if (r.block < 0) return {};
     QTextBlock b = edit_->document()->findBlockByNumber(r.block);
+    if (OneRow(r.block)) return FromEditorText(b.text());
     QTextLayout* layout = b.layout();
     if (layout->lineCount() == 0) return FromEditorText(b.text());
     QTextLine line = layout->lineAt(r.line);
@@ -629,8 +639,8 @@ std::size_t TextBoxAdapter::DisplayLineStart(int index) const {
     RowRef r = Row(index);
     if (r.block < 0) return index < 0 ? 0 : ToDocPos(edit_->document()->characterCount() - 1);
     QTextBlock b = edit_->document()->findBlockByNumber(r.block);
-    QTextLayout* layout = b.layout();
-    int start = layout->lineCount() == 0 ? 0 : layout->lineAt(r.line).textStart();
+    QTextLayout* layout = OneRow(r.block) ? nullptr : b.layout();
+    int start = !layout || layout->lineCount() == 0 ? 0 : layout->lineAt(r.line).textStart();
     return ToDocPos(b.position() + start);
 }
 
@@ -638,8 +648,8 @@ int TextBoxAdapter::DisplayLineOf(std::size_t pos) const {
     IndexRows();
     int qt = ToQtPos(pos);
     QTextBlock b = edit_->document()->findBlock(qt);
-    QTextLayout* layout = b.layout();
-    int line = layout->lineCount() == 0
+    QTextLayout* layout = OneRow(b.blockNumber()) ? nullptr : b.layout();
+    int line = !layout || layout->lineCount() == 0
                    ? 0
                    : std::max(0, layout->lineForTextPosition(qt - b.position()).lineNumber());
     int row = rowStarts_[static_cast<std::size_t>(b.blockNumber())] + line;

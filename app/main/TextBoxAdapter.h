@@ -9,6 +9,7 @@
 // or selection replacement as one undo step. Every character typed, pasted
 // or dropped enters the document as it is.
 
+#include <QFont>
 #include <QObject>
 #include <QString>
 #include <cstdint>
@@ -93,6 +94,9 @@ private:
         int line = 0;
     };
     RowRef Row(int index) const;
+    // Whether block `block` takes one display line (or none: the empty
+    // block after a final line end). REQUIRES: the rows indexed.
+    bool OneRow(int block) const;
     void IndexRows(const std::function<void(std::int64_t, std::int64_t)>* progress = nullptr) const;
     // Replaces [from, to) in Qt positions by `text` (document UTF-8) as one
     // undo step and leaves the caret after it.
@@ -116,15 +120,18 @@ private:
     // valid while the text, the width, the font and the wrap mode stay.
     struct RowKey {
         int revision = -1, width = -1, wrap = -1;
-        QString font;
+        QFont font;
         bool operator==(const RowKey&) const = default;
     };
     RowKey CurrentRowKey() const;
     mutable std::vector<int> rowStarts_;
     mutable RowKey rowKey_;
     mutable bool rowsValid_ = false;
-    // Each character's advance in the editor's font, -1 until measured.
+    // Each character's advance in the editor's font, -1 until measured, and
+    // the advance of every printable ASCII character when they all have
+    // the same (else 0).
     mutable std::vector<float> advances_;
+    mutable float grid_ = 0;
     // The whole text in document terms, valid until the text changes.
     mutable std::string text_;
     mutable bool textValid_ = false;
