@@ -3,11 +3,11 @@
 #pragma once
 
 // One book through varnel-batch, without the command line: read in one of
-// the four formats, the steps run in order on the in-memory editor exactly
-// as the editor's window runs them, and the result written in one of the
-// four formats. Reading and writing use the loaders and savers of Open and
-// Save As (formats/OpenSave.h, formats/DocFile.h), but under exactly the
-// names given: no extension is ever added.
+// the formats of the registry (formats/Format.h), the steps run in order on
+// the in-memory editor exactly as the editor's window runs them, and the
+// result written in one of them. Reading and writing are the formats' own,
+// as Open and Save As use them, but under exactly the names given: no
+// extension is ever added.
 
 #include <cstddef>
 #include <memory>
@@ -21,12 +21,11 @@
 #include "core/CommandTable.h"
 #include "core/Errors.h"
 #include "formats/DocFile.h"
+#include "formats/Format.h"
 #include "formats/TextEncoding.h"
 #include "recipes/Recipe.h"
 
 namespace varnel {
-
-enum class BookFormat { Txt, Pdb, Htm, Rtf, Epub };
 
 // A mistake in what the user asked for (exit status 2), as opposed to a file
 // or a command that failed (exit status 1).
@@ -35,48 +34,49 @@ public:
     using Error::Error;
 };
 
-// "txt", "pdb", "htm" (or "html"), "rtf", "epub" in any letter case; nullopt
-// for anything else.
-std::optional<BookFormat> ParseBookFormat(std::string_view word);
+// The format of a --from/--to word: an extension of a format without its
+// dot ("txt", "pdb", "htm" or "html", "rtf", "epub"), in any letter case;
+// nullopt for anything else.
+std::optional<FileFormat> ParseBookFormat(std::string_view word);
 
 // The format of a file by its name's extension, letter case ignored: ".pdb",
 // ".htm" and ".html", ".rtf", ".epub"; anything else is plain text.
-BookFormat BookFormatOfName(std::string_view name);
+FileFormat BookFormatOfName(std::string_view name);
 
-// ".txt", ".pdb", ".htm", ".rtf" or ".epub".
-const char* BookExtension(BookFormat format);
+// The extension a format's files get: ".txt", ".pdb", ".htm", ".rtf" or
+// ".epub".
+std::string BookExtension(FileFormat format);
 
-// The editor's text of the file `name` read as `format`: plain text as
-// LoadAnyFile, HTML and RTF through HtmlToEditorText and RtfToEditorText,
-// PalmDoc through TDocFile. "-" reads standard input. Plain text and HTML
-// are decoded as `how` says (--from-encoding), RTF and PalmDoc are
-// Windows-1252; `found`, when given, receives what the file was read as.
-// A book holding NUL bytes is refused with NulBytesMessage unless `dropNul`
-// says to read it without them. Standard input longer than the editor's
-// capacity gives EOutOfCapacity once that much has come. An EPUB is read as
-// ReadEpub reads it; `epub`, when given, receives its details and package.
+// The editor's text of the file `name` read as `format` by the format's row
+// (ReadFormatFile; "-" reads standard input, its bytes given to the row's
+// read). Plain text and HTML are decoded as `how` says (--from-encoding),
+// RTF and PalmDoc are Windows-1252; `found`, when given, receives what the
+// file was read as. A book holding NUL bytes is refused with NulBytesMessage
+// unless `dropNul` says to read it without them. Standard input longer than
+// the editor's capacity gives EOutOfCapacity once that much has come. An
+// EPUB's details and package go into `epub`, when given.
 // Throws what those throw (EFOpenError, EInvalidPalmDatabase,
 // EInvalidDocFile, EInvalidEpub).
-std::string LoadBook(const std::string& name, BookFormat format, ReadEncoding how = ReadEncoding::Detect,
+std::string LoadBook(const std::string& name, FileFormat format, ReadEncoding how = ReadEncoding::Detect,
                      FileEncoding* found = nullptr, bool dropNul = false, EpubInfo* epub = nullptr);
 
 // Writes `text` (the editor's text) as `format` to the file `name`, or, when
-// `name` is "-", to standard output: plain text as the editor's bytes are,
-// the other formats as their files' bytes (a PalmDoc book titled after
-// `titleName`). Plain text and standard output's plain text are written in
-// `encoding` (EncodeForFile: its line ends and final line end too); HTML,
-// RTF and PalmDoc in Windows-1252 with references for what it lacks, all
-// counted into `lost`. Files are written whole or not at all
-// (WriteFileAtomic, TDocFile::SaveText), so a failure leaves any previous
-// file as it was. `progress` follows the PalmDoc save. Throws
+// `name` is "-", to standard output, as the format's row writes it
+// (WriteFormatBytes): plain text in `encoding` (EncodeForFile: its line ends
+// and final line end too; on standard output a text that is not the
+// editor's own keeps its line ends); HTML, RTF and PalmDoc in Windows-1252
+// with references for what it lacks, all counted into `lost`. A PalmDoc book
+// is titled after `name` (after `titleName`, when given, on standard output);
+// an EPUB is written with `epub`'s details (the title, when there is none,
+// from `titleName`'s file name, else `name`'s) and, for a book read from an
+// EPUB, saved back into its own package (RewriteEpub). An opened EPUB's text
+// saved as plain text, RTF or PalmDoc is EpubTextToPlain's. Files are
+// written whole or not at all (WriteFileAtomic), so a failure leaves any
+// previous file as it was. `progress` follows the PalmDoc save. Throws
 // EWriteError("Unable to write to %s") with the system's reason,
-// EFOpenError for a header template that cannot be read, ERangeError for a
-// text too long for a Doc file.
-// An EPUB is written with `epub`'s details (the title, when there is none,
-// from `titleName`'s file name) and, for a book read from an EPUB, saved back
-// into its own package (RewriteEpub). An opened EPUB's text saved as plain
-// text, RTF or PalmDoc is EpubTextToPlain's.
-void SaveBook(const std::string& name, BookFormat format, std::string_view text, const std::string& dataDir,
+// EFOpenError for a header template that cannot be read, and the format's
+// errors (a text too long for a Doc file, an EPUB that cannot be built).
+void SaveBook(const std::string& name, FileFormat format, std::string_view text, const std::string& dataDir,
               const PercentFn& progress, const FileEncoding& encoding = {}, const std::string& titleName = {},
               Unrepresented* lost = nullptr, const EpubInfo* epub = nullptr);
 
@@ -107,9 +107,9 @@ struct BatchPlan {
 // step fails.
 std::vector<StepCount> RunSteps(Document& doc, const BatchPlan& plan);
 
-// The bytes SaveBook would write to a file `name` of `format`, written to a
-// scratch folder and read back, so nothing under `name` is touched.
-std::string SavedBookBytes(const std::string& name, BookFormat format, std::string_view text,
+// The bytes SaveBook would write to a file `name` of `format`; nothing is
+// written.
+std::string SavedBookBytes(const std::string& name, FileFormat format, std::string_view text,
                            const std::string& dataDir, const FileEncoding& encoding,
                            const EpubInfo* epub = nullptr);
 

@@ -40,7 +40,7 @@ bool HasBookExtension(const std::string& name) {
     return dot != std::string::npos && dot > 0 && ParseBookFormat(std::string_view(name).substr(dot + 1));
 }
 
-std::string WithExtension(const std::string& relative, const std::optional<BookFormat>& to) {
+std::string WithExtension(const std::string& relative, const std::optional<FileFormat>& to) {
     if (!to) return relative;
     const std::string name = FileNameOf(relative);
     const auto dot = name.rfind('.');
@@ -134,9 +134,10 @@ std::vector<BookJob> ListBooks(const BookListRequest& request, std::vector<std::
             // names: naming every claimant for each one grew as the square
             // of their number (800 MB of messages for 10,000 "book.txt").
             BookJob& first = *claimants[0];
-            const std::string message = first.output + " would hold each of " + std::to_string(claimants.size()) +
-                                        " inputs (" + first.input + ", " + claimants[1]->input +
-                                        (claimants.size() > 2 ? ", ..." : "") + "); none is written";
+            const std::string message = first.output + " would hold each of " +
+                                        std::to_string(claimants.size()) + " inputs (" + first.input + ", " +
+                                        claimants[1]->input + (claimants.size() > 2 ? ", ..." : "") +
+                                        "); none is written";
             for (BookJob* b : claimants) {
                 if (!b->refused.empty()) continue;
                 b->refused = b == &first ? message : first.output + " clashes with " + first.input;

@@ -41,7 +41,7 @@ struct BookListRequest {
     std::vector<std::string> inputs;  // files, and folders with `recursive`
     bool recursive = false;
     std::string outDir;
-    std::optional<BookFormat> to;  // none: each output keeps its input's extension
+    std::optional<FileFormat> to;  // none: each output keeps its input's extension
 };
 
 // The books of the request, in the order given, a folder's files in name

@@ -37,7 +37,9 @@
 namespace varnel {
 namespace {
 
-constexpr const char* kUsage =
+// {WORDS}, {EXTENSIONS} and {NAMED} are filled in from the format registry
+// (UsageText).
+constexpr std::string_view kUsage =
     "Usage: varnel-batch [OPTIONS] INPUT OUTPUT\n"
     "       varnel-batch [OPTIONS] --out-dir DIR --to FORMAT [-r] [--jobs N] [--summary FILE] INPUT...\n"
     "       varnel-batch [--from FORMAT] [--data DIR] --check-spelling INPUT [--suggest]\n"
@@ -46,8 +48,8 @@ constexpr const char* kUsage =
     "\n"
     "Runs Varnel's text commands on books, as the editor does.\n"
     "\n"
-    "  --from FORMAT          read INPUT as txt, pdb, htm, rtf or epub (default: by extension)\n"
-    "  --to FORMAT            write OUTPUT as txt, pdb, htm, rtf or epub (default: by extension)\n"
+    "  --from FORMAT          read INPUT as {WORDS} (default: by extension)\n"
+    "  --to FORMAT            write OUTPUT as {WORDS} (default: by extension)\n"
     "  --title T, --author A, --language L, --cover FILE\n"
     "                         an EPUB OUTPUT's details (default: an EPUB INPUT's, else the\n"
     "                         file name as title and en) and cover picture (JPEG or PNG)\n"
@@ -88,7 +90,7 @@ constexpr const char* kUsage =
     "                         extension of --to (a folder's books under their paths\n"
     "                         within it; folders are made as needed)\n"
     "  -r                     with --out-dir: walk folders among the INPUTs for books\n"
-    "                         (.txt .pdb .htm .html .rtf .epub); links to folders are not\n"
+    "                         ({EXTENSIONS}); links to folders are not\n"
     "                         followed\n"
     "  --jobs N               with --out-dir: run N books at once (default: the number of\n"
     "                         cores); the outputs are the same for any N\n"
@@ -104,19 +106,46 @@ constexpr const char* kUsage =
     "  -q                     no progress display\n"
     "  --help, --version\n"
     "\n"
-    "Extensions: .pdb PalmDoc, .htm and .html HTML, .rtf RTF, .epub EPUB, anything else\n"
+    "Extensions: {NAMED}, anything else\n"
     "plain text.\n"
     "INPUT '-' reads standard input (plain text unless --from says otherwise); OUTPUT\n"
     "'-' writes to standard output (plain text unless --to says otherwise). Exit\n"
     "status: 0 success, 1 a file could not be read or written or a command failed,\n"
     "2 usage error, 130 Ctrl+C stopped a script.\n";
 
+// kUsage with the registry's formats: the --from/--to words, every
+// extension, and what each extension other than plain text's names.
+std::string UsageText() {
+    std::string extensions, named;
+    for (const FormatDef* f : Formats()) {
+        for (std::string_view ext : f->extensions) {
+            if (!extensions.empty()) extensions += ' ';
+            extensions += ext;
+        }
+        if (f->id == FileFormat::Text || f->extensions.empty()) continue;
+        if (!named.empty()) named += ", ";
+        for (std::size_t i = 0; i < f->extensions.size(); ++i) {
+            if (i > 0) named += i + 1 == f->extensions.size() ? " and " : ", ";
+            named += f->extensions[i];
+        }
+        named += ' ';
+        named += f->name;
+    }
+    std::string usage(kUsage);
+    const std::pair<std::string_view, std::string> fields[] = {
+        {"{WORDS}", FormatWords()}, {"{EXTENSIONS}", extensions}, {"{NAMED}", named}};
+    for (const auto& [field, value] : fields)
+        for (std::size_t at; (at = usage.find(field)) != std::string::npos;)
+            usage.replace(at, field.size(), value);
+    return usage;
+}
+
 constexpr int kFailed = 1;
 constexpr int kUsageError = 2;
 constexpr int kInterrupted = 130;  // as a shell reports a program ended by Ctrl+C
 
 struct Options {
-    std::optional<BookFormat> from, to;
+    std::optional<FileFormat> from, to;
     ReadEncoding fromEncoding = ReadEncoding::Detect;
     std::optional<Encoding> toEncoding;  // none: the input's
     std::optional<LineEnd> lineEnd;      // none: the input's
@@ -253,7 +282,7 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
         } else if (a == "--") {
             optionsEnded = true;
         } else if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
+            std::fputs(UsageText().c_str(), stdout);
             return std::nullopt;
         } else if (a == "--version") {
             std::printf("varnel-batch %s\n", VARNEL_VERSION);
@@ -262,9 +291,9 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
             for (const auto& c : RunnableCaptions()) std::printf("%s\n", c.c_str());
             return std::nullopt;
         } else if (a == "--from" || a == "--to") {
-            const std::string f = need(i, "a format: txt, pdb, htm, rtf or epub");
+            const std::string f = need(i, ("a format: " + FormatWords()).c_str());
             auto format = ParseBookFormat(f);
-            if (!format) throw EBatchUsage(a + " takes txt, pdb, htm, rtf or epub, not '" + f + "'");
+            if (!format) throw EBatchUsage(a + " takes " + FormatWords() + ", not '" + f + "'");
             (a == "--from" ? o.from : o.to) = format;
         } else if (a == "--title") {
             o.title = need(i, "the book's title");
@@ -428,9 +457,10 @@ std::optional<Options> ParseArguments(int argc, char** argv) {
     }
     if (o.dryRun) {
         if (o.files[0] == "-") throw EBatchUsage("--dry-run reads INPUT from a file, not standard input");
-        const bool palmDoc = o.from == BookFormat::Pdb || o.to == BookFormat::Pdb ||
-                             (!o.from && BookFormatOfName(o.files[0]) == BookFormat::Pdb) ||
-                             (!o.to && o.outDir.empty() && BookFormatOfName(o.files[1]) == BookFormat::Pdb);
+        const bool palmDoc =
+            o.from == FileFormat::PalmDoc || o.to == FileFormat::PalmDoc ||
+            (!o.from && BookFormatOfName(o.files[0]) == FileFormat::PalmDoc) ||
+            (!o.to && o.outDir.empty() && BookFormatOfName(o.files[1]) == FileFormat::PalmDoc);
         if (palmDoc) throw EBatchUsage("--dry-run shows a text diff and does not take PalmDoc books");
     }
     return o;
@@ -495,8 +525,8 @@ std::uint64_t FileSize(const std::string& path) {
 // the diff from the input's bytes to the bytes the output would get, `err`
 // what each step changed. One of many books (`many`) shows no progress of
 // its own and makes the output's folders as needed.
-BookResult ConvertBook(const Options& o, const std::string& input, const std::string& output, BookFormat from,
-                       BookFormat to, bool many) {
+BookResult ConvertBook(const Options& o, const std::string& input, const std::string& output, FileFormat from,
+                       FileFormat to, bool many) {
     BookResult result;
     MemoryEditor editor;
     ConsoleStatus status(!many && !o.quiet && isatty(STDERR_FILENO), input);
@@ -511,9 +541,9 @@ BookResult ConvertBook(const Options& o, const std::string& input, const std::st
     if (o.author) epub.details.author = *o.author;
     if (o.language) epub.details.language = *o.language;
     if (!o.coverFile.empty()) epub.cover = CoverFromBytes(ReadFileBytes(o.coverFile));
-    epub.html = epub.html || from == BookFormat::Htm;
-    epub.rtf = from == BookFormat::Rtf;
-    epub.settings = &o.plan.settings;
+    epub.html = epub.html || from == FileFormat::Html;
+    epub.rtf = from == FileFormat::Rtf;
+    SetEpubMarkup(epub, o.plan.settings);
     result.bytesIn = FileSize(input);
     // --to-encoding other than "same": a UTF-8 input's byte-order mark stays
     // only in UTF-8; UTF-16 always has one.
@@ -551,7 +581,9 @@ BookResult ConvertBook(const Options& o, const std::string& input, const std::st
         output, to, editor.TextView(), o.plan.dataDir, [&doc](int percent) { doc.ShowProgress(percent); },
         encoding, input, &lost, &epub);
     if (lost.count > 0 && !o.quiet)
-        result.err += output + ": " + lost.Message(to == BookFormat::Rtf ? "\\uN?" : "&#N;") + "\n";
+        result.err +=
+            output + ": " +
+            lost.Message(ReferenceForm(FormatOf(to).holds.references.value_or(ReferenceStyle::Html))) + "\n";
     result.bytesOut = FileSize(output);
     return result;
 }
@@ -588,7 +620,7 @@ std::unique_ptr<TScriptHost> LoadScript(const std::string& dataDir) {
 // --check-spelling: one "LINE:COLUMN: WORD" line per unlisted word of the
 // book, in text order, with " -> " and the corrections after --suggest.
 // Throws Error(kNoDictionary) when english.dic is missing or empty.
-void CheckSpelling(const Options& o, const std::string& input, BookFormat from) {
+void CheckSpelling(const Options& o, const std::string& input, FileFormat from) {
     TkivSpeller speller;
     speller.LoadMainDictionary(o.plan.dataDir + "english.dic");
     if (speller.MainDictionary.empty()) throw Error(kNoDictionary);
@@ -619,7 +651,7 @@ void CheckSpelling(const Options& o, const std::string& input, BookFormat from) 
 
 // --check KIND: one "LINE<TAB>COLUMN<TAB>KIND<TAB>MESSAGE<TAB>CONTEXT" line
 // per finding, in text order; the check's notes go to standard error.
-void RunCheck(const Options& o, const std::string& input, BookFormat from) {
+void RunCheck(const Options& o, const std::string& input, FileFormat from) {
     MemoryEditor editor;
     ConsoleStatus status(!o.quiet && isatty(STDERR_FILENO), input);
     Document doc(editor, status);
@@ -686,7 +718,7 @@ int Main(int argc, char** argv) {
     if (o.check) {
         const std::string& input = o.files[0];
         try {
-            RunCheck(o, input, o.from.value_or(input == "-" ? BookFormat::Txt : BookFormatOfName(input)));
+            RunCheck(o, input, o.from.value_or(input == "-" ? FileFormat::Text : BookFormatOfName(input)));
             return 0;
         } catch (const std::bad_alloc&) {
             Report(input, "Out of memory");
@@ -709,8 +741,8 @@ int Main(int argc, char** argv) {
     }
 
     auto formats = [&](const std::string& input, const std::string& output) {
-        return std::pair{o.from.value_or(input == "-" ? BookFormat::Txt : BookFormatOfName(input)),
-                         o.to.value_or(output == "-" ? BookFormat::Txt : BookFormatOfName(output))};
+        return std::pair{o.from.value_or(input == "-" ? FileFormat::Text : BookFormatOfName(input)),
+                         o.to.value_or(output == "-" ? FileFormat::Text : BookFormatOfName(output))};
     };
     auto convert = [&](const std::string& input, const std::string& output, bool many) {
         const auto [from, to] = formats(input, output);

@@ -822,6 +822,17 @@ DataBuffer TDocFile::CompressRecord(std::string_view chunk) {
 }
 
 void TDocFile::SaveText(std::string_view text, const PercentFn& progress) {
+    PlaceText(text, progress, [this] { WriteFile(); });
+}
+
+std::string TDocFile::TextBytes(std::string_view text, const PercentFn& progress) {
+    std::string bytes;
+    PlaceText(text, progress, [this, &bytes] { bytes = FileBytes(); });
+    return bytes;
+}
+
+void TDocFile::PlaceText(std::string_view text, const PercentFn& progress,
+                         const std::function<void()>& emit) {
     ClearRecords();
     // Bookmarks (only a book that was read has them) get their stored offsets.
     if (!Bookmarks.empty()) StripCarriageReturns(text);
@@ -925,7 +936,7 @@ void TDocFile::SaveText(std::string_view text, const PercentFn& progress) {
         SetRecord(0, DataBuffer(reinterpret_cast<const char*>(record), sizeof record));
     }
     UpdateOffsets();
-    WriteFile();
+    emit();
 }
 
 }  // namespace varnel

@@ -110,6 +110,10 @@ public:
     // needs more than 65534 text records, and what TPalmPDB::WriteFile throws.
     void SaveText(std::string_view text, const PercentFn& progress = {});
 
+    // The bytes SaveText would write for `text`, as one string; nothing is
+    // written. Throws as SaveText, but for writing.
+    std::string TextBytes(std::string_view text, const PercentFn& progress = {});
+
     // ---- the codec, exposed for tests and benchmarks ----
 
     // The text of the text record at the 1-based `index`: read, unmasked for
@@ -178,6 +182,9 @@ private:
     // GetText of a "TEXt"/"REAd" book: the file read once, each record
     // decoded and its line ends made CR LF straight into the text.
     std::string ReadDocText();
+    // SaveText's work: the records of `text` placed, then `emit` called
+    // while they are alive (WriteFile or FileBytes).
+    void PlaceText(std::string_view text, const PercentFn& progress, const std::function<void()>& emit);
 };
 
 }  // namespace varnel

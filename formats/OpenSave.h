@@ -3,12 +3,13 @@
 #pragma once
 
 // Open, Save and Save As, without the dialogs: the filter list, the
-// extension rules, the loaders and savers of plain text, HTML and RTF, and
-// the name the Save As dialog proposes. Open reads the format of the filter
-// the user picked (PalmDoc books are recognised by their header whatever the
-// filter: formats/PalmDocFile.h); Save As writes the format of the name's
-// extension when it is one of the four, else the filter's. PalmDoc files are
-// DocFile's.
+// extension rules, the loaders and savers by format, and the name the Save
+// As dialog proposes. Every one of them looks the format up in the format
+// registry (formats/Format.h), whose rows do the reading and writing. Open
+// reads the format of the filter the user picked (a format that recognises
+// its files by their header, as PalmDoc does, is read as such whatever the
+// filter); Save As writes the format of the name's extension when it is a
+// format's, else the filter's.
 //
 // Loaders give the editor's text: lines as SplitLines makes them, joined with
 // CR LF. Plain text and HTML are read as UTF-8 or UTF-16 when the bytes say
@@ -20,17 +21,19 @@
 // file whole. They report failure by returning false; the caller then shows
 // SaveErrorMessage and keeps Modified as it was.
 
-#include <array>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/Document.h"
 #include "core/LineEnds.h"
+#include "formats/Format.h"
+#include "formats/HtmlFile.h"
+#include "formats/RtfFile.h"
 #include "formats/TextEncoding.h"
 
 namespace varnel {
-
-enum class FileFormat { Text, PalmDoc, Html, Rtf, AllFiles, Epub };
 
 struct FileFilter {
     std::string_view description;
@@ -38,25 +41,22 @@ struct FileFilter {
     FileFormat format;
 };
 
-// The Open and Save As dialogs' filter, in its order (positions 1 to 6).
-// EPUB comes last, so the positions kept in varnel.ini keep their meaning.
-inline constexpr std::array<FileFilter, 6> kOpenFilters{{
-    {"Plain Text (*.TXT)", "*.TXT", FileFormat::Text},
-    {"Palm Documents (*.PDB)", "*.PDB", FileFormat::PalmDoc},
-    {"HTML Files (*.HTM)", "*.HTM", FileFormat::Html},
-    {"Rich Text Files (*.RTF)", "*.RTF", FileFormat::Rtf},
-    {"All Files (*.*)", "*.*", FileFormat::AllFiles},
-    {"EPUB Books (*.EPUB)", "*.EPUB", FileFormat::Epub},
-}};
+// The registry's rows as the dialogs' filter lines, in its order.
+std::vector<FileFilter> RegistryFilters();
+
+// The Open and Save As dialogs' filter (positions 1 to 6): the registry's
+// rows in order. EPUB comes last, so the positions kept in varnel.ini keep
+// their meaning.
+inline const std::vector<FileFilter> kOpenFilters = RegistryFilters();
 
 // Save As lists the same types in the same order.
-inline constexpr std::array<FileFilter, 6> kSaveFilters = kOpenFilters;
+inline const std::vector<FileFilter> kSaveFilters = RegistryFilters();
 
 // "description|pattern|description|pattern..." for a filter list.
-std::string FilterString(const std::array<FileFilter, 6>& filters);
+std::string FilterString(std::span<const FileFilter> filters);
 
 // The format at a 1-based filter position. Throws std::out_of_range for a
-// position outside 1 to 6.
+// position outside the list.
 FileFormat OpenFilterFormat(int position);
 FileFormat SaveFilterFormat(int position);
 
@@ -66,8 +66,8 @@ FileFormat SaveFilterFormat(int position);
 // (All Files: plain text under the name exactly as given).
 int OpenFilterPositionOf(std::string_view name);
 
-// The Save As dialog starts on the document type's format: TXT 1, HTM 3,
-// RTF 4 (never on Palm Documents).
+// The Save As dialog starts on the first format of the document type: TXT
+// 1, HTM 3, RTF 4 (never on Palm Documents).
 int SaveFilterPositionFor(DocType type);
 
 // The document type after Open or Save As in `format`: HTM for HTML and
@@ -76,23 +76,30 @@ DocType DocTypeFor(FileFormat format);
 
 // The name a loader reads for `name` chosen under `format`. Plain text:
 // ".txt" added when the name holds no "." anywhere (folders included).
-// HTML, RTF, PalmDoc: ".htm", ".rtf", ".pdb" added unless the name holds
-// that text anywhere, in any letter case. All Files: the name as given.
+// HTML, RTF, PalmDoc, EPUB: ".htm", ".rtf", ".pdb", ".epub" added unless the
+// name holds that text anywhere, in any letter case. All Files: the name as
+// given.
 std::string LoadFileName(FileFormat format, std::string_view name);
 
 // The format Save As writes for `name` chosen under the filter of `chosen`:
 // the format of the name's extension (".txt", ".pdb", ".htm", ".html",
-// ".rtf", any letter case), else `chosen`, so "book.htm" chosen as plain
-// text is written as HTML. An unknown or missing extension takes `chosen`.
+// ".rtf", ".epub", any letter case), else `chosen`, so "book.htm" chosen as
+// plain text is written as HTML. An unknown or missing extension takes
+// `chosen`.
 FileFormat SaveFormatFor(std::string_view name, FileFormat chosen);
 
 // The name a saver writes for `name` in `format`: the name as given when it
-// ends with one of the four formats' extensions (".txt", ".pdb", ".htm",
-// ".html", ".rtf", any letter case), else the name with the format's
-// ".txt", ".htm", ".rtf" or ".pdb" added (so a.txt.bak becomes
-// a.txt.bak.txt). All Files: the name as given. The caption after Save As
-// shows this name; CurrentFile keeps `name`.
+// ends with one of the formats' extensions (".txt", ".pdb", ".htm",
+// ".html", ".rtf", ".epub", any letter case), else the name with the
+// format's first extension added (so a.txt.bak becomes a.txt.bak.txt).
+// All Files: the name as given. The caption after Save As shows this name;
+// CurrentFile keeps `name`.
 std::string SaveFileName(FileFormat format, std::string_view name);
+
+// Open: the editor's text of `name` chosen under `format`, read from
+// LoadFileName(format, name) by the format's row. Throws what
+// ReadFormatFile throws.
+std::string LoadAs(FileFormat format, const std::string& name, const ReadOptions& options = {});
 
 // ---- loaders: each throws EFOpenError("Cannot open file "%s". %s") with
 // the name it tried to read and the reason. `found`, when given, receives
@@ -114,24 +121,6 @@ std::string LoadHtmlFile(const std::string& name, FileEncoding* found, NulBytes*
 // RtfToEditorText of the file's lines.
 std::string LoadRtfFile(const std::string& name);
 std::string LoadRtfFile(const std::string& name, NulBytes* nuls);
-
-// An HTML document made editable. `s` is the file's lines joined with CR LF.
-// Everything up to the end of the body start tag goes (without a body tag,
-// everything up to and including the first ">"); from "</BODY" on all goes
-// but the last character (a line feed); every CR LF goes; "<p>" goes; "</p>"
-// becomes two line ends and "<BR>" one (tags in any letter case). Every other
-// tag and entity stays, for Strip HTML Tags.
-std::string HtmlToEditorText(std::string s);
-
-// An RTF document made editable. `s` is the file's lines joined with CR LF.
-// The opening brace, the control words after it and the groups that follow
-// them (font table, colour table ...) go with the line ends between them;
-// the text starts at the first control word or character after the last of
-// those groups. A leading line feed goes, the last "}" goes, and "\par"
-// before a line end (any letter case) becomes the line end alone. Other
-// control words stay, for Strip RTF Tags. A text whose opening group holds
-// no group at all (no RTF header, or no RTF) loses only its first "{".
-std::string RtfToEditorText(std::string s);
 
 // ---- savers: each returns true when the file is written whole. On any
 // failure it returns false, puts the error's message into `reason` when
@@ -155,13 +144,10 @@ bool SaveAsHtml(const std::string& name, std::string_view text, const std::strin
 bool SaveAsRtf(const std::string& name, std::string_view text, const std::string& dataDir,
                std::string* reason = nullptr, Unrepresented* lost = nullptr);
 
-// Writes the text to `path` exactly as named, in `format` (plain text and
-// All Files in `encoding`; HTML with header.htm and RTF with header.rtf from
-// `dataDir`). PalmDoc is SavePalmDocTo's (formats/PalmDocFile.h); asked for
-// it, this returns false. This is Save: the file the document came from.
+// Writes the text to `path` exactly as named, in `format`, by the format's
+// row (WriteFormatFile). This is Save: the file the document came from.
 bool SaveFormatTo(FileFormat format, const std::string& path, std::string_view text,
-                  const std::string& dataDir, const FileEncoding& encoding, std::string* reason = nullptr,
-                  Unrepresented* lost = nullptr);
+                  const WriteOptions& options, std::string* reason = nullptr);
 
 // "Error Saving: " followed by the file-name part of `currentFile`.
 std::string SaveErrorMessage(std::string_view currentFile);

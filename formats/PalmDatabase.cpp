@@ -276,7 +276,7 @@ void TPalmPDB::SetRecordAttributes(int index, TRecordAttributes attributes, std:
     entry.UniqueID = uniqueID & 0xFFFFFF;
 }
 
-void TPalmPDB::WriteFile() {
+void TPalmPDB::Emit(const std::function<void(std::span<const std::string_view>)>& out) {
     if (Records.size() > 0xFFFF) throw ERangeError();
     if (deferOffsets_) UpdateOffsets();
     unsigned char h[kHeaderSize] = {};
@@ -324,8 +324,23 @@ void TPalmPDB::WriteFile() {
             }
         }
     } release{Records};
-    WriteFileAtomic(FileName, parts);
+    out(parts);
     FileSize = static_cast<std::int32_t>(total);
+}
+
+void TPalmPDB::WriteFile() {
+    Emit([this](std::span<const std::string_view> parts) { WriteFileAtomic(FileName, parts); });
+}
+
+std::string TPalmPDB::FileBytes() {
+    std::string bytes;
+    Emit([&bytes](std::span<const std::string_view> parts) {
+        std::size_t size = 0;
+        for (std::string_view p : parts) size += p.size();
+        bytes.reserve(size);
+        for (std::string_view p : parts) bytes += p;
+    });
+    return bytes;
 }
 
 void TPalmPDB::ClearRecords() {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -178,6 +179,11 @@ public:
     // when it fails; the entries keep their offsets and sizes.
     void WriteFile();
 
+    // The bytes WriteFile would write, as one string, with everything else
+    // as WriteFile does it (the checks, FileSize, the entries' data
+    // released); nothing is written.
+    std::string FileBytes();
+
     // Drops every entry with its data.
     void ClearRecords();
 
@@ -199,6 +205,9 @@ protected:
     void SetRecordHeld(int index, std::string_view bytes);
 
 private:
+    // WriteFile's work, handing header, record list and the records' data,
+    // in file order, to `out`.
+    void Emit(const std::function<void(std::span<const std::string_view>)>& out);
     // The entry at `index` (0 appends) sized for `bytes`; see SetRecord.
     TPDBRecordHeader& PlaceRecord(int index, std::size_t bytes);
 

@@ -6,38 +6,73 @@
 #include "core/TextRules.h"
 #include "core/Unicode.h"
 #include "formats/DocFile.h"
+#include "formats/Format.h"
 #include "formats/OpenSave.h"
 
 namespace varnel {
+
+namespace {
+
+constexpr std::string_view kExtensions[] = {".pdb"};
+
+// A PalmDoc book is Windows-1252; its "&#N;" stay text, as written.
+std::string ReadBook(TDocFile doc, const ReadOptions& options) {
+    doc.AllowCutShort = options.missing != nullptr;
+    std::string text = Cp1252ToUtf8(doc.GetText());
+    if (options.missing) *options.missing = doc.Missing;
+    if (options.nuls) DropNuls(text, *options.nuls);
+    return text;
+}
+
+std::string Read(std::string bytes, const ReadOptions& options) {
+    return ReadBook(TDocFile::CreateFromBytes(std::move(bytes)), options);
+}
+
+// The header and the record list are checked before the text records are
+// read, so a file that is no Doc book (or far too large) is refused
+// without reading it whole, with the database's own message.
+std::string ReadFile(const std::string& path, const ReadOptions& options) {
+    return ReadBook(TDocFile::CreateFromFile(path), options);
+}
+
+std::string Write(std::string_view text, const WriteOptions& options) {
+    return TDocFile::CreateNew(options.fileName, PalmDocTitle(options.fileName), true)
+        .TextBytes(EncodeCp1252(text, ReferenceStyle::Html, options.lost), options.progress);
+}
+
+bool Recognise(std::string_view head) {
+    if (head.size() < kHeadBytes) return false;
+    const std::string kind = UpperCaseAnsi(head.substr(60, 8));
+    return kind == "TEXTREAD" || kind == "PNRDPPRS";
+}
+
+}  // namespace
+
+constinit const FormatDef kPalmDocFormat{
+    .id = FileFormat::PalmDoc,
+    .name = "PalmDoc",
+    .extensions = kExtensions,
+    .filter = "Palm Documents (*.PDB)",
+    .pattern = "*.PDB",
+    .openName = OpenName::ExtensionUnlessNamed,
+    .docType = DocType::TXT,
+    .holds = {.references = ReferenceStyle::Html, .asksBeforeReferences = true},
+    .read = Read,
+    .write = Write,
+    .recognise = Recognise,
+    .readFile = ReadFile,
+};
 
 std::string LoadPalmDocFile(const std::string& name) {
     return ReadPalmDocBook(LoadFileName(FileFormat::PalmDoc, name));
 }
 
 std::string ReadPalmDocBook(const std::string& path, TMissingText* missing) {
-    TDocFile doc = TDocFile::CreateFromFile(path);
-    doc.AllowCutShort = missing != nullptr;
-    // A PalmDoc book is Windows-1252; its "&#N;" stay text, as written.
-    std::string text = Cp1252ToUtf8(doc.GetText());
-    if (missing) *missing = doc.Missing;
-    return text;
+    return ReadFormatFile(kPalmDocFormat, path, {.missing = missing});
 }
 
 bool LooksLikePalmDoc(const std::string& path) {
-    std::string head;
-    try {
-        ReadFilePieces(
-            path, [](std::size_t) {},
-            [&head](std::string_view piece) {
-                head += piece.substr(0, 78 - head.size());
-                return head.size() < 78;
-            });
-    } catch (const std::exception&) {
-        return false;
-    }
-    if (head.size() < 78) return false;
-    const std::string kind = UpperCaseAnsi(head.substr(60, 8));
-    return kind == "TEXTREAD" || kind == "PNRDPPRS";
+    return FormatRecognisedIn(path) == &kPalmDocFormat;
 }
 
 std::string PalmDocTitle(std::string_view fileName) {
@@ -55,14 +90,7 @@ bool SaveAsPalmDoc(const std::string& name, std::string_view text, const std::fu
 
 bool SavePalmDocTo(const std::string& file, std::string_view text, const std::function<void(int)>& progress,
                    std::string* reason, Unrepresented* lost) {
-    try {
-        TDocFile doc = TDocFile::CreateNew(file, PalmDocTitle(file), true);
-        doc.SaveText(EncodeCp1252(text, ReferenceStyle::Html, lost), progress);
-        return true;
-    } catch (const std::exception& e) {
-        if (reason) *reason = e.what();
-        return false;
-    }
+    return SaveFormatTo(FileFormat::PalmDoc, file, text, {.progress = progress, .lost = lost}, reason);
 }
 
 }  // namespace varnel

@@ -2,7 +2,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// Open, Save and Save As of PalmDoc books, without the dialogs.
+// PalmDoc books as a file format (the row kPalmDocFormat, formats/Format.h),
+// and Open, Save and Save As of them without the dialogs. The codec is
+// formats/DocFile.h.
 
 #include <functional>
 #include <string>
@@ -37,8 +39,8 @@ std::string PalmDocTitle(std::string_view fileName);
 // Writes `text` (UTF-8) in Windows-1252, every character the code page
 // lacks as "&#N;" counted into `lost`, as a compressed PalmDoc book under SaveFileName(PalmDoc,
 // name), calling `progress` after each text record with the percentage done.
-// Returns false, with the error's message in `reason` when given, on any
-// failure; the previous file is then left whole.
+// Returns false, with the error's message and the system's reason in
+// `reason` when given, on any failure; the previous file is then left whole.
 bool SaveAsPalmDoc(const std::string& name, std::string_view text, const std::function<void(int)>& progress,
                    std::string* reason = nullptr, Unrepresented* lost = nullptr);
 

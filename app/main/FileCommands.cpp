@@ -22,15 +22,15 @@
 #include "commands/EpubSave.h"
 #include "core/FileIO.h"
 #include "formats/DocFile.h"
+#include "formats/Format.h"
 #include "formats/OpenSave.h"
-#include "formats/PalmDocFile.h"
 #include "formats/Renderers.h"
 
 namespace varnel {
 
 namespace {
 
-QStringList DialogFilters(const std::array<FileFilter, 6>& filters) {
+QStringList DialogFilters(std::span<const FileFilter> filters) {
     QStringList out;
     for (const FileFilter& f : filters)
         out << QString::fromLatin1(f.description.data(), static_cast<qsizetype>(f.description.size()));
@@ -92,24 +92,6 @@ QString WriteFailureDetails(const std::string& name, const std::string& reason) 
     return reason.empty() ? path : path + "\n" + MessageText(reason);
 }
 
-const char* FilterName(FileFormat format) {
-    switch (format) {
-        case FileFormat::Text:
-            return "Text";
-        case FileFormat::PalmDoc:
-            return "PalmDoc";
-        case FileFormat::Html:
-            return "HTML";
-        case FileFormat::Rtf:
-            return "RTF";
-        case FileFormat::Epub:
-            return "EPUB";
-        case FileFormat::AllFiles:
-            break;
-    }
-    return "All Files";
-}
-
 }  // namespace
 
 void TMainForm::FileNew1Execute() {
@@ -137,48 +119,30 @@ void TMainForm::FileOpen1Accept(const std::string& name, int filterPosition) {
     if (!ConfirmDiscard()) return;
     // Open and Save As show their word but not the busy cursor.
     StateScope state(*doc_, "Loading", false);
-    FileFormat format = OpenFilterFormat(filterPosition);
-    std::string path = LoadFileName(format, name);
-    // A PalmDoc book is one whatever the filter says: its header tells.
-    if (format != FileFormat::PalmDoc && LooksLikePalmDoc(path)) format = FileFormat::PalmDoc;
+    const FormatDef* format = &FormatOf(OpenFilterFormat(filterPosition));
+    std::string path = LoadFileName(format->id, name);
+    // A format that knows its files by their header (PalmDoc) reads them
+    // whatever the filter says.
+    if (const FormatDef* recognised = FormatRecognisedIn(path)) format = recognised;
     // The file is read whole before anything changes: a file that cannot be
     // read leaves the editor, the caption and the settings as they were.
     std::string text;
     FileEncoding found;
     NulBytes nuls;  // left out of the text; the user is asked before they go
     TMissingText missing;
-    std::unique_ptr<EpubBook> epub;  // an EPUB's details and package, for saving it back
+    EpubBook book;  // an EPUB's details and package, for saving it back
     try {
-        switch (format) {
-            case FileFormat::Text:
-                text = LoadTextFile(name, &found, &nuls);
-                break;
-            case FileFormat::PalmDoc:
-                text = ReadPalmDocBook(path, &missing);
-                DropNuls(text, nuls);
-                break;
-            case FileFormat::Html:
-                text = LoadHtmlFile(name, &found, &nuls);
-                break;
-            case FileFormat::Rtf:
-                text = LoadRtfFile(name, &nuls);
-                break;
-            case FileFormat::AllFiles:
-                text = LoadAnyFile(name, &found, ReadEncoding::Detect, &nuls);
-                break;
-            case FileFormat::Epub:
-                epub = std::make_unique<EpubBook>(ReadEpub(ReadFileBytes(path)));
-                text = std::move(epub->text);
-                found = {Encoding::Utf8, false};
-                break;
-        }
+        text = ReadFormatFile(*format, path,
+                              {.found = &found, .nuls = &nuls, .missing = &missing, .book = &book});
     } catch (const std::exception&) {
         // The message keeps its text; beneath it the file and the reason.
         ErrorDetails = ReadFailureDetails(path);
         if (path != name && QFileInfo::exists(QFile::decodeName(name.c_str())))
-            ErrorDetails += QString("\n\"%1\" exists; the %2 filter added \"%3\" to the name.")
-                                .arg(FullPath(name), FilterName(format),
-                                     QString::fromStdString(path.substr(name.size())));
+            ErrorDetails +=
+                QString("\n\"%1\" exists; the %2 filter added \"%3\" to the name.")
+                    .arg(FullPath(name),
+                         QString::fromUtf8(format->name.data(), static_cast<qsizetype>(format->name.size())),
+                         QString::fromStdString(path.substr(name.size())));
         throw;
     }
     if (nuls.count != 0 &&
@@ -186,15 +150,15 @@ void TMainForm::FileOpen1Accept(const std::string& name, int filterPosition) {
                                                  ": it may not be a text file. Open it without them?")))
         return;
     adapter().LoadText(text);
-    SetBook(epub.get());
+    SetBook(format->holds.bookDetails ? &book : nullptr);
     doc_->CurrentFile = name;
-    SetDocType(DocTypeFor(format));
+    SetDocType(format->docType);
     doc_->SetFileEncoding(found);
     doc_->SetModified(false);
     // Save writes the file back in its own format; a book cut short is not
     // overwritten by what was rescued of it without a new name.
     savePath_ = missing.Any() ? std::string() : path;
-    saveFormat_ = format;
+    saveFormat_ = format->id;
     Settings.CurrentPath = FolderOf(name);
     SetCaption(CaptionFor(name));
     WriteSettings(Settings, dataDir_);
@@ -241,31 +205,32 @@ bool TMainForm::FileSaveAs1Accept(const std::string& name, int filterPosition) {
     SetCaption(CaptionFor(written));
     // A book saved as EPUB stays what it was (an opened EPUB is HTML
     // already): its text is not the EPUB's.
-    if (format != FileFormat::Epub) SetDocType(DocTypeFor(format));
+    if (!FormatOf(format).holds.bookDetails) SetDocType(DocTypeFor(format));
     Settings.CurrentPath = FolderOf(name);
     WriteSettings(Settings, dataDir_);
     return true;
 }
 
-bool TMainForm::WriteDocumentTo(const std::string& path, FileFormat format, const std::string& shownName) {
-    // The first EPUB of a book offers its details before it is written;
-    // Cancel there saves nothing.
-    if (format == FileFormat::Epub && !bookDetailsAsked_ && !FileBookDetailsExecute(path)) return false;
+bool TMainForm::WriteDocumentTo(const std::string& path, FileFormat id, const std::string& shownName) {
+    const FormatDef& format = FormatOf(id);
+    const FormatHolds& holds = format.holds;
+    // The first save of a book with details offers them before it is
+    // written; Cancel there saves nothing.
+    if (holds.bookDetails && !bookDetailsAsked_ && !FileBookDetailsExecute(path)) return false;
     StateScope state(*doc_, "Saving", false);
-    std::string text = adapter().Text();
+    const std::string whole = adapter().Text();
     // An opened EPUB's HTML saved as text, RTF or PalmDoc: its paragraphs
     // and headings, one a line.
-    if (format != FileFormat::Epub && format != FileFormat::Html && IsEpubText(text))
-        text = EpubTextToPlain(text);
+    std::string held;
+    const std::string_view text = TextFor(format, whole, held);
     // Plain text is written back in the form it was read in (encoding,
     // byte-order mark, line ends); HTML, RTF and PalmDoc are Windows-1252.
     const FileEncoding& encoding = doc_->fileEncoding();
     // A form with no code for some of the text's characters asks first:
     // Windows-1252 plain text may become UTF-8 instead; PalmDoc can only
     // write them as "&#N;", which its readers show as typed.
-    const bool cp1252Text = (format == FileFormat::Text || format == FileFormat::AllFiles) &&
-                            encoding.encoding == Encoding::Windows1252;
-    if (cp1252Text || format == FileFormat::PalmDoc) {
+    const bool cp1252Text = holds.documentEncoding && encoding.encoding == Encoding::Windows1252;
+    if (holds.asksBeforeReferences && (!holds.documentEncoding || cp1252Text)) {
         const Unrepresented missing = UnrepresentedInCp1252(text);
         if (missing.count > 0) {
             const QString name = QString::fromStdString(FileNameOf(shownName.empty() ? path : shownName));
@@ -301,16 +266,26 @@ bool TMainForm::WriteDocumentTo(const std::string& path, FileFormat format, cons
     }
     std::string reason;
     Unrepresented lost;
-    const bool saved = format == FileFormat::PalmDoc ? SavePalmDocTo(
-                                                           path, text,
-                                                           [this](int percent) {
-                                                               ShowProgress(percent);
-                                                               LetMessagesThrough();
-                                                           },
-                                                           &reason, &lost)
-                       : format == FileFormat::Epub
-                           ? SaveAsEpub(path, text, &reason)
-                           : SaveFormatTo(format, path, text, dataDir_, encoding, &reason, &lost);
+    bool saved = false;
+    try {
+        WriteOptions options{.dataDir = dataDir_,
+                             .encoding = doc_->fileEncoding(),
+                             .progress =
+                                 [this](int percent) {
+                                     ShowProgress(percent);
+                                     LetMessagesThrough();
+                                 },
+                             .lost = &lost};
+        EpubInfo book;
+        if (holds.bookDetails) {
+            book = BookToSave(text);
+            options.epub = &book;
+        }
+        WriteFormatFile(format, path, text, options);
+        saved = true;
+    } catch (const std::exception& e) {
+        reason = MessageWithReason(e);
+    }
     if (!saved) {
         // Nothing changes but the message: the caption keeps the name of the
         // file the text really is in, and New or Open still ask.
@@ -321,12 +296,11 @@ bool TMainForm::WriteDocumentTo(const std::string& path, FileFormat format, cons
     }
     // Characters the file's form cannot hold were written as references:
     // the status line says how many and which.
-    if (lost.count > 0)
-        statusBar()->showMessage(DocToQString(lost.Message(format == FileFormat::Rtf ? "\\uN?" : "&#N;")),
-                                 15000);
+    if (lost.count > 0 && holds.references)
+        statusBar()->showMessage(DocToQString(lost.Message(ReferenceForm(*holds.references))), 15000);
     doc_->SetModified(false);
     savePath_ = path;
-    saveFormat_ = format;
+    saveFormat_ = id;
     RememberRecentFile(path);
     return true;
 }
@@ -353,22 +327,16 @@ bool TMainForm::FileBookDetailsExecute(const std::string& savedName) {
     return true;
 }
 
-bool TMainForm::SaveAsEpub(const std::string& written, const std::string& text, std::string* reason) {
-    try {
-        EpubInfo info;
-        info.details = bookDetails_;
-        info.package = epubPackage_;
-        // An HTML document without a single tag is taken as the text it is.
-        info.html = doc_->docType() == DocType::HTM && text.find('<') != std::string::npos;
-        info.rtf = doc_->docType() == DocType::RTF;
-        info.settings = &Settings;
-        if (!coverFile_.empty()) info.cover = CoverFromBytes(ReadFileBytes(coverFile_));
-        WriteFileAtomic(written, EpubBookBytes(text, dataDir_, written, &info));
-        return true;
-    } catch (const std::exception& e) {
-        *reason = MessageWithReason(e);
-        return false;
-    }
+EpubInfo TMainForm::BookToSave(std::string_view text) const {
+    EpubInfo info;
+    info.details = bookDetails_;
+    info.package = epubPackage_;
+    // An HTML document without a single tag is taken as the text it is.
+    info.html = doc_->docType() == DocType::HTM && text.find('<') != std::string_view::npos;
+    info.rtf = doc_->docType() == DocType::RTF;
+    SetEpubMarkup(info, Settings);
+    if (!coverFile_.empty()) info.cover = CoverFromBytes(ReadFileBytes(coverFile_));
+    return info;
 }
 
 namespace {

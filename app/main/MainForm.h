@@ -17,7 +17,7 @@
 #include "core/CommandTable.h"
 #include "core/Document.h"
 #include "core/Settings.h"
-#include "formats/Epub.h"
+#include "formats/EpubFile.h"
 #include "formats/OpenSave.h"
 
 class QAction;
@@ -314,7 +314,10 @@ private:
     std::string coverFile_;
     std::shared_ptr<const EpubPackage> epubPackage_;
     bool bookDetailsAsked_ = false;
-    bool SaveAsEpub(const std::string& written, const std::string& text, std::string* reason);
+    // What the EPUB format needs to save the document as a book: its
+    // details, cover, an opened book's package and how its markup is read.
+    // Throws what reading the cover picture throws.
+    EpubInfo BookToSave(std::string_view text) const;
     // The book's details and package after Open (an EPUB's) or New (none).
     void SetBook(const EpubBook* book);
 };

@@ -1,0 +1,57 @@
+// SPDX-FileCopyrightText: 2026 The Varnel developers
+// SPDX-License-Identifier: MIT
+// Plain text: the file's lines in its own encoding (UTF-8, UTF-16 or
+// Windows-1252, detected or as asked), written back in the document's, with
+// its byte-order mark, line ends and final line end. Two rows: "Plain Text"
+// and the dialogs' "All Files", which is plain text under the name exactly
+// as given.
+#include "formats/Format.h"
+
+namespace varnel {
+
+namespace {
+
+constexpr std::string_view kExtensions[] = {".txt"};
+
+std::string Read(std::string bytes, const ReadOptions& options) {
+    return TextFromBytes(std::move(bytes), options.how, options.found, options.nuls);
+}
+
+std::string Write(std::string_view text, const WriteOptions& options) {
+    return EncodeForFile(text, options.encoding, options.lost, !options.keepLineEnds);
+}
+
+// Windows-1252 text writes what it lacks as "&#N;", after asking: UTF-8
+// holds it all.
+constexpr FormatHolds kHolds{
+    .documentEncoding = true, .references = ReferenceStyle::Html, .asksBeforeReferences = true};
+
+}  // namespace
+
+constinit const FormatDef kTextFormat{
+    .id = FileFormat::Text,
+    .name = "Text",
+    .extensions = kExtensions,
+    .filter = "Plain Text (*.TXT)",
+    .pattern = "*.TXT",
+    .openName = OpenName::ExtensionWithoutDot,
+    .docType = DocType::TXT,
+    .holds = kHolds,
+    .read = Read,
+    .write = Write,
+};
+
+constinit const FormatDef kAllFilesFormat{
+    .id = FileFormat::AllFiles,
+    .name = "All Files",
+    .extensions = {},
+    .filter = "All Files (*.*)",
+    .pattern = "*.*",
+    .openName = OpenName::AsGiven,
+    .docType = DocType::TXT,
+    .holds = kHolds,
+    .read = Read,
+    .write = Write,
+};
+
+}  // namespace varnel
