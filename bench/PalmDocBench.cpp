@@ -8,6 +8,7 @@
 #include <random>
 
 #include "TestSupport.h"
+#include "core/FileIO.h"
 #include "formats/DocFile.h"
 
 namespace varnel {
@@ -97,7 +98,33 @@ void BM_PalmDocSaveBook(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * book.size()));
 }
-BENCHMARK(BM_PalmDocSaveBook)->ArgName("threads")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PalmDocSaveBook)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The same save as the PalmDoc format's row does it for Save, Save As and
+// varnel-batch: the book's bytes made in memory (TDocFile::TextBytes), then
+// written whole. Against BM_PalmDocSaveBook it shows what joining the
+// records into one buffer costs.
+void BM_PalmDocSaveBookBytes(benchmark::State& state) {
+    static const std::string book = test::MakeBook(10'000'000);
+    test::TempDir dir;
+    for (auto _ : state) {
+        TDocFile doc = TDocFile::CreateNew(dir.File("b.pdb"), "Book", true);
+        doc.EncodeThreads = static_cast<unsigned>(state.range(0));
+        WriteFileAtomic(dir.File("b.pdb"), doc.TextBytes(book));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * book.size()));
+}
+BENCHMARK(BM_PalmDocSaveBookBytes)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_PalmDocOpenBook(benchmark::State& state) {
     static const std::string book = test::MakeBook(10'000'000);
