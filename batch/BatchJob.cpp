@@ -2,14 +2,11 @@
 // SPDX-License-Identifier: MIT
 #include "batch/BatchJob.h"
 
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <new>
 
 #include "cleanup/ReplaceAll.h"
