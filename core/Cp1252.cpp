@@ -2,6 +2,11 @@
 // SPDX-License-Identifier: MIT
 #include "core/Cp1252.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <utility>
+
 namespace varnel {
 
 namespace {
@@ -22,9 +27,15 @@ char32_t Cp1252ToUnicode(unsigned char b) {
 
 int UnicodeToCp1252(char32_t c) {
     if (c < 0x80 || (c >= 0xA0 && c < 0x100)) return static_cast<int>(c);
-    for (int i = 0; i < 32; ++i)
-        if (kHigh[i] == c) return 0x80 + i;
-    return -1;
+    // The characters of 0x80 to 0x9F, sorted, for a binary search.
+    static constexpr auto kSorted = [] {
+        std::array<std::pair<char32_t, int>, 32> sorted{};
+        for (int i = 0; i < 32; ++i) sorted[static_cast<std::size_t>(i)] = {kHigh[i], 0x80 + i};
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
+    }();
+    const auto* at = std::lower_bound(kSorted.begin(), kSorted.end(), std::pair<char32_t, int>{c, 0});
+    return at != kSorted.end() && at->first == c ? at->second : -1;
 }
 
 }  // namespace varnel

@@ -193,19 +193,13 @@ void WriteInPlace(const std::string& target, std::span<const std::string_view> p
         throw fail(errno);
 }
 
-}  // namespace
-
-std::string ReadFileBytes(const std::string& path) {
-    std::size_t size = 0;
-    Fd fd(OpenRegularFile(path, size));
-    return ReadAllFrom(fd.get(), size, path);
-}
-
-std::string ReadAllFrom(int fd, std::size_t sizeHint, const std::string& shownName, std::size_t limit) {
+std::string ReadAll(int fd, std::size_t sizeHint, const std::string& shownName, std::size_t limit,
+                    std::size_t spare) {
     // Read straight into the result: one more byte than the size expected
-    // lets the end of the file show without growing the buffer.
+    // lets the end of the file show without growing the buffer. Spare
+    // capacity is only reserved: no page of it is touched until it is used.
     std::string data;
-    data.reserve(sizeHint + 1);
+    data.reserve(sizeHint + 1 + spare);
     PreferHugePages(data.data(), data.capacity());
     data.resize(sizeHint + 1);
     std::size_t have = 0;
@@ -248,6 +242,18 @@ std::string ReadAllFrom(int fd, std::size_t sizeHint, const std::string& shownNa
         piece = std::string();
     }
     return out;
+}
+
+}  // namespace
+
+std::string ReadFileBytes(const std::string& path, bool roomToGrow) {
+    std::size_t size = 0;
+    Fd fd(OpenRegularFile(path, size));
+    return ReadAll(fd.get(), size, path, static_cast<std::size_t>(-1), roomToGrow ? size / 16 + 64 : 0);
+}
+
+std::string ReadAllFrom(int fd, std::size_t sizeHint, const std::string& shownName, std::size_t limit) {
+    return ReadAll(fd, sizeHint, shownName, limit, 0);
 }
 
 void ReadFilePieces(const std::string& path, const std::function<void(std::size_t)>& size,

@@ -12,8 +12,11 @@ namespace varnel {
 // The whole file as bytes. Throws EFOpenError("Cannot open file "%s". %s")
 // with the path and the system's reason when it cannot be opened or read,
 // and with the reason "Not a regular file" for anything but a regular file
-// (a FIFO, a device, a folder), without waiting on it.
-std::string ReadFileBytes(const std::string& path);
+// (a FIFO, a device, a folder), without waiting on it. With `roomToGrow`
+// the buffer has spare capacity of a sixteenth of the size beyond it
+// (reserved, not touched), so a text decoded in place (Windows-1252 to
+// UTF-8) mostly grows without moving.
+std::string ReadFileBytes(const std::string& path, bool roomToGrow = false);
 
 // Everything readable from `fd` until its end (standard input, say).
 // `sizeHint` reserves room up front. Throws EFOpenError naming `shownName`,

@@ -3,6 +3,7 @@
 #include "core/LineEnds.h"
 
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -11,6 +12,7 @@
 
 #include "core/FileIO.h"
 #include "core/Memory.h"
+#include "core/TextRules.h"
 
 namespace varnel {
 
@@ -123,15 +125,20 @@ bool IsEditorText(std::string_view text) {
     bool afterCr = false;  // the byte before p is a CR
 #if defined(__SSE2__)
     // Every LF must sit right after a CR and no byte may be NUL: the CR
-    // mask moved up one place must equal the LF mask.
-    unsigned bad = 0;
-    for (; end - p >= 16; p += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const unsigned cr = MaskOf(v, '\r');
-        bad |= MaskOf(v, '\0') | (((cr << 1) | (afterCr ? 1u : 0u)) ^ MaskOf(v, '\n'));
-        afterCr = (cr >> 15) != 0;
+    // mask moved up one place must equal the LF mask. Masks of 64 bytes at
+    // a time.
+    auto masks = [](const char* at, char c) {
+        std::uint64_t m = 0;
+        for (int k = 0; k < 4; ++k)
+            m |= std::uint64_t{MaskOf(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k)), c)}
+                 << (16 * k);
+        return m;
+    };
+    for (; end - p >= 64; p += 64) {
+        const std::uint64_t cr = masks(p, '\r');
+        if ((masks(p, '\0') | (((cr << 1) | (afterCr ? 1u : 0u)) ^ masks(p, '\n'))) != 0) return false;
+        afterCr = (cr >> 63) != 0;
     }
-    if ((bad & 0xFFFF) != 0) return false;
 #endif
     for (; p < end; ++p) {
         const char c = *p;
@@ -155,6 +162,12 @@ std::string RelinedWithoutNuls(std::string_view text, NulBytes& dropped) {
     if (!out.empty() && out.back() != '\n') out += "\r\n";
     dropped = writer.Nuls();
     return out;
+}
+
+std::string AsEditorText(std::string text, NulBytes* dropped) {
+    if (dropped) *dropped = {};
+    if (IsEditorText(text) && (text.empty() || text.back() == '\n')) return text;
+    return dropped ? RelinedWithoutNuls(text, *dropped) : Relined(text);
 }
 
 void DropNuls(std::string& text, NulBytes& dropped) {

@@ -79,6 +79,12 @@ std::string ReadFileRelined(const std::string& path, NulBytes* dropped = nullptr
 // around it kept.
 std::string RelinedWithoutNuls(std::string_view text, NulBytes& dropped);
 
+// The text as the editor keeps it (every line ending in CR LF, the last one
+// too, no NUL): the text itself, moved, when it already is (one pass to
+// see, no copy); else RelinedWithoutNuls(text, *dropped) when `dropped` is
+// given, Relined(text) otherwise. `dropped` is set either way.
+std::string AsEditorText(std::string text, NulBytes* dropped);
+
 // Removes every NUL of `text` in place, counting them in `dropped`.
 void DropNuls(std::string& text, NulBytes& dropped);
 

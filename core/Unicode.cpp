@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/Cp1252.h"
+#include "core/Memory.h"
 
 namespace varnel {
 
@@ -14,20 +15,34 @@ namespace {
 
 using Byte = unsigned char;
 
-bool Continuation(Byte b) { return (b & 0xC0) == 0x80; }
+bool Continuation(Byte b) {
+    return (b & 0xC0) == 0x80;
+}
 
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
 
-bool InCp1252(char32_t c) { return UnicodeToCp1252(c) >= 0; }
+bool InCp1252(char32_t c) {
+    return UnicodeToCp1252(c) >= 0;
+}
 
 // Windows-1252's letters: those with a case partner in the code page, and
 // f with hook, the ordinal indicators, the micro sign and sharp s.
 bool IsCp1252Letter(char32_t c) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
     switch (c) {
-        case 0x0192: case 0x00AA: case 0x00B5: case 0x00BA: case 0x00DF:
-        case 0x0160: case 0x0161: case 0x0152: case 0x0153: case 0x017D: case 0x017E:
-        case 0x0178: case 0x00FF:
+        case 0x0192:
+        case 0x00AA:
+        case 0x00B5:
+        case 0x00BA:
+        case 0x00DF:
+        case 0x0160:
+        case 0x0161:
+        case 0x0152:
+        case 0x0153:
+        case 0x017D:
+        case 0x017E:
+        case 0x0178:
+        case 0x00FF:
             return true;
         default:
             return c >= 0xC0 && c <= 0xFE && c != 0xD7 && c != 0xF7;
@@ -113,7 +128,9 @@ char32_t DecodeUtf8At(std::string_view s, std::size_t i, int& length) {
     return c;
 }
 
-int Utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+int Utf8Length(char32_t c) {
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+}
 
 void PutUtf8(char*& w, char32_t c) {
     if (c < 0x80) {
@@ -141,17 +158,7 @@ void AppendUtf8(std::string& out, char32_t c) {
 }
 
 bool IsAscii(std::string_view s) {
-    const char* p = s.data();
-    const char* end = p + s.size();
-    while (end - p >= 8) {
-        std::uint64_t w;
-        std::memcpy(&w, p, 8);
-        if (w & kHighBits) return false;
-        p += 8;
-    }
-    for (; p < end; ++p)
-        if (static_cast<Byte>(*p) >= 0x80) return false;
-    return true;
+    return AsciiPrefix(s) == s.size();
 }
 
 std::size_t CountCharacters(std::string_view s) {
@@ -189,55 +196,131 @@ std::size_t CharacterOffsetOfByte(std::string_view s, std::size_t bytes) {
     return n;
 }
 
-std::string Cp1252ToUtf8(std::string_view bytes) {
-    const Byte* p = reinterpret_cast<const Byte*>(bytes.data());
-    const Byte* end = p + bytes.size();
-    std::size_t high = 0;
-    for (const Byte* q = p; q < end; ++q) high += *q >> 7;
-    std::string out(bytes.size() + 2 * high, '\0');
-    if (high == 0) {
-        std::memcpy(out.data(), bytes.data(), bytes.size());
-        return out;
-    }
-    char* w = out.data();
-    while (p < end) {
-        while (end - p >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, 8);
-            if (word & kHighBits) break;
-            std::memcpy(w, p, 8);
-            w += 8;
-            p += 8;
+namespace {
+
+// What decoding does to each byte of 0x80 and above: its UTF-8 (two or three
+// bytes), held once for all 128.
+struct Cp1252Utf8Table {
+    char bytes[128][3];
+    unsigned char length[128];
+    Cp1252Utf8Table() {
+        for (int b = 0; b < 128; ++b) {
+            char* w = bytes[b];
+            PutUtf8(w, Cp1252ToUnicode(static_cast<Byte>(0x80 + b)));
+            length[b] = static_cast<unsigned char>(w - bytes[b]);
         }
-        if (p == end) break;
-        const Byte b = *p++;
-        if (b < 0x80)
-            *w++ = static_cast<char>(b);
-        else
-            PutUtf8(w, Cp1252ToUnicode(b));
     }
-    out.resize(static_cast<std::size_t>(w - out.data()));
+};
+
+const Cp1252Utf8Table& Cp1252Utf8() {
+    static const Cp1252Utf8Table table;
+    return table;
+}
+
+// How many bytes decoding adds to [p, end): each byte of 0x80 and above
+// grows by one or two.
+std::size_t Cp1252Growth(const Byte* p, const Byte* end, const Cp1252Utf8Table& table) {
+    std::size_t growth = 0;
+    for (;;) {
+        p += AsciiPrefix(
+            std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)));
+        if (p == end) return growth;
+        growth += table.length[*p++ - 0x80] - 1u;
+    }
+}
+
+// Decodes s[0, n) in place into s[0, n + growth), from the back, where
+// `growth` is Cp1252Growth of it and s already has its new size. Every byte
+// is written at or after the place it is read from, and ahead of the bytes
+// still to be read, so nothing is overwritten before it is read; once the
+// growth is used up, the bytes before hold no byte of 0x80 and above and
+// stay as they are.
+void DecodeCp1252Backward(char* s, std::size_t n, std::size_t growth, const Cp1252Utf8Table& table) {
+    const Byte* const begin = reinterpret_cast<const Byte*>(s);
+    const Byte* r = begin + n;  // bytes before r are still to be read
+    char* w = s + n + growth;   // bytes from w on are written
+    while (w != reinterpret_cast<const char*>(r)) {
+        while (r - begin >= 16) {
+            std::uint64_t a, b;
+            std::memcpy(&a, r - 16, 8);
+            std::memcpy(&b, r - 8, 8);
+            if ((a | b) & kHighBits) break;
+            r -= 16;
+            w -= 16;
+            std::memcpy(w, &a, 8);
+            std::memcpy(w + 8, &b, 8);
+        }
+        const Byte b = *--r;
+        if (b < 0x80) {
+            *--w = static_cast<char>(b);
+        } else {
+            const unsigned len = table.length[b - 0x80];
+            w -= len;
+            std::memcpy(w, table.bytes[b - 0x80], len);
+        }
+    }
+}
+
+}  // namespace
+
+std::size_t AsciiPrefix(std::string_view s) {
+    const char* const begin = s.data();
+    const char* p = begin;
+    const char* const end = p + s.size();
+    while (end - p >= 16) {
+        std::uint64_t a, b;
+        std::memcpy(&a, p, 8);
+        std::memcpy(&b, p + 8, 8);
+        if ((a | b) & kHighBits) break;
+        p += 16;
+    }
+    while (p < end && static_cast<Byte>(*p) < 0x80) ++p;
+    return static_cast<std::size_t>(p - begin);
+}
+
+void Cp1252ToUtf8InPlace(std::string& text, std::size_t asciiPrefix) {
+    const std::size_t first = asciiPrefix + AsciiPrefix(std::string_view(text).substr(asciiPrefix));
+    if (first == text.size()) return;
+    const Cp1252Utf8Table& table = Cp1252Utf8();
+    const Byte* p = reinterpret_cast<const Byte*>(text.data());
+    const std::size_t n = text.size();
+    const std::size_t growth = Cp1252Growth(p + first, p + n, table);
+    text.resize(n + growth);
+    DecodeCp1252Backward(text.data() + first, n - first, growth, table);
+}
+
+std::string Cp1252ToUtf8(std::string_view bytes) {
+    const std::size_t first = AsciiPrefix(bytes);
+    if (first == bytes.size()) return std::string(bytes);
+    const Cp1252Utf8Table& table = Cp1252Utf8();
+    const Byte* p = reinterpret_cast<const Byte*>(bytes.data());
+    const std::size_t growth = Cp1252Growth(p + first, p + bytes.size(), table);
+    std::string out;
+    out.reserve(bytes.size() + growth);
+    PreferHugePages(out.data(), out.capacity());
+    out.assign(bytes);
+    out.resize(bytes.size() + growth);
+    DecodeCp1252Backward(out.data() + first, bytes.size() - first, growth, table);
     return out;
 }
 
 bool IsValidUtf8(std::string_view s) {
     const Byte* p = reinterpret_cast<const Byte*>(s.data());
     const Byte* end = p + s.size();
-    while (p < end) {
-        if (*p < 0x80) {
-            ++p;
-            continue;
-        }
+    for (;;) {
+        p += AsciiPrefix(
+            std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)));
+        if (p == end) return true;
         char32_t c;
         const int n = Utf8SequenceAt(p, end, c);
         if (n == 0) return false;
         p += n;
     }
-    return true;
 }
 
 std::string Utf8OrCp1252(std::string bytes) {
-    if (bytes.starts_with("\xEF\xBB\xBF") && IsValidUtf8(std::string_view(bytes).substr(3))) return bytes.substr(3);
+    if (bytes.starts_with("\xEF\xBB\xBF") && IsValidUtf8(std::string_view(bytes).substr(3)))
+        return bytes.substr(3);
     if (IsValidUtf8(bytes)) return bytes;
     return Cp1252ToUtf8(bytes);
 }
@@ -273,8 +356,14 @@ bool IsLetterCharacter(char32_t c) {
     return u_isalpha(static_cast<UChar32>(c));
 }
 
-std::string UpperCaseText(std::string_view s) { return MapText(s, UpperCharacter); }
-std::string LowerCaseText(std::string_view s) { return MapText(s, LowerCharacter); }
-std::string SwapCaseText(std::string_view s) { return MapText(s, SwappedCharacter); }
+std::string UpperCaseText(std::string_view s) {
+    return MapText(s, UpperCharacter);
+}
+std::string LowerCaseText(std::string_view s) {
+    return MapText(s, LowerCharacter);
+}
+std::string SwapCaseText(std::string_view s) {
+    return MapText(s, SwappedCharacter);
+}
 
 }  // namespace varnel

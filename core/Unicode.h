@@ -35,7 +35,10 @@ void AppendUtf8(std::string& out, char32_t c);
 void PutUtf8(char*& w, char32_t c);
 int Utf8Length(char32_t c);
 
-// True when every byte is below 0x80 (eight bytes at a time).
+// The number of bytes below 0x80 at the start of s, looked at sixteen at a
+// time: the ASCII fast path of the routines here and at the file boundary.
+std::size_t AsciiPrefix(std::string_view s);
+// True when every byte is below 0x80.
 bool IsAscii(std::string_view s);
 
 // The number of characters of s.
@@ -48,7 +51,15 @@ std::size_t CharacterOffsetOfByte(std::string_view s, std::size_t bytes);
 
 // ---- Windows-1252 ----
 // The UTF-8 of a Windows-1252 text: exact for all 256 bytes (core/Cp1252.h).
+// ASCII runs are copied sixteen bytes at a time; the result's size is
+// counted first, so it is allocated once.
 std::string Cp1252ToUtf8(std::string_view bytes);
+// The same in the text's own buffer, grown once by the bytes decoding adds
+// and filled from the back: no copy at all of ASCII-only text or of the
+// part before the first byte of 0x80 and above. (A buffer read with some
+// spare capacity does not move.) REQUIRES: the first `asciiPrefix` bytes
+// are below 0x80 (a caller that has looked at them already says so).
+void Cp1252ToUtf8InPlace(std::string& text, std::size_t asciiPrefix = 0);
 // A data file's text (a recipe, a command-line argument): itself when it is
 // valid UTF-8 (a UTF-8 byte-order mark dropped), else its Windows-1252
 // decoded.

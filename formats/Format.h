@@ -21,6 +21,7 @@
 // format's references and counted (EncodeCp1252, formats/TextEncoding.h),
 // and the progress of a long save (WriteOptions::progress).
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <span>
@@ -136,6 +137,12 @@ struct FormatDef {
     // header template that cannot be read, and the format's errors (a text
     // too long for a PalmDoc book, an EPUB that cannot be built).
     std::string (*write)(std::string_view text, const WriteOptions& options);
+    // Optional: when `write` would give the text itself, byte for byte, with
+    // at most a byte-order mark before it and a line end after it, those
+    // parts (lying in `text` or constant); WriteFormatFile then writes them
+    // from where they lie instead of copying a book. Empty otherwise.
+    std::optional<std::array<std::string_view, 3>> (*writeInPlace)(std::string_view text,
+                                                                   const WriteOptions& options) = nullptr;
     // Optional: true when the first kHeadBytes of a file (fewer when it is
     // shorter) are this format's header. Open then reads the file as this
     // format whatever the filter or the name says.
@@ -206,8 +213,8 @@ std::string WriteFormatBytes(const FormatDef& format, const std::string& name, s
 
 // WriteFormatBytes written to `path` (exactly that name), through a
 // temporary file renamed over it, so a failure leaves any previous file
-// whole. Throws EWriteError("Unable to write to %s") with the system's
-// reason, and what the row's write throws.
+// whole; from where the text lies when the row's writeInPlace allows. Throws EWriteError("Unable to write to
+// %s") with the system's reason, and what the row's write throws.
 void WriteFormatFile(const FormatDef& format, const std::string& path, std::string_view text,
                      const WriteOptions& options);
 

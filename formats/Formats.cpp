@@ -82,7 +82,9 @@ std::string FormatWords() {
 
 std::string ReadFormatFile(const FormatDef& format, const std::string& path, const ReadOptions& options) {
     if (format.readFile) return format.readFile(path, options);
-    return format.read(ReadFileBytes(path), options);
+    // Room to grow: a Windows-1252 text is decoded in the buffer it is read
+    // into.
+    return format.read(ReadFileBytes(path, true), options);
 }
 
 std::string_view TextFor(const FormatDef& format, std::string_view text, std::string& held) {
@@ -104,19 +106,22 @@ std::string WriteFormatBytes(const FormatDef& format, const std::string& name, s
 
 void WriteFormatFile(const FormatDef& format, const std::string& path, std::string_view text,
                      const WriteOptions& options) {
+    if (format.writeInPlace) {
+        std::string held;
+        if (const auto parts = format.writeInPlace(TextFor(format, text, held), options))
+            return WriteFileAtomic(path, *parts);
+    }
     WriteFileAtomic(path, WriteFormatBytes(format, path, text, options));
 }
 
 std::string TextFromBytes(std::string bytes, ReadEncoding how, FileEncoding* found, NulBytes* nuls) {
-    if (nuls) *nuls = {};
     // Decoded first, then relined: UTF-16 is full of NUL bytes, which end a
-    // text, and the line ends seen in the decoded text are the file's.
+    // text, and the line ends seen in the decoded text are the file's. A
+    // CR LF text is decoded in its own buffer and becomes the editor's
+    // without a copy.
     DecodedText decoded = DetectAndDecode(std::move(bytes), how);
     if (found) *found = decoded.found;
-    if (nuls) return RelinedWithoutNuls(decoded.text, *nuls);
-    if (IsEditorText(decoded.text) && (decoded.text.empty() || decoded.text.back() == '\n'))
-        return std::move(decoded.text);
-    return Relined(decoded.text);
+    return AsEditorText(std::move(decoded.text), nuls);
 }
 
 std::string_view ReferenceForm(ReferenceStyle style) {

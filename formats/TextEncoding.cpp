@@ -18,20 +18,12 @@ namespace {
 using Byte = unsigned char;
 
 constexpr char32_t kReplacement = 0xFFFD;
-constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-
-std::uint64_t Load8(const Byte* p) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    return w;
-}
 
 // The end of the run of ASCII bytes that starts at p.
 const Byte* AsciiRunEnd(const Byte* p, const Byte* end) {
-    while (end - p >= 8 && (Load8(p) & kHighBits) == 0) p += 8;
-    while (p < end && *p < 0x80) ++p;
-    return p;
+    return p +
+           AsciiPrefix(std::string_view(reinterpret_cast<const char*>(p), static_cast<std::size_t>(end - p)));
 }
 
 // UTF-8 after any byte-order mark, repaired: a byte that starts no valid
@@ -195,22 +187,28 @@ void FindLineEnds(std::string_view text, FileEncoding& form) {
 }
 
 DecodedText DetectAndDecode(std::string bytes, ReadEncoding how) {
+    // Windows-1252 is decoded in the bytes' own buffer, and a UTF-8 file is
+    // its own text: only forced UTF-8 with bytes that are no UTF-8 and
+    // UTF-16 are copied.
     DecodedText out;
     std::string_view view(bytes);
     if (how == ReadEncoding::Windows1252) {
-        out.text = Cp1252ToUtf8(bytes);
+        out.text = std::move(bytes);
+        Cp1252ToUtf8InPlace(out.text);
     } else if (StartsWith(view, kUtf8Bom)) {
         const std::string_view rest = view.substr(kUtf8Bom.size());
-        if (how == ReadEncoding::Utf8) {
+        if (how == ReadEncoding::Utf8 && !IsValidUtf8(rest)) {
             out.found = {Encoding::Utf8, true};
             out.text = RepairUtf8(rest);
-        } else if (IsValidUtf8(rest)) {
-            out.found = {Encoding::Utf8, true};
-            out.text = std::string(rest);
         } else {
-            // Not UTF-8 after all: every byte kept, the mark written back.
-            out.found = {Encoding::Windows1252, true};
-            out.text = Cp1252ToUtf8(rest);
+            // Valid UTF-8 after the mark, or forced: UTF-8. Otherwise the
+            // bytes after it are Windows-1252, every one kept, and the mark
+            // is written back.
+            const bool utf8 = how == ReadEncoding::Utf8 || IsValidUtf8(rest);
+            out.found = {utf8 ? Encoding::Utf8 : Encoding::Windows1252, true};
+            out.text = std::move(bytes);
+            out.text.erase(0, kUtf8Bom.size());
+            if (!utf8) Cp1252ToUtf8InPlace(out.text);
         }
     } else if (how == ReadEncoding::Detect &&
                (StartsWith(view, "\xFF\xFE") || StartsWith(view, "\xFE\xFF"))) {
@@ -220,11 +218,14 @@ DecodedText DetectAndDecode(std::string bytes, ReadEncoding how) {
     } else if (how == ReadEncoding::Utf8) {
         out.found = {Encoding::Utf8, false};
         out.text = IsValidUtf8(view) ? std::move(bytes) : RepairUtf8(view);
-    } else if (IsUtf8WithMultiByte(view)) {
-        out.found = {Encoding::Utf8, false};
-        out.text = std::move(bytes);
     } else {
-        out.text = Cp1252ToUtf8(bytes);
+        // The ASCII bytes at the start are looked at once: an ASCII-only
+        // file is Windows-1252 and needs no decoding.
+        const std::size_t ascii = AsciiPrefix(view);
+        const bool utf8 = ascii < view.size() && IsUtf8WithMultiByte(view.substr(ascii));
+        out.found = {utf8 ? Encoding::Utf8 : Encoding::Windows1252, false};
+        out.text = std::move(bytes);
+        if (!utf8) Cp1252ToUtf8InPlace(out.text, ascii);
     }
     FindLineEnds(out.text, out.found);
     return out;
@@ -241,6 +242,13 @@ std::string EncodeCp1252(std::string_view text, ReferenceStyle style, Unrepresen
         out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(run - p));
         p = run;
         if (p == end) break;
+        // U+00A0 to U+00FF, the accented letters, are their own byte.
+        if ((*p == 0xC2 || *p == 0xC3) && end - p >= 2 && (p[1] & 0xC0) == 0x80 &&
+            (*p == 0xC3 || p[1] >= 0xA0)) {
+            out += static_cast<char>((*p & 0x03) << 6 | (p[1] & 0x3F));
+            p += 2;
+            continue;
+        }
         char32_t c = 0;
         const int n = Utf8SequenceAt(p, end, c);
         if (n == 0) {
@@ -274,6 +282,24 @@ Unrepresented UnrepresentedInCp1252(std::string_view text) {
         p += n;
         if (UnicodeToCp1252(c) < 0) lost.Add(c);
     }
+}
+
+std::optional<std::array<std::string_view, 3>> FilePartsInPlace(std::string_view text,
+                                                                const FileEncoding& form) {
+    if (form.lineEnd != LineEnd::CrLf) return std::nullopt;
+    // Windows-1252 first looks for a byte of 0x80 and above, which an
+    // accented book shows early.
+    if (form.encoding == Encoding::Windows1252 ? !IsAscii(text) : form.encoding != Encoding::Utf8)
+        return std::nullopt;
+    if (!IsEditorText(text)) return std::nullopt;
+    // As EncodeForFile: a last line end taken away or added.
+    std::string_view lastEnd;
+    const bool ended = text.empty() || text.back() == '\n';
+    if (!form.finalLineEnd && ended && text.size() >= 2)
+        text.remove_suffix(2);
+    else if (!ended)
+        lastEnd = "\r\n";
+    return std::array<std::string_view, 3>{form.byteOrderMark ? kUtf8Bom : std::string_view(), text, lastEnd};
 }
 
 std::string EncodeForFile(std::string_view text, const FileEncoding& form, Unrepresented* lost, bool reline) {

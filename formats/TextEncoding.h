@@ -28,6 +28,8 @@
 // is ever turned into or out of a reference: a literal "&#937;" in the text
 // is text.
 
+#include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -94,6 +96,13 @@ Unrepresented UnrepresentedInCp1252(std::string_view text);
 // style.
 std::string EncodeForFile(std::string_view text, const FileEncoding& form, Unrepresented* lost = nullptr,
                           bool reline = true);
+
+// What EncodeForFile gives, as parts that lie in `text` (a byte-order mark,
+// the text, a last line end), when it would change no byte: the editor's
+// own text with CR LF line ends to be written as UTF-8, or, when all of it
+// is ASCII, as Windows-1252. Empty when the text has to be encoded.
+std::optional<std::array<std::string_view, 3>> FilePartsInPlace(std::string_view text,
+                                                                const FileEncoding& form);
 
 // "&#N;" for character `c`.
 std::string CharacterReference(char32_t c);

@@ -21,6 +21,13 @@ std::string Write(std::string_view text, const WriteOptions& options) {
     return EncodeForFile(text, options.encoding, options.lost, !options.keepLineEnds);
 }
 
+// UTF-8, or ASCII as Windows-1252, with CR LF: the editor's text as it is.
+std::optional<std::array<std::string_view, 3>> WriteInPlace(std::string_view text,
+                                                            const WriteOptions& options) {
+    if (options.keepLineEnds) return std::nullopt;
+    return FilePartsInPlace(text, options.encoding);
+}
+
 // Windows-1252 text writes what it lacks as "&#N;", after asking: UTF-8
 // holds it all.
 constexpr FormatHolds kHolds{
@@ -39,6 +46,7 @@ constinit const FormatDef kTextFormat{
     .holds = kHolds,
     .read = Read,
     .write = Write,
+    .writeInPlace = WriteInPlace,
 };
 
 constinit const FormatDef kAllFilesFormat{
@@ -52,6 +60,7 @@ constinit const FormatDef kAllFilesFormat{
     .holds = kHolds,
     .read = Read,
     .write = Write,
+    .writeInPlace = WriteInPlace,
 };
 
 }  // namespace varnel

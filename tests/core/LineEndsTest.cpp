@@ -17,11 +17,12 @@ namespace {
 
 using test::Escaped;
 
-// Random texts over the bytes that matter, long enough for the sixteen-byte
-// scans, with a bias to plain letters so lines have some length.
+// Random texts over the bytes that matter, long enough for the scans of
+// sixteen and sixty-four bytes, with a bias to plain letters so lines have
+// some length.
 std::string RandomText(std::mt19937& rng) {
     const char alphabet[] = {'a', 'b', 'a', '\r', '\n', '\0', '\xE9', 'a'};
-    std::uniform_int_distribution<int> pick(0, 7), length(0, 70);
+    std::uniform_int_distribution<int> pick(0, 7), length(0, 200);
     std::string text;
     for (int i = length(rng); i > 0; --i) text += alphabet[pick(rng)];
     return text;
@@ -78,6 +79,11 @@ TEST(LineEnds, IsEditorTextOnlyForNormalTextWithoutNul) {
     EXPECT_TRUE(IsEditorText(std::string(15, 'x') + "\r\n" + std::string(20, 'y')));
     EXPECT_FALSE(IsEditorText(std::string(31, 'x') + "\r"));
     EXPECT_FALSE(IsEditorText(std::string(16, 'x') + "\n" + std::string(20, 'y')));
+    // The same across the sixty-four-byte blocks, and a fault in the second.
+    EXPECT_TRUE(IsEditorText(std::string(63, 'x') + "\r\n" + std::string(70, 'y')));
+    EXPECT_FALSE(IsEditorText(std::string(63, 'x') + "\rz" + std::string(70, 'y')));
+    EXPECT_FALSE(IsEditorText(std::string(127, 'x') + "\r"));
+    EXPECT_FALSE(IsEditorText(std::string(100, 'x') + std::string(1, '\0') + std::string(70, 'y')));
 }
 
 TEST(LineEnds, ReadFileRelinedIsRelinedOfTheBytes) {

@@ -45,7 +45,10 @@ TEST(TextEncoding, DetectsAndDecodes) {
         {"UTF-8 is kept as it is", "caf\xC3\xA9 \xCE\xA9\r\n", "caf\xC3\xA9 \xCE\xA9\r\n", kUtf8},
         {"the byte-order mark is dropped and remembered, even on ASCII", "\xEF\xBB\xBFplain", "plain",
          With(kUtf8Bom, LineEnd::CrLf, false)},
-        {"UTF-16 LE with its mark", std::string("\xFF\xFE" "c\0a\0f\0\xE9\0\x3A\x04", 12),
+        {"UTF-16 LE with its mark",
+         std::string("\xFF\xFE"
+                     "c\0a\0f\0\xE9\0\x3A\x04",
+                     12),
          "caf\xC3\xA9\xD0\xBA", With(kUtf16LE, LineEnd::CrLf, false)},
         {"UTF-16 BE with its mark, a surrogate pair", std::string("\xFE\xFF\0A\xD8\x3D\xDE\x00\0\n", 10),
          "A\xF0\x9F\x98\x80\n", With(kUtf16BE, LineEnd::Lf, true)},
@@ -54,9 +57,10 @@ TEST(TextEncoding, DetectsAndDecodes) {
         {"invalid UTF-8 (a lone continuation byte) is Windows-1252", "\xC3\xA9\xA9\r",
          "\xC3\x83\xC2\xA9\xC2\xA9\r", With(kAnsi, LineEnd::Cr, true)},
         {"overlong form is no UTF-8", "\xC0\xAF\n", "\xC3\x80\xC2\xAF\n", With(kAnsi, LineEnd::Lf, true)},
-        {"a byte-order mark before bytes that are no UTF-8: Windows-1252, the mark kept",
-         "\xEF\xBB\xBF\xE9", "\xC3\xA9", With(FileEncoding{Encoding::Windows1252, true}, LineEnd::CrLf, false)},
-        {"the line-end style is the first line end's", "a\nb\r\nc\r", "a\nb\r\nc\r", With(kAnsi, LineEnd::Lf, true)},
+        {"a byte-order mark before bytes that are no UTF-8: Windows-1252, the mark kept", "\xEF\xBB\xBF\xE9",
+         "\xC3\xA9", With(FileEncoding{Encoding::Windows1252, true}, LineEnd::CrLf, false)},
+        {"the line-end style is the first line end's", "a\nb\r\nc\r", "a\nb\r\nc\r",
+         With(kAnsi, LineEnd::Lf, true)},
         {"a literal reference stays text", "&#937; &amp;\r\n", "&#937; &amp;\r\n", kAnsi},
     };
     for (const Case& c : cases) {
@@ -67,12 +71,94 @@ TEST(TextEncoding, DetectsAndDecodes) {
     }
 }
 
+// Byte by byte, as the fast paths must agree with: Windows-1252 decoded,
+// UTF-8 taken apart, and UTF-8 encoded as Windows-1252.
+std::string DecodedByteByByte(std::string_view bytes) {
+    std::string out;
+    for (char b : bytes) AppendUtf8(out, Cp1252ToUnicode(static_cast<unsigned char>(b)));
+    return out;
+}
+
+bool Utf8WithMultiByteByteByByte(std::string_view bytes) {
+    bool multi = false;
+    for (std::size_t i = 0; i < bytes.size();) {
+        int len = 1;
+        if (DecodeUtf8At(bytes, i, len) == kInvalidUtf8) return false;
+        multi = multi || len > 1;
+        i += static_cast<std::size_t>(len);
+    }
+    return multi;
+}
+
+std::string EncodedByteByByte(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        int len = 1;
+        const char32_t c = DecodeUtf8At(text, i, len);
+        const int b = c == kInvalidUtf8 ? static_cast<unsigned char>(text[i]) : UnicodeToCp1252(c);
+        out += b >= 0 ? std::string(1, static_cast<char>(b)) : CharacterReference(c);
+        i += static_cast<std::size_t>(len);
+    }
+    return out;
+}
+
+// The ASCII fast paths look at sixteen bytes at a time: a byte of 0x80 and
+// above, valid and broken UTF-8 at every place of three blocks, with
+// nothing, one byte or a block after it.
+TEST(TextEncoding, FastPathsAgreeWithByteByByteAtEveryPlace) {
+    const struct {
+        const char* name;
+        std::string_view bytes;
+    } inserts[] = {
+        {"e acute", "\xE9"},
+        {"euro sign (three bytes in UTF-8)", "\x80"},
+        {"undefined byte", "\x9D"},
+        {"UTF-8 e acute", "\xC3\xA9"},
+        {"UTF-8 euro sign", "\xE2\x82\xAC"},
+        {"UTF-8 beyond the BMP", "\xF0\x9F\x98\x80"},
+        {"UTF-8 lead byte cut short", "\xC3"},
+        {"three-byte UTF-8 cut short", "\xE2\x82"},
+        {"UTF-8 then an accented Windows-1252 byte", "\xCE\xA9x\xE9"},
+    };
+    for (const auto& insert : inserts) {
+        for (std::size_t at = 0; at < 48; ++at) {
+            for (std::size_t tail : {0, 1, 17}) {
+                const std::string bytes =
+                    std::string(at, 'a') + std::string(insert.bytes) + std::string(tail, 'b');
+                SCOPED_TRACE(std::string(insert.name) + " at " + std::to_string(at) + ", " +
+                             std::to_string(tail) + " after");
+                const std::string decoded = DecodedByteByByte(bytes);
+                ASSERT_EQ(AsciiPrefix(bytes), at);
+                ASSERT_FALSE(IsAscii(bytes));
+                ASSERT_EQ(Escaped(Cp1252ToUtf8(bytes)), Escaped(decoded));
+                std::string tight = bytes;  // no room to grow: the buffer moves
+                tight.shrink_to_fit();
+                Cp1252ToUtf8InPlace(tight);
+                ASSERT_EQ(Escaped(tight), Escaped(decoded));
+                std::string roomy = bytes;
+                roomy.reserve(bytes.size() * 4);
+                Cp1252ToUtf8InPlace(roomy, at);
+                ASSERT_EQ(Escaped(roomy), Escaped(decoded));
+                ASSERT_EQ(Escaped(DetectAndDecode(bytes).text),
+                          Escaped(Utf8WithMultiByteByteByByte(bytes) ? bytes : decoded));
+                ASSERT_EQ(Escaped(EncodeCp1252(decoded, ReferenceStyle::Html)), Escaped(bytes));
+                ASSERT_EQ(Escaped(EncodeCp1252(bytes, ReferenceStyle::Html)),
+                          Escaped(EncodedByteByByte(bytes)));
+            }
+        }
+    }
+    EXPECT_TRUE(IsAscii(std::string(47, 'a')));
+    EXPECT_EQ(AsciiPrefix(std::string(47, 'a')), 47u);
+}
+
 TEST(TextEncoding, ForcedReading) {
-    EXPECT_EQ(Escaped(DetectAndDecode("caf\xC3\xA9", ReadEncoding::Windows1252).text), Escaped("caf\xC3\x83\xC2\xA9"));
+    EXPECT_EQ(Escaped(DetectAndDecode("caf\xC3\xA9", ReadEncoding::Windows1252).text),
+              Escaped("caf\xC3\x83\xC2\xA9"));
     EXPECT_EQ(DetectAndDecode("\xEF\xBB\xBFx\r\n", ReadEncoding::Windows1252).found, kAnsi);
     DecodedText ascii = DetectAndDecode("plain\r\n", ReadEncoding::Utf8);
     EXPECT_EQ(ascii.found, kUtf8) << "forced UTF-8 holds for a file without multi-byte sequences";
-    EXPECT_EQ(Escaped(DetectAndDecode("caf\xE9 \xC3\xA9", ReadEncoding::Utf8).text), Escaped("caf\xC3\xA9 \xC3\xA9"))
+    EXPECT_EQ(Escaped(DetectAndDecode("caf\xE9 \xC3\xA9", ReadEncoding::Utf8).text),
+              Escaped("caf\xC3\xA9 \xC3\xA9"))
         << "a byte that starts no sequence is kept as its character";
 }
 
@@ -102,9 +188,10 @@ std::string Utf16Of(std::string_view utf8, bool big) {
 // and files that are not quite text: an unedited Open and Save As gives
 // the same bytes.
 TEST(TextEncoding, OpenAndSaveGiveTheSameBytes) {
-    const std::string unicode[] = {"Literal &#937; &amp; caf\xC3\xA9", "\xCE\xA9 \xC4\x81 \xE2\x89\xA0 \xF0\x9F\x98\x80",
-                                   "", "last"};
-    const std::string ansi[] = {"Literal &#937; &amp; caf\xE9", "\x80 \x81\x8D\x8F\x90\x9D \x93q\x94", "", "last"};
+    const std::string unicode[] = {"Literal &#937; &amp; caf\xC3\xA9",
+                                   "\xCE\xA9 \xC4\x81 \xE2\x89\xA0 \xF0\x9F\x98\x80", "", "last"};
+    const std::string ansi[] = {"Literal &#937; &amp; caf\xE9", "\x80 \x81\x8D\x8F\x90\x9D \x93q\x94", "",
+                                "last"};
     struct Form {
         const char* name;
         std::function<std::string(std::string_view)> bytes;
@@ -124,11 +211,12 @@ TEST(TextEncoding, OpenAndSaveGiveTheSameBytes) {
                 for (const std::string& line : form.unicode ? unicode : ansi) text += line + end;
                 if (!finalEnd) text.resize(text.size() - std::strlen(end));
                 const std::string bytes = form.bytes(text);
-                SCOPED_TRACE(std::string(form.name) + " " + Escaped(end) + (finalEnd ? "" : " no last line end"));
+                SCOPED_TRACE(std::string(form.name) + " " + Escaped(end) +
+                             (finalEnd ? "" : " no last line end"));
                 WriteFileAtomic(dir.File("in.txt"), bytes);
                 FileEncoding found;
                 const std::string doc = LoadTextFile(dir.File("in.txt"), &found);
-                EXPECT_EQ(found.lineEnd, std::string(end) == "\n" ? LineEnd::Lf
+                EXPECT_EQ(found.lineEnd, std::string(end) == "\n"   ? LineEnd::Lf
                                          : std::string(end) == "\r" ? LineEnd::Cr
                                                                     : LineEnd::CrLf);
                 EXPECT_EQ(found.finalLineEnd, finalEnd);
@@ -140,7 +228,8 @@ TEST(TextEncoding, OpenAndSaveGiveTheSameBytes) {
     const std::pair<const char*, std::string> odd[] = {
         {"bytes that are no UTF-8", "caf\xC3\xA9 \xA9 \xC3 \xF0\x9F\r\nx\r\n"},
         {"a byte-order mark before bytes that are no UTF-8", "\xEF\xBB\xBF\xE9t\xE9\n"},
-        {"every byte but NUL", [] {
+        {"every byte but NUL",
+         [] {
              std::string all;
              for (int b = 1; b < 256; ++b)
                  if (b != '\r' && b != '\n') all += static_cast<char>(b);
@@ -182,7 +271,8 @@ TEST(TextEncoding, CharactersAFormCannotHoldBecomeItsReferencesAndAreCounted) {
 }
 
 TEST(TextEncoding, OneTableBothWays) {
-    for (int b = 0; b < 256; ++b) EXPECT_EQ(UnicodeToCp1252(Cp1252ToUnicode(static_cast<unsigned char>(b))), b);
+    for (int b = 0; b < 256; ++b)
+        EXPECT_EQ(UnicodeToCp1252(Cp1252ToUnicode(static_cast<unsigned char>(b))), b);
     for (int b = 0; b < 256; ++b) {
         const std::string one(1, static_cast<char>(b));
         EXPECT_EQ(EncodeCp1252(Cp1252ToUtf8(one), ReferenceStyle::Html), one) << b;
@@ -193,7 +283,8 @@ TEST(TextEncoding, HtmlIsDetectedRtfIsWindows1252) {
     TempDir dir;
     WriteFileAtomic(dir.File("in.htm"), "<body><p>caf\xC3\xA9 \xCE\xA9 &#937;</p></body>");
     FileEncoding found;
-    EXPECT_EQ(Escaped(LoadHtmlFile(dir.File("in.htm"), &found)), Escaped("caf\xC3\xA9 \xCE\xA9 &#937;\r\n\r\n\n"));
+    EXPECT_EQ(Escaped(LoadHtmlFile(dir.File("in.htm"), &found)),
+              Escaped("caf\xC3\xA9 \xCE\xA9 &#937;\r\n\r\n\n"));
     EXPECT_EQ(found.encoding, Encoding::Utf8);
     WriteFileAtomic(dir.File("in.rtf"), "{\\rtf1{\\fonttbl{\\f0 A;}}\r\ncaf\xE9\\par\r\n}");
     EXPECT_EQ(Escaped(LoadRtfFile(dir.File("in.rtf"))), Escaped("caf\xC3\xA9\r\n\r\n"));
