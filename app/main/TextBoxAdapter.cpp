@@ -11,10 +11,12 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "app/main/AnsiCodec.h"
@@ -544,10 +546,117 @@ void TextBoxAdapter::LayOutDisplayLines(const std::function<void(std::int64_t, s
     IndexRows(&progress);
 }
 
+namespace {
+
+// Whether a character may be set on the font's grid inside a wrapped block:
+// printable ASCII, the Latin-1 letters and signs and the general
+// punctuation dashes and quotes; not the no-break space or the soft hyphen,
+// which the layout breaks by rules of their own.
+bool GridWrappable(char16_t u) {
+    return (u >= 0x20 && u < 0x7F) || (u >= 0xA1 && u <= 0xFF && u != 0xAD) || (u >= 0x2010 && u <= 0x2027);
+}
+
+}  // namespace
+
+void TextBoxAdapter::MeasureGrid() const {
+    // Each character's advance is measured when first met; the grid is the
+    // advance every printable ASCII character shares, in the font's 1/64
+    // pixel units as the layout adds them, or 0 when they differ or when a
+    // line the layout sets is not as wide as its characters' advances (a
+    // kerning pair, a ligature): then only the layout says where rows end.
+    const QFont& font = edit_->font();
+    const QFontMetricsF metrics(font);
+    advances_.assign(0x10000, -1.0f);
+    overhangs_.assign(0x10000, -1);
+    grid_ = static_cast<float>(metrics.horizontalAdvance(QChar(u'x')));
+    for (char16_t u = 0x20; u < 0x7F; ++u)
+        if (static_cast<float>(metrics.horizontalAdvance(QChar(u))) != grid_) grid_ = 0;
+    gridUnits_ = 0;
+    if (grid_ <= 0) return;
+    // A line of the grid characters the font has, laid out as the editor
+    // lays out its text, must be exactly as wide as their advances.
+    QString sample;
+    for (int round = 0; round < 3; ++round)
+        for (char16_t u = 0x20; u < 0x2028; ++u)
+            if (GridWrappable(u) && static_cast<float>(metrics.horizontalAdvance(QChar(u))) == grid_)
+                sample += QChar(u);
+    QTextLayout layout(sample, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    const auto units = std::lround(grid_ * 64.0);
+    if (line.isValid() && std::lround(line.horizontalAdvance() * 64.0) == units * sample.size())
+        gridUnits_ = units;
+}
+
+bool TextBoxAdapter::GridRows(QStringView text, std::int64_t widthUnits, std::vector<int>& starts) const {
+    // The rows of a wrapped block, found as the layout finds them: words
+    // (up to a break opportunity or a space) go on a row while its width
+    // with them, and with the spaces before them, stays within the line's
+    // width; the spaces where a row ends hang past it; the last character's
+    // ink past its advance counts. A decision too close to the edge to be
+    // sure of, or a word wider than a row (the layout then breaks inside
+    // words), is left to the layout: false, `starts` as it was.
+    const std::size_t first = starts.size();
+    const QFontMetricsF metrics(edit_->font());
+    auto overhang = [&](char16_t u) {
+        int& o = overhangs_[u];
+        if (o < 0) o = static_cast<int>(std::max(0.0, -metrics.rightBearing(QChar(u))) * 64.0 + 0.999);
+        return o;
+    };
+    const qsizetype n = text.size();
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text.data(), n);
+    auto fail = [&] {
+        starts.resize(first);
+        return false;
+    };
+    starts.push_back(0);
+    std::int64_t line = 0, spaces = 0;
+    bool empty = true;
+    qsizetype i = 0;
+    while (i < n) {
+        if (text[i] == u' ') {
+            qsizetype j = i;
+            while (j < n && text[j] == u' ') ++j;
+            spaces += (j - i) * gridUnits_;
+            if (spaces >= widthUnits) return fail();
+            i = j;
+            continue;
+        }
+        breaks.setPosition(i);
+        qsizetype j = breaks.toNextBoundary();
+        if (j < 0 || j > n) j = n;
+        for (qsizetype k = i + 1; k < j; ++k)
+            if (text[k] == u' ') {
+                j = k;
+                break;
+            }
+        const std::int64_t word = (j - i) * gridUnits_;
+        const std::int64_t ink = overhang(text[j - 1].unicode());
+        const std::int64_t wide = line + spaces + word + ink;
+        if (!empty && std::abs(wide - widthUnits) <= 1) return fail();
+        if (!empty && wide > widthUnits) {
+            starts.push_back(static_cast<int>(i));
+            line = word;
+            if (line + ink >= widthUnits - 1) return fail();
+        } else {
+            line += spaces + word;
+            if (empty && line + ink >= widthUnits - 1) return fail();
+        }
+        spaces = 0;
+        empty = false;
+        i = j;
+    }
+    return true;
+}
+
 void TextBoxAdapter::IndexRows(const std::function<void(std::int64_t, std::int64_t)>* progress) const {
     RowKey key = CurrentRowKey();
     if (rowsValid_ && key == rowKey_) return;
-    if (key.font != rowKey_.font) advances_.clear();
+    if (key.font != rowKey_.font || advances_.empty()) MeasureGrid();
     rowKey_ = key;
     const QTextDocument* doc = edit_->document();
     auto* layout = doc->documentLayout();
@@ -555,60 +664,68 @@ void TextBoxAdapter::IndexRows(const std::function<void(std::int64_t, std::int64
     // whose printable ASCII characters all advance alike sets them on a
     // grid: no kerning, no ligature) and add up to less than a row takes one
     // row: it need not be laid out, which was most of the time Split Lines
-    // took on a book of short lines. A character off the grid (a wide one
-    // from another font, a tab, a line separator) leaves the block to the
-    // layout.
+    // took on a book of short lines. A longer block of such characters is
+    // wrapped on the grid the way the layout wraps it (GridRows), which
+    // was most of the time on a book of long paragraphs. A character off the
+    // grid (a wide one from another font, a tab, a line separator) leaves
+    // the block to the layout.
     const QTextOption option = doc->defaultTextOption();
     const QFontMetricsF metrics(edit_->font());
-    if (advances_.empty()) {
-        advances_.assign(0x10000, -1.0f);
-        grid_ = static_cast<float>(metrics.horizontalAdvance(QChar(u'x')));
-        for (char16_t u = 0x20; u < 0x7F; ++u)
-            if (static_cast<float>(metrics.horizontalAdvance(QChar(u))) != grid_) grid_ = 0;
-    }
     const bool quick = grid_ > 0 && qobject_cast<const QPlainTextDocumentLayout*>(layout) &&
                        !(option.flags() & QTextOption::AddSpaceForLineAndParagraphSeparators);
     // The editor lays its text out at the width of its viewport.
     const int width = edit_->viewport()->width();
     const bool unbounded = option.wrapMode() == QTextOption::NoWrap || width <= 0;
+    const bool wordWrap = option.wrapMode() == QTextOption::WordWrap ||
+                          option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
     const qreal room = unbounded ? 0 : width - 2 * doc->documentMargin() - 2;
+    // The width of a row as the layout has it, read from the first block it
+    // lays out.
+    std::int64_t rowUnits = 0;
     const QString raw = quick ? doc->toRawText() : QString();
-    auto oneRow = [&](const QTextBlock& b) {
-        if (!quick) return false;
+    // 1: one row; 2: wrapped on the grid; 0: to the layout.
+    auto onGrid = [&](const QTextBlock& b) {
+        if (!quick) return 0;
         const qsizetype start = b.position(), end = start + b.length() - 1;
-        if (!unbounded && (end - start) * qreal(grid_) * 1.01 > room) return false;
+        const bool short_ = unbounded || (end - start) * qreal(grid_) * 1.01 <= room;
+        if (!short_ && (!wordWrap || gridUnits_ == 0 || rowUnits == 0)) return 0;
         for (qsizetype i = start; i < end; ++i) {
             const char16_t u = raw[i].unicode();
-            if (u < 0x20 || u == 0x2028 || QChar::isSurrogate(u)) return false;
+            if (u < 0x20 || u == 0x2028 || QChar::isSurrogate(u)) return 0;
+            if (!short_ && !GridWrappable(u)) return 0;
             float& advance = advances_[u];
             if (advance < 0) advance = static_cast<float>(metrics.horizontalAdvance(QChar(u)));
-            if (advance != grid_) return false;
+            if (advance != grid_) return 0;
         }
-        return true;
+        return short_ ? 1 : 2;
     };
     rowStarts_.assign(static_cast<std::size_t>(doc->blockCount()) + 1, 0);
-    int row = 0;
+    rowOffsets_.clear();
+    rowOffsets_.reserve(static_cast<std::size_t>(doc->blockCount()));
     int k = 0;
     for (QTextBlock b = doc->begin(); b.isValid(); b = b.next(), ++k) {
-        rowStarts_[static_cast<std::size_t>(k)] = row;
-        if (oneRow(b)) {
-            row += 1;
+        rowStarts_[static_cast<std::size_t>(k)] = static_cast<int>(rowOffsets_.size());
+        const int kind = onGrid(b);
+        if (kind == 1) {
+            rowOffsets_.push_back(0);
+        } else if (kind == 2 &&
+                   GridRows(QStringView(raw).mid(b.position(), b.length() - 1), rowUnits, rowOffsets_)) {
         } else {
             layout->blockBoundingRect(b);  // lays the block out if it is not yet
-            row += std::max(1, b.layout()->lineCount());
+            const QTextLayout* lines = b.layout();
+            if (lines->lineCount() == 0) rowOffsets_.push_back(0);
+            for (int i = 0; i < lines->lineCount(); ++i) rowOffsets_.push_back(lines->lineAt(i).textStart());
+            if (rowUnits == 0 && lines->lineCount() > 0)
+                rowUnits = std::lround(lines->lineAt(0).width() * 64.0);
         }
         if (progress) (*progress)(k, doc->blockCount() - 1);
     }
+    int row = static_cast<int>(rowOffsets_.size());
     // An empty last block (after a final line end) is no display line.
     QTextBlock last = doc->lastBlock();
     if (last.length() <= 1) row -= 1;
     rowStarts_[static_cast<std::size_t>(k)] = std::max(0, row);
     rowsValid_ = true;
-}
-
-bool TextBoxAdapter::OneRow(int block) const {
-    const auto k = static_cast<std::size_t>(block);
-    return rowStarts_[k + 1] - rowStarts_[k] <= 1;
 }
 
 int TextBoxAdapter::DisplayLineCount() const {
@@ -628,31 +745,33 @@ std::string TextBoxAdapter::DisplayLine(int index) const {
     RowRef r = Row(index);
     if (r.block < 0) return {};
     QTextBlock b = edit_->document()->findBlockByNumber(r.block);
-    if (OneRow(r.block)) return FromEditorText(b.text());
-    QTextLayout* layout = b.layout();
-    if (layout->lineCount() == 0) return FromEditorText(b.text());
-    QTextLine line = layout->lineAt(r.line);
-    return FromEditorText(b.text().mid(line.textStart(), line.textLength()));
+    const auto row = static_cast<std::size_t>(rowStarts_[static_cast<std::size_t>(r.block)] + r.line);
+    const int start = rowOffsets_[row];
+    const bool last = static_cast<int>(row) + 1 >= rowStarts_[static_cast<std::size_t>(r.block) + 1];
+    const QString text = b.text();
+    return FromEditorText(last ? text.mid(start) : text.mid(start, rowOffsets_[row + 1] - start));
 }
 
 std::size_t TextBoxAdapter::DisplayLineStart(int index) const {
     RowRef r = Row(index);
     if (r.block < 0) return index < 0 ? 0 : ToDocPos(edit_->document()->characterCount() - 1);
     QTextBlock b = edit_->document()->findBlockByNumber(r.block);
-    QTextLayout* layout = OneRow(r.block) ? nullptr : b.layout();
-    int start = !layout || layout->lineCount() == 0 ? 0 : layout->lineAt(r.line).textStart();
-    return ToDocPos(b.position() + start);
+    const auto row = static_cast<std::size_t>(rowStarts_[static_cast<std::size_t>(r.block)] + r.line);
+    return ToDocPos(b.position() + rowOffsets_[row]);
 }
 
 int TextBoxAdapter::DisplayLineOf(std::size_t pos) const {
     IndexRows();
     int qt = ToQtPos(pos);
     QTextBlock b = edit_->document()->findBlock(qt);
-    QTextLayout* layout = OneRow(b.blockNumber()) ? nullptr : b.layout();
-    int line = !layout || layout->lineCount() == 0
-                   ? 0
-                   : std::max(0, layout->lineForTextPosition(qt - b.position()).lineNumber());
-    int row = rowStarts_[static_cast<std::size_t>(b.blockNumber())] + line;
+    const auto k = static_cast<std::size_t>(b.blockNumber());
+    // The block's rows in rowOffsets_: from its first row to the next
+    // block's (the last block's run to the end).
+    const auto begin = rowOffsets_.begin() + rowStarts_[k];
+    const auto end = k + 2 < rowStarts_.size() ? rowOffsets_.begin() + rowStarts_[k + 1] : rowOffsets_.end();
+    const int line =
+        std::max(0, static_cast<int>(std::upper_bound(begin, end, qt - b.position()) - begin) - 1);
+    int row = rowStarts_[k] + line;
     return std::min(row, std::max(0, rowStarts_.back() - 1));
 }
 

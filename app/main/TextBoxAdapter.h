@@ -94,9 +94,13 @@ private:
         int line = 0;
     };
     RowRef Row(int index) const;
-    // Whether block `block` takes one display line (or none: the empty
-    // block after a final line end). REQUIRES: the rows indexed.
-    bool OneRow(int block) const;
+    // Measures the editor's font for the rows set on its grid (grid_,
+    // gridUnits_, the tables of advances and overhangs).
+    void MeasureGrid() const;
+    // Appends the starts of the rows of a wrapped block of grid characters
+    // `text`, at a row width of `widthUnits` (1/64 pixel), to `starts`, as
+    // the layout would find them; false when only the layout can say.
+    bool GridRows(QStringView text, std::int64_t widthUnits, std::vector<int>& starts) const;
     void IndexRows(const std::function<void(std::int64_t, std::int64_t)>* progress = nullptr) const;
     // Replaces [from, to) in Qt positions by `text` (document UTF-8) as one
     // undo step and leaves the caret after it.
@@ -125,6 +129,9 @@ private:
     };
     RowKey CurrentRowKey() const;
     mutable std::vector<int> rowStarts_;
+    // Where each display line starts in its block, in Qt positions: a
+    // block's rows run from rowOffsets_[rowStarts_[block]].
+    mutable std::vector<int> rowOffsets_;
     mutable RowKey rowKey_;
     mutable bool rowsValid_ = false;
     // Each character's advance in the editor's font, -1 until measured, and
@@ -132,6 +139,11 @@ private:
     // the same (else 0).
     mutable std::vector<float> advances_;
     mutable float grid_ = 0;
+    // The grid in the font's 1/64 pixel units when a laid-out line of grid
+    // characters is exactly as wide as their advances (else 0), and each
+    // character's ink past its advance in those units, -1 until measured.
+    mutable std::int64_t gridUnits_ = 0;
+    mutable std::vector<int> overhangs_;
     // The whole text in document terms, valid until the text changes.
     mutable std::string text_;
     mutable bool textValid_ = false;

@@ -11,6 +11,7 @@
 #include "TestSupport.h"
 #include "app/main/TextBoxAdapter.h"
 #include "core/Document.h"
+#include "core/FileIO.h"
 
 using namespace varnel;
 using test::NullStatus;
@@ -286,6 +287,84 @@ private slots:
         QCOMPARE(counted, laidOut - 1);  // the empty block after the last line end is no row
         QVERIFY(counted > 400);          // some lines do wrap
         QVERIFY(counted < 800);
+    }
+
+    // Long blocks wrapped on the font's grid, without a layout, break where
+    // the layout breaks them: a novel's paragraphs joined into lines, and
+    // lines made to meet the edge cases of breaking (hyphens, slashes,
+    // runs of spaces at the edge, curly quotes and dashes, accented
+    // letters, a word wider than a row), at many widths.
+    void rowsWrappedOnTheGridBreakWhereTheLayoutDoes() {
+        std::string book = ReadFileBytes(VARNEL_TEST_FIXTURES "/books/pride-and-prejudice-1-24.txt");
+        std::string text;
+        std::size_t at = 0;
+        while (at < book.size()) {
+            std::size_t end = book.find("\n\n", at);
+            if (end == std::string::npos) end = book.size();
+            std::string paragraph = book.substr(at, end - at);
+            std::replace(paragraph.begin(), paragraph.end(), '\n', ' ');
+            text += paragraph + "\r\n";
+            at = end + 2;
+        }
+        const std::string made[] = {
+            "well-known, self-evident; and/or either/or http://example.org/a/long/path/to/somewhere/else",
+            "spaces     at        the    edge              of             rows                  many times "
+            "over",
+            "\xE2\x80\x9C" "Curly,\xE2\x80\x9D she said\xE2\x80\x94twice\xE2\x80\x94\xE2\x80\x98" "and "
+            "again\xE2\x80\x99 "
+            "\xE2\x80\xA6 caf\xC3\xA9 na\xC3\xAFve r\xC3\xB4le \xC2\xBFqu\xC3\xA9? (1,000.50) [note] {x} 3-4 "
+            "a--b",
+            "Supercalifragilisticexpialidociousandthensomemorelettersthatmakeawordwiderthananyrowcouldhold "
+            "ends",
+            "   leading spaces then words words words words words words words words words words words words",
+            "trailing spaces then words words words words words words words words words words words words    "
+            "  ",
+        };
+        for (int copy = 0; copy < 4; ++copy)
+            for (const std::string& line : made) text += std::string(copy * 3, 'w') + " " + line + "\r\n";
+        Rig r;
+        r.edit.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        r.edit.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        r.edit.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&r.edit));
+        r.adapter.SetText(text);
+        QTextDocument* doc = r.edit.document();
+        for (int chars : {21, 40, 57, 64, 75, 88, 101, 137}) {
+            // A width of some characters and a part of one.
+            const int width = chars * QFontMetrics(r.edit.font()).horizontalAdvance('x') + chars % 5;
+            r.edit.resize(r.edit.width() - r.edit.viewport()->width() + width, 300);
+            QTRY_COMPARE(r.edit.viewport()->width(), width);
+            doc->documentLayout()->documentSize();  // the relayout for the width is done
+            for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) b.layout()->clearLayout();
+            const int rows = r.adapter.DisplayLineCount();
+            // Most long blocks were not laid out to count their rows.
+            int wrapped = 0, unlaid = 0;
+            for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+                if (b.length() > chars + 1) {
+                    ++wrapped;
+                    unlaid += b.layout()->lineCount() == 0;
+                }
+            const QString where = QString("a row of %1 characters").arg(chars);
+            QVERIFY2(unlaid * 10 > wrapped * 8,
+                     qPrintable(where + QString(": %1 of %2 blocks not laid out").arg(unlaid).arg(wrapped)));
+            // Each row as the layout has it.
+            int row = 0;
+            for (QTextBlock b = doc->begin(); b.isValid() && b != doc->lastBlock(); b = b.next()) {
+                doc->documentLayout()->blockBoundingRect(b);
+                QTextLayout* layout = b.layout();
+                for (int i = 0; i < std::max(1, layout->lineCount()); ++i, ++row) {
+                    const QString expected =
+                        layout->lineCount()
+                            ? b.text().mid(layout->lineAt(i).textStart(), layout->lineAt(i).textLength())
+                            : b.text();
+                    const QString shown = QString::fromStdString(r.adapter.DisplayLine(row));
+                    QVERIFY2(shown == expected,
+                             qPrintable(where + ": \"" + shown + "\" for \"" + expected + "\""));
+                    QCOMPARE(r.adapter.DisplayLineOf(r.adapter.DisplayLineStart(row)), row);
+                }
+            }
+            QCOMPARE(rows, row);
+        }
     }
 };
 
