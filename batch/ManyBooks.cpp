@@ -382,6 +382,11 @@ int RunManyBooks(const std::vector<BookJob>& books, const ManyBooksOptions& opti
         const std::size_t first = *std::min_element(stoppedBooks.begin(), stoppedBooks.end());
         std::fprintf(stderr, "varnel-batch: %s: %s\n", books[first].input.c_str(),
                      results[first].reason.c_str());
+    } else if (stopped()) {
+        // Ctrl+C before any running book saw it: say so, not nothing.
+        const auto notRun = static_cast<std::size_t>(std::count(done.begin(), done.end(), false));
+        std::fprintf(stderr, "varnel-batch: Stopped by the user: %zu of %zu books not run\n", notRun,
+                     books.size());
     }
 
     int status = 0;

@@ -713,6 +713,13 @@ int Main(int argc, char** argv) {
         sigaction(SIGINT, &action, nullptr);
         script = LoadScript(o.plan.dataDir);
         o.plan.script = script.get();
+        // Ctrl+C while the program's main chunk ran: the run ends before any
+        // book, and says why.
+        if (interrupted) {
+            Report(script->Available() ? std::string() : o.plan.dataDir + "funcs.scp",
+                   script->Available() ? "Stopped by the user" : script->Problem());
+            return kInterrupted;
+        }
     }
 
     if (o.check) {

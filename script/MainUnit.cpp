@@ -15,6 +15,7 @@
 #include "core/Errors.h"
 #include "core/TextRules.h"
 #include "core/Unicode.h"
+#include "script/BoundedLibrary.h"
 #include "script/ScriptHost.h"
 
 namespace varnel {
@@ -262,6 +263,7 @@ int OpenSandboxAndMainUnit(lua_State* L) {
         luaL_requiref(L, lib.name, lib.func, 1);
         lua_pop(L, 1);
     }
+    InstallBoundedLibrary(L);
     lua_pushnil(L);
     lua_setglobal(L, "dofile");
     lua_pushnil(L);

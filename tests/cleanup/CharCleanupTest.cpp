@@ -8,6 +8,7 @@
 #include <random>
 
 #include "CleanupTestSupport.h"
+#include "ReferenceCharTable.h"
 #include "cleanup/CharCleanup.h"
 #include "core/Errors.h"
 #include "core/FileIO.h"
@@ -158,19 +159,6 @@ TEST(ConvExtendedAscii, UnreadableTableIsReportedAndTheTextStays) {
     EXPECT_EQ(bench.editor.Text(), "\x93x\r\n");
 }
 
-// The literal procedure, entry by entry: replace the entry's character in
-// the joined lines (case ignored), split them again, next entry.
-Lines ReferenceConvert(const Lines& lines, const CharTable& table) {
-    std::string text = JoinLines(lines);
-    for (const auto& c : table) {
-        std::string from, to;
-        AppendUtf8(from, c.from);
-        if (c.to != 0) AppendUtf8(to, c.to);
-        text = JoinLines(SplitLines(ReplaceAll(text, from, to, Match::IgnoreCase)));
-    }
-    return SplitLines(text);
-}
-
 TEST(ConvExtendedAscii, ComposedMapEqualsEntryByEntryOnRandomTables) {
     // Characters chosen to collide: both letter cases, CR, LF, removal, the
     // Windows-1252 pairs é/É and ÿ/Ÿ, and outside Windows-1252 Ω/ω, ā/Ā and
@@ -195,7 +183,7 @@ TEST(ConvExtendedAscii, ComposedMapEqualsEntryByEntryOnRandomTables) {
         const Lines lines = SplitLines(text);
         Lines got = lines;
         ApplyCharTable(got, table);
-        Lines want = ReferenceConvert(lines, table);
+        Lines want = test::ReferenceConvert(lines, table);
         if (got != want) {
             std::string entries;
             for (const auto& c : table) entries += std::to_string(c.from) + "=" + std::to_string(c.to) + " ";

@@ -127,8 +127,17 @@ TEST(ScriptBatch, CtrlCStopsARunawayScriptAndEndsTheRun) {
          "function ToUpper() print('looping') TextBox = 'x' "
          "while true do pcall(function() while true do end end) end end",
          "a.txt: To Uppercase: Script stopped by the user"},
-        // Stopped before any book starts: the run ends with no book's message.
-        {"a loop in the main chunk", "print('looping') while true do end function ToUpper() end", nullptr},
+        // Long work inside one library call, where the engine's hook never runs.
+        {"a pattern that backtracks",
+         "function ToUpper() print('looping') TextBox = 'x' string.rep('a', 100000):find('.-.-.-.-.-.-b') "
+         "end",
+         "a.txt: To Uppercase: Script stopped by the user"},
+        // Stopped before any book starts: the run ends naming the program.
+        {"a loop in the main chunk", "print('looping') while true do end function ToUpper() end",
+         "funcs.scp: Script stopped by the user"},
+        {"a pattern that backtracks in the main chunk",
+         "print('looping') string.rep('a', 100000):find('.-.-.-.-.-.-b') function ToUpper() end",
+         "funcs.scp: Script stopped by the user"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -148,9 +157,7 @@ TEST(ScriptBatch, CtrlCStopsARunawayScriptAndEndsTheRun) {
                              });
         EXPECT_EQ(sent, 1);
         EXPECT_EQ(o.status, 130) << o.err;
-        if (c.message) {
-            EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
-        }
+        EXPECT_NE(o.err.find(c.message), std::string::npos) << o.err;
         EXPECT_EQ(o.err.find("b.txt"), std::string::npos) << "the run ends at the first Ctrl+C";
         EXPECT_FALSE(FileExists(dir.File("out/a.txt")));
         EXPECT_FALSE(FileExists(dir.File("out/b.txt")));

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <lua.hpp>
 #include <string>
 #include <vector>
 
@@ -378,6 +380,38 @@ TEST(ScriptLimits, EveryStopHolds) {
         {"a finalizer that would write the text after the function returned",
          "function F() setmetatable({}, {__gc = function() TextBox = 'GC WROTE' end}) end", false,
          "funcs.scp:1: setmetatable: finalizers (__gc) are not available to scripts"},
+        // Long work inside one call of a library function, where the
+        // instruction hook never runs: the functions check for the stop
+        // themselves.
+        {"find with a pattern that backtracks over a long text",
+         "function F() TextBox = 'x' string.rep('a', 100000):find('.-.-.-.-.-.-b') end", true,
+         "Script stopped by the user"},
+        {"match, gmatch and gsub with such a pattern",
+         "function F() TextBox = 'x' local s = string.rep('a', 100000) "
+         "local ok = pcall(string.match, s, '(.-)(.-)(.-)(.-)b') "
+         "for w in s:gmatch('a*a*a*a*a*b') do end s:gsub('a-a-a-a-a-b', '') end",
+         true, "Script stopped by the user"},
+        {"a plain find comparing a long prefix at every position",
+         "function F() TextBox = 'x' local s = string.rep('a', 1 << 24) "
+         "s:find(string.rep('a', 1 << 22) .. 'b', 1, true) end",
+         true, "Script stopped by the user"},
+        {"table.move over 2^62 elements", "function F() TextBox = 'x' table.move({}, 1, 1 << 62, 2) end",
+         true, "Script stopped by the user"},
+        {"table.insert and table.remove where __len says 2^62",
+         "function F() TextBox = 'x' local t = setmetatable({}, {__len = function() return 1 << 62 end}) "
+         "pcall(table.insert, t, 1, 'x') table.remove(t, 1) end",
+         true, "Script stopped by the user"},
+        {"table.concat of elements that __index makes without instructions",
+         "function F() TextBox = 'x' table.concat(setmetatable({}, {__index = rawlen}), '', 1, 1 << 40) end",
+         true, "Script stopped by the user"},
+        {"table.sort of a table that only acts like one",
+         "function F() TextBox = 'x' local n = 1 << 24 "
+         "table.sort(setmetatable({}, {__len = function() return n end, __index = rawlen, "
+         "__newindex = rawset})) end",
+         true, "Script stopped by the user"},
+        // What is bounded by the memory cap fails there first.
+        {"string.rep of a huge text", "function F() TextBox = 'x' local s = string.rep('x', 1 << 30) end",
+         true, "not enough memory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -391,6 +425,98 @@ TEST(ScriptLimits, EveryStopHolds) {
         // The host goes on: the next call runs as usual.
         rig.host.askStop = nullptr;
         EXPECT_EQ(rig.Run("", "G"), "Function 'G' not found in funcs.scp");
+    }
+}
+
+// The host's find, match, gmatch and gsub check for a stop as they go; they
+// must give what the engine's own give. The same random cases run through
+// the host and through a plain engine, and every result and error message
+// must agree.
+TEST(ScriptLimits, BoundedPatternFunctionsGiveTheEnginesResults) {
+    const std::string driver = R"lua(
+local pieces = {"a", "b", "x", ".", "%a", "%d", "%s", "%w", "%p", "%A", "[ab]", "[^a]", "[a-c]",
+  "[%d)]", "[]]", "[^]a]", "*", "+", "-", "?", "(", ")", "()", "%1", "%2", "%0", "%b()", "%f[%a]",
+  "%f[%z]", "^", "$", "%", "[", "]", "[a-]", "[%a-z]", "%%", "%.", "\0"}
+local chars = {"a", "b", "c", "(", ")", " ", "1", "\0", "x", "%", "A", "-", "]"}
+local repls = {"<%0>", "%1-%2", "%%", "%z", "", "x%", 7,
+  function(a, b) if a == "a" then return nil end return tostring(a) .. "|" .. tostring(b) end,
+  function() return false end, function() return {} end, {a = "A", b = false, [1] = "one"}}
+local function pick(t) return t[math.random(#t)] end
+local function gen(t, n)
+  local s = {}
+  for i = 1, math.random(0, n) do s[i] = pick(t) end
+  return table.concat(s)
+end
+local function show(...)
+  local parts = {}
+  for i = 1, select("#", ...) do
+    local v = select(i, ...)
+    parts[i] = type(v) .. ":" .. (type(v) == "table" and "t" or tostring(v))
+  end
+  return table.concat(parts, ",")
+end
+local function collect(s, p, init)
+  local out = {}
+  for a, b, c in string.gmatch(s, p, init) do
+    out[#out + 1] = show(a, b, c)
+    if #out > 60 then break end
+  end
+  return table.concat(out, ";")
+end
+function Out()
+  math.randomseed(20261217)
+  local out = {}
+  for round = 1, 3000 do
+    local s, p = gen(chars, 30), gen(pieces, 7)
+    local init = math.random(-5, 8)
+    if math.random(3) == 1 then init = nil end
+    local repl, most = pick(repls), nil
+    if math.random(3) == 1 then most = math.random(0, 3) end
+    out[#out + 1] = show(pcall(string.find, s, p, init, math.random(4) == 1))
+    out[#out + 1] = show(pcall(string.match, s, p, init))
+    out[#out + 1] = show(pcall(collect, s, p, init))
+    out[#out + 1] = show(pcall(string.gsub, s, p, repl, most))
+    out[#out + 1] = show(pcall(string.find, s .. s, s:sub(2, 4), init, true))
+  end
+  local text = table.concat(out, "\n")
+  local hex = {}
+  for i = 1, #text do hex[i] = string.format("%02x", text:byte(i)) end
+  return table.concat(hex)
+end
+function F() TextBox = Out() end
+)lua";
+    lua_State* L = luaL_newstate();
+    ASSERT_NE(L, nullptr);
+    luaL_openlibs(L);
+    ASSERT_EQ(luaL_loadbuffer(L, driver.data(), driver.size(), "=funcs.scp"), LUA_OK);
+    lua_call(L, 0, 0);
+    lua_getglobal(L, "Out");
+    lua_call(L, 0, 1);
+    const std::string want = lua_tostring(L, -1);
+    lua_close(L);
+    // The cases match often enough to compare captures, not only failures:
+    // "boolean:true,number:" in hexadecimal, a find that found something.
+    std::size_t found = 0;
+    for (std::size_t at = 0;
+         (at = want.find("626f6f6c65616e3a747275652c6e756d6265723a", at)) != std::string::npos; ++at)
+        ++found;
+    EXPECT_GT(found, 1000u);
+
+    Rig rig;
+    ASSERT_EQ(rig.Run(driver), "");
+    const std::string got = rig.editor.Text();
+    if (got != want) {
+        const std::size_t at = static_cast<std::size_t>(
+            std::mismatch(got.begin(), got.end(), want.begin(), want.end()).first - got.begin());
+        auto text = [](const std::string& hex, std::size_t from) {
+            std::string t;
+            for (std::size_t i = from & ~std::size_t{1}; i + 1 < hex.size() && t.size() < 200; i += 2)
+                t += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+            return t;
+        };
+        const std::size_t from = at > 300 ? at - 300 : 0;
+        FAIL() << "first difference\n got " << Escaped(text(got, from)) << "\nwant "
+               << Escaped(text(want, from));
     }
 }
 
