@@ -4,7 +4,7 @@
 // The input up to its first NUL is the table's file; what follows is the
 // text (made valid UTF-8, as every document is). Reading may end in nothing
 // but Varnel's own errors. The table applied in one pass must give the
-// entry-by-entry result; past the 1 MB limit it must refuse with the
+// entry-by-entry result; past the 64 KiB limit it must refuse with the
 // capacity error and leave the lines as they were. Any difference, other
 // exception, sanitizer report or timeout is a finding.
 #include <cstdint>
@@ -18,7 +18,9 @@
 
 namespace {
 
-constexpr std::size_t kLimit = std::size_t{1} << 20;
+// Small, so a table of line-end entries that doubles the text reaches it in
+// a few steps and each input stays fast.
+constexpr std::size_t kLimit = std::size_t{1} << 16;
 
 void Check(bool same) {
     if (!same) std::abort();

@@ -96,8 +96,12 @@ summary() {  # summary NAME: runs, exec/s, cov, findings
   runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)"
   rate="$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)"
   cov="$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)"
-  found="$(find "$work/artifacts/$1" -type f | wc -l)"
-  printf '%-18s runs %-10s exec/s %-6s cov %-6s findings %s\n' "$1" "${runs:-?}" "${rate:-?}" "${cov:-?}" "$found"
+  # crash-, leak-, timeout- and oom- inputs are findings; a slow-unit (over
+  # ten seconds, yet finished) is only listed.
+  found="$(find "$work/artifacts/$1" -type f ! -name 'slow-unit-*' | wc -l)"
+  slow="$(find "$work/artifacts/$1" -type f -name 'slow-unit-*' | wc -l)"
+  printf '%-18s runs %-10s exec/s %-6s cov %-6s findings %s (slow units %s)\n' \
+    "$1" "${runs:-?}" "${rate:-?}" "${cov:-?}" "$found" "$slow"
   [ "$found" -eq 0 ]
 }
 
