@@ -3,11 +3,13 @@
 // What reading and writing UTF-8 costs: a generated 10 MB book with accented
 // letters, typographic quotes and Cyrillic words, opened and saved through
 // the functions Open and Save As call, beside the same book in Windows-1252
-// (the editor's text is UTF-8 for both); and the conversions alone.
+// (the editor's text is UTF-8 for both); and the conversions alone, ASCII
+// text beside accented text (the fast paths).
 #include <benchmark/benchmark.h>
 
 #include "TestSupport.h"
 #include "core/FileIO.h"
+#include "core/LineEnds.h"
 #include "core/Unicode.h"
 #include "formats/OpenSave.h"
 #include "formats/TextEncoding.h"
@@ -93,10 +95,44 @@ BENCHMARK(BM_DecodeUtf8)->Unit(benchmark::kMillisecond);
 
 void BM_EncodeCp1252(benchmark::State& state) {
     Books& b = Shared();
-    for (auto _ : state) benchmark::DoNotOptimize(EncodeCp1252(b.text, ReferenceStyle::Html));
+    const std::string& text = state.range(0) ? b.text : b.ascii;
+    for (auto _ : state) benchmark::DoNotOptimize(EncodeCp1252(text, ReferenceStyle::Html));
+    state.SetLabel(state.range(0) ? "accented" : "ASCII only");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_EncodeCp1252)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Decoding a Windows-1252 book as Open does: in the buffer it was read into
+// (with room to grow), and into a new one.
+void BM_DecodeCp1252(benchmark::State& state) {
+    Books& b = Shared();
+    const std::string& book = state.range(0) ? b.ansi : b.ascii;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string bytes;
+        bytes.reserve(book.size() + book.size() / 16);
+        bytes = book;
+        state.ResumeTiming();
+        if (state.range(1))
+            Cp1252ToUtf8InPlace(bytes);
+        else
+            benchmark::DoNotOptimize(bytes = Cp1252ToUtf8(bytes));
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetLabel(std::string(state.range(0) ? "accented" : "ASCII only") +
+                   (state.range(1) ? ", in place" : ", copied"));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * book.size()));
+}
+BENCHMARK(BM_DecodeCp1252)->Args({0, 1})->Args({1, 1})->Args({1, 0})->Unit(benchmark::kMillisecond);
+
+// What every open, command and save of the editor's text pays once or twice:
+// the check that its lines all end in CR LF and it holds no NUL.
+void BM_IsEditorText(benchmark::State& state) {
+    Books& b = Shared();
+    for (auto _ : state) benchmark::DoNotOptimize(IsEditorText(b.text));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * b.text.size()));
 }
-BENCHMARK(BM_EncodeCp1252)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IsEditorText)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace varnel

@@ -56,6 +56,7 @@ public:
             const char32_t image = ImageOf(c);
             same_[b] = image == c;
             identity_ = identity_ && same_[b];
+            asciiSame_ = asciiSame_ && (b >= 0x80 || same_[b]);
             if (image != kRemoved) AppendUtf8(image_[b], image);
         }
     }
@@ -67,6 +68,13 @@ public:
         std::string out;
         out.reserve(s.size() + s.size() / 8);
         for (std::size_t i = 0; i < s.size();) {
+            if (asciiSame_) {
+                // ASCII stays as it is: whole runs of it are copied.
+                const std::size_t run = AsciiPrefix(s.substr(i));
+                out.append(s.substr(i, run));
+                i += run;
+                if (i == s.size()) break;
+            }
             const unsigned char b = static_cast<unsigned char>(s[i]);
             if (b < 0x80) {
                 if (same_[b])
@@ -116,6 +124,7 @@ private:
     std::vector<char32_t> keys_;
     bool outside_ = false;
     bool identity_ = true;
+    bool asciiSame_ = true;
     std::array<bool, 256> same_{};
     std::array<std::string, 256> image_;
     std::unordered_map<char32_t, std::string> outside_images_;
@@ -233,16 +242,17 @@ void DeleteExtendedAscii(Lines& lines, const CommandContext&, const ProgressFn&)
     if (IsAscii(lines.Text())) return;
     std::string out;
     MapLines(lines, [&](std::string_view line) -> std::string_view {
-        out.clear();
-        for (std::size_t i = 0; i < line.size();) {
+        std::size_t i = AsciiPrefix(line);
+        if (i == line.size()) return line;
+        out.assign(line.substr(0, i));
+        while (i < line.size()) {
             int len = 1;
-            if (static_cast<unsigned char>(line[i]) < 0x80) {
-                out += line[i];
-            } else {
-                DecodeUtf8At(line, i, len);
-                out += ' ';
-            }
+            DecodeUtf8At(line, i, len);
+            out += ' ';
             i += static_cast<std::size_t>(len);
+            const std::size_t run = AsciiPrefix(line.substr(i));
+            out.append(line.substr(i, run));
+            i += run;
         }
         return out;
     });

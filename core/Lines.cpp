@@ -3,9 +3,14 @@
 #include "core/Lines.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/Errors.h"
 #include "core/Memory.h"
@@ -65,6 +70,26 @@ void Lines::Grow(std::size_t bytes) {
     capacity_ = capacity;
 }
 
+namespace {
+
+// The first CR or LF in [p, end), or end; sixteen bytes at a time where the
+// processor allows.
+const char* NextLineEnd(const char* p, const char* end) {
+#if defined(__SSE2__)
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        if (const unsigned m = static_cast<unsigned>(
+                _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)))))
+            return p + std::countr_zero(m);
+    }
+#endif
+    while (p < end && *p != '\r' && *p != '\n') ++p;
+    return p;
+}
+
+}  // namespace
+
 Lines Lines::FromText(std::string_view text) {
     if (const void* nul = std::memchr(text.data(), 0, text.size()))
         text = text.substr(0, static_cast<const char*>(nul) - text.data());
@@ -83,8 +108,7 @@ Lines Lines::FromText(std::string_view text) {
     const char* p = text.data();
     const char* const end = p + text.size();
     while (p < end) {
-        const char* q = p;
-        while (q < end && *q != '\r' && *q != '\n') ++q;
+        const char* q = NextLineEnd(p, end);
         lines.push_back({p, static_cast<std::size_t>(q - p)});
         if (q == end) break;
         q += *q == '\r' && q + 1 < end && q[1] == '\n' ? 2 : 1;

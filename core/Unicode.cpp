@@ -49,20 +49,24 @@ bool IsCp1252Letter(char32_t c) {
     }
 }
 
-template <class Map>
-std::string MapText(std::string_view s, Map map) {
+// The text mapped character by character: ASCII bytes through `ascii`
+// (inline, no call a byte), every other character through `map`.
+template <class AsciiMap, class Map>
+std::string MapText(std::string_view s, AsciiMap ascii, Map map) {
     std::string out;
     out.resize(s.size());
     char* w = out.data();
     std::size_t i = 0;
     const std::size_t n = s.size();
     while (i < n) {
-        const Byte b = static_cast<Byte>(s[i]);
-        if (b < 0x80) {
-            *w++ = static_cast<char>(map(b));
-            ++i;
-            continue;
-        }
+        // A run of ASCII in one loop without branches, which the compiler
+        // turns into vector code.
+        const std::size_t run = AsciiPrefix(s.substr(i));
+        const Byte* from = reinterpret_cast<const Byte*>(s.data()) + i;
+        for (std::size_t k = 0; k < run; ++k) w[k] = static_cast<char>(ascii(from[k]));
+        w += run;
+        i += run;
+        if (i == n) break;
         int len = 1;
         const char32_t c = DecodeUtf8At(s, i, len);
         const char32_t m = c == kInvalidUtf8 ? c : map(c);
@@ -83,6 +87,17 @@ std::string MapText(std::string_view s, Map map) {
     }
     out.resize(static_cast<std::size_t>(w - out.data()));
     return out;
+}
+
+// Branch-free, so that runs of them become vector code.
+Byte AsciiUpper(Byte b) {
+    return static_cast<Byte>(b - (static_cast<Byte>(b - 'a') < 26 ? 32 : 0));
+}
+Byte AsciiLower(Byte b) {
+    return static_cast<Byte>(b + (static_cast<Byte>(b - 'A') < 26 ? 32 : 0));
+}
+Byte AsciiSwapped(Byte b) {
+    return static_cast<Byte>(b ^ (static_cast<Byte>((b | 32) - 'a') < 26 ? 32 : 0));
 }
 
 }  // namespace
@@ -357,13 +372,16 @@ bool IsLetterCharacter(char32_t c) {
 }
 
 std::string UpperCaseText(std::string_view s) {
-    return MapText(s, UpperCharacter);
+    return MapText(
+        s, [](Byte b) { return AsciiUpper(b); }, [](char32_t c) { return UpperCharacter(c); });
 }
 std::string LowerCaseText(std::string_view s) {
-    return MapText(s, LowerCharacter);
+    return MapText(
+        s, [](Byte b) { return AsciiLower(b); }, [](char32_t c) { return LowerCharacter(c); });
 }
 std::string SwapCaseText(std::string_view s) {
-    return MapText(s, SwappedCharacter);
+    return MapText(
+        s, [](Byte b) { return AsciiSwapped(b); }, [](char32_t c) { return SwappedCharacter(c); });
 }
 
 }  // namespace varnel
