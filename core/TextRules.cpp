@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <vector>
 #include <cstring>
+#include <vector>
 
 #include "core/Editor.h"
 #include "core/Errors.h"
@@ -38,7 +38,25 @@ struct CaseTables {
 // initialisation (a command table lookup from another file's static object).
 constexpr CaseTables kCase;
 
-inline unsigned char Up(char c) { return kCase.upper[static_cast<unsigned char>(c)]; }
+inline unsigned char Up(char c) {
+    return kCase.upper[static_cast<unsigned char>(c)];
+}
+
+// Knuth-Morris-Pratt's failure table of `needle` (bytes or characters):
+// entry i + 1 is the length of the longest proper prefix of needle[0, i]
+// that is also a suffix of it.
+template <typename Text>
+std::vector<std::size_t> FailureTable(const Text& needle) {
+    const std::size_t m = needle.size();
+    std::vector<std::size_t> failure(m + 1, 0);
+    std::size_t k = 0;
+    for (std::size_t i = 1; i < m; ++i) {
+        while (k > 0 && needle[i] != needle[k]) k = failure[k];
+        if (needle[i] == needle[k]) ++k;
+        failure[i + 1] = k;
+    }
+    return failure;
+}
 
 // Case-insensitive search over folded bytes. Horspool's rule is fast on
 // ordinary text but quadratic on repetitive text ("a" repeated, a needle of
@@ -124,15 +142,7 @@ private:
     // Knuth-Morris-Pratt from `from`: the first occurrence at or after it.
     std::size_t FindLinear(std::string_view hay, std::size_t from) const {
         const std::size_t m = folded_.size();
-        if (failure_.empty()) {
-            failure_.assign(m + 1, 0);
-            std::size_t k = 0;
-            for (std::size_t i = 1; i < m; ++i) {
-                while (k > 0 && folded_[i] != folded_[k]) k = failure_[k];
-                if (folded_[i] == folded_[k]) ++k;
-                failure_[i + 1] = k;
-            }
-        }
+        if (failure_.empty()) failure_ = FailureTable(folded_);
         std::size_t k = 0;
         for (std::size_t i = from; i < hay.size(); ++i) {
             const char c = static_cast<char>(Up(hay[i]));
@@ -176,15 +186,8 @@ public:
             folded_.push_back(FoldedAt(needle, i, len));
             i += static_cast<std::size_t>(len);
         }
-        const std::size_t m = folded_.size();
-        failure_.assign(m + 1, 0);
-        std::size_t k = 0;
-        for (std::size_t i = 1; i < m; ++i) {
-            while (k > 0 && folded_[i] != folded_[k]) k = failure_[k];
-            if (folded_[i] == folded_[k]) ++k;
-            failure_[i + 1] = k;
-        }
-        starts_.resize(m);
+        failure_ = FailureTable(folded_);
+        starts_.resize(folded_.size());
     }
 
     // The first occurrence starting at or after `from`; with `last`, the
@@ -252,7 +255,9 @@ void ForEachOccurrence(std::string_view text, std::string_view find, Match match
 
 }  // namespace
 
-Lines SplitLines(std::string_view text) { return Lines::FromText(text); }
+Lines SplitLines(std::string_view text) {
+    return Lines::FromText(text);
+}
 
 std::string Relined(std::string_view text) {
     std::string out = NormalizeLineEnds(text);
@@ -260,10 +265,16 @@ std::string Relined(std::string_view text) {
     return out;
 }
 
-std::string JoinLines(const Lines& lines) { return std::string(lines.Text()); }
+std::string JoinLines(const Lines& lines) {
+    return std::string(lines.Text());
+}
 
-unsigned char UpperAnsi(unsigned char c) { return kCase.upper[c]; }
-unsigned char LowerAnsi(unsigned char c) { return kCase.lower[c]; }
+unsigned char UpperAnsi(unsigned char c) {
+    return kCase.upper[c];
+}
+unsigned char LowerAnsi(unsigned char c) {
+    return kCase.lower[c];
+}
 
 std::string UpperCaseAnsi(std::string_view s) {
     std::string out(s);
@@ -284,8 +295,8 @@ bool SameTextAnsi(std::string_view a, std::string_view b) {
     return true;
 }
 
-std::string ReplaceAll(std::string_view source, std::string_view find, std::string_view replace,
-                       Match match, std::size_t limit) {
+std::string ReplaceAll(std::string_view source, std::string_view find, std::string_view replace, Match match,
+                       std::size_t limit) {
     if (find.empty()) return std::string(source);
     // A growing result is counted first and built in one buffer of its
     // exact size: no buffer outgrown on the way, so the peak stays at
@@ -316,8 +327,8 @@ std::string ReplaceAll(std::string_view source, std::string_view find, std::stri
     return out;
 }
 
-bool ReplaceAllInto(std::string_view source, std::string_view find, std::string_view replace, std::string& out,
-                    Match match) {
+bool ReplaceAllInto(std::string_view source, std::string_view find, std::string_view replace,
+                    std::string& out, Match match) {
     out.clear();
     std::size_t copied = 0;
     bool any = false;
@@ -343,8 +354,7 @@ std::size_t FindFrom(std::string_view text, std::string_view find, std::size_t f
     return FoldedSearcher(find).Find(text, from);
 }
 
-std::size_t SearchForward(std::string_view text, std::string_view find, std::size_t start,
-                          Match match) {
+std::size_t SearchForward(std::string_view text, std::string_view find, std::size_t start, Match match) {
     if (start < 1 || start > text.size()) return 0;
     std::size_t pos = FindFrom(text, find, start - 1, match);
     return pos == std::string_view::npos ? 0 : pos + 1;
@@ -383,7 +393,9 @@ std::string_view TrimRightWhite(std::string_view s) {
     return s.substr(0, n);
 }
 
-std::string_view TrimWhite(std::string_view s) { return TrimRightWhite(TrimLeftWhite(s)); }
+std::string_view TrimWhite(std::string_view s) {
+    return TrimRightWhite(TrimLeftWhite(s));
+}
 
 bool TryParseInteger(std::string_view s, std::int32_t& value) {
     std::size_t i = 0;
@@ -406,10 +418,14 @@ bool TryParseInteger(std::string_view s, std::int32_t& value) {
     for (; i < s.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         unsigned digit;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-        else return false;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            return false;
         magnitude = magnitude * (hex ? 16 : 10) + digit;
         if (magnitude > 0xFFFFFFFFull) return false;
     }
