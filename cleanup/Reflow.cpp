@@ -46,6 +46,38 @@ std::size_t Chars(std::string_view s) {
     return n;
 }
 
+// Glyph widths of a common proportional roman face, in thousandths of an em,
+// for the printable ASCII characters (space first). Lines turned to text from
+// a proportionally set page vary in characters but not in these widths.
+constexpr std::array<std::uint16_t, 95> kGlyph = {
+    250, 333, 408, 500, 500, 833, 778, 333, 333, 333, 500, 564, 250, 333, 250, 278,  // ' ' to '/'
+    500, 500, 500, 500, 500, 500, 500, 500, 500, 500, 278, 278, 564, 564, 564, 444,  // '0' to '?'
+    921, 722, 667, 667, 722, 611, 556, 722, 722, 333, 389, 722, 611, 889, 722, 722,  // '@' to 'O'
+    556, 722, 667, 556, 611, 722, 722, 944, 722, 722, 611, 333, 278, 333, 469, 500,  // 'P' to '_'
+    333, 444, 500, 444, 500, 444, 333, 500, 500, 278, 278, 500, 278, 778, 500, 500,  // '`' to 'o'
+    500, 500, 333, 389, 278, 500, 500, 722, 500, 500, 444, 480, 200, 480, 541};      // 'p' to '~'
+
+// The typeset width of `s` in that face, runs of spaces as one; a character
+// outside ASCII counts as an average glyph.
+std::uint32_t Typeset(std::string_view s) {
+    std::uint32_t w = 0;
+    bool space = false;
+    for (char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == ' ' || c == '\t') {
+            if (!space) w += kGlyph[0];
+            space = true;
+            continue;
+        }
+        space = false;
+        if (c >= 33 && c < 127)
+            w += kGlyph[c - 32];
+        else if ((c & 0xC0) != 0x80)
+            w += 450;
+    }
+    return w;
+}
+
 // A note's text: white space runs (and form feeds) as one space, cut after
 // kNoteBytes at a character's start.
 std::string Cut(std::string_view s) {
@@ -675,6 +707,46 @@ private:
         }
         slack_ = slack.total() >= 20 ? std::max(0, slack.Quantile(0.99)) : std::max(2, measure_ / 12);
         blankStyle_ = paraIndent_ == 0 && blankGaps * 10 >= (transitions + blankGaps) * 1;
+        MeasureTypeset();
+    }
+
+    // Whether the lines were set in a proportional face: the rows that
+    // certainly went on (followed by lower case, no split word) agree more
+    // closely in typeset width than in characters. Then a row is short when
+    // its typeset width with the next row's first word stays below what
+    // nearly every continued row reached (their 1st percentile).
+    void MeasureTypeset() {
+        std::vector<std::uint32_t> chars, typeset, reach;
+        for (std::size_t r = 1; r < rows_.size(); ++r) {
+            const Row& a = rows_[r - 1];
+            const Row& b = rows_[r];
+            if (kind_[r - 1] != kText || kind_[r] != kText || a.blank() || b.blank() || !IsLower(b.text[0]) ||
+                SplitHyphen(a.text) || a.page != b.page)
+                continue;
+            chars.push_back(a.width);
+            typeset.push_back(Typeset(a.text));
+            reach.push_back(Reach(a, b));
+        }
+        if (chars.size() < 20) return;
+        auto spread = [](const std::vector<std::uint32_t>& v) {
+            double sum = 0, sq = 0;
+            for (std::uint32_t x : v) sum += x, sq += static_cast<double>(x) * x;
+            const double mean = sum / static_cast<double>(v.size());
+            const double var = std::max(0.0, sq / static_cast<double>(v.size()) - mean * mean);
+            return mean > 0 ? std::sqrt(var) / mean : 1.0;
+        };
+        if (spread(typeset) >= spread(chars) * 0.8) return;
+        typeset_ = true;
+        const auto at = reach.begin() + static_cast<std::ptrdiff_t>(reach.size() / 100);
+        std::nth_element(reach.begin(), at, reach.end());
+        typeShort_ = *at;
+    }
+
+    // The typeset width of row a with row b's first word after it.
+    std::uint32_t Reach(const Row& a, const Row& b) const {
+        std::size_t i = 0;
+        while (i < b.text.size() && !IsSpace(b.text[i])) ++i;
+        return Typeset(a.text) + kGlyph[0] + Typeset(b.text.substr(0, i));
     }
 
     // ---- lines that stay lines ----
@@ -750,6 +822,12 @@ private:
                 const int rel = r.indent - base_;
                 if (!deep && paraIndent_ > 0 && rel >= paraIndent_ - 1 && rel <= paraIndent_ + 1)
                     return false;
+                // A line under a full line of prose is that paragraph's last
+                // line, however short, unless a colon announced what follows.
+                if (!deep && i > 0 && kind_[body_[i - 1]] == kText && Gap(i) != kBlank) {
+                    const Row& p = rows_[body_[i - 1]];
+                    if (!ShortEnd(p, r) && p.text.back() != ':' && rel <= p.indent - base_) return false;
+                }
                 return deep ? Deep(r) : Short(r) && CapStart(r);
             };
             bool marked = false;
@@ -779,6 +857,7 @@ private:
                 Note(rows_[body_[k]].input, "heading-kept", rows_[body_[k]].text, body_[k]);
             ++k;
         }
+        CountPatterns();
     }
 
     static bool EndsSentence(const Row& r) {
@@ -827,7 +906,93 @@ private:
             return true;
         }
         if (blankStyle_ && gap == kNone) return true;
-        return !((ShortEnd(a, b) || SpeechTurn(a, b)) && !IsLower(first));
+        if (IsLower(first)) return true;
+        if (ShortEnd(a, b) || SpeechTurn(a, b)) return false;
+        // A full row: how this book's paragraphs end and its sentences meet
+        // decides. A pair of ending and opening that stands at the book's
+        // short last rows more often than between two words inside a line
+        // ends a paragraph here too (a speech closing before a new sentence);
+        // one common inside lines (a full stop before a capital) goes on.
+        const std::uint32_t p = Pattern(a.text, b.text);
+        return !(endCount_[p] >= 2 && endCount_[p] > midCount_[p]);
+    }
+
+    // ---- how the book's paragraphs end ----
+
+    // How a word ends: a sentence end inside closing quotes, other
+    // punctuation inside them, a sentence end, a comma, a dash, a colon or
+    // semicolon, anything else.
+    enum End : std::uint32_t { kQuotedStop, kQuotedOther, kStop, kComma, kDash, kColon, kOpen, kEnds };
+    // How a word starts: an opening quote, a capital, lower case, anything else.
+    enum Start : std::uint32_t { kQuote, kCapital, kLowerStart, kOtherStart, kStarts };
+
+    static End EndOf(std::string_view t) {
+        bool quoted = false;
+        while (!t.empty()) {
+            if (t.back() == '"' || t.back() == '\'') {
+                t.remove_suffix(1);
+            } else if (t.size() >= 3 && (t.substr(t.size() - 3) == "\xE2\x80\x9D" ||
+                                         t.substr(t.size() - 3) == "\xE2\x80\x99")) {
+                t.remove_suffix(3);
+            } else {
+                break;
+            }
+            quoted = true;
+        }
+        if (t.empty()) return kOpen;
+        const char c = t.back();
+        const bool stop = c == '.' || c == '!' || c == '?';
+        if (quoted) return stop ? kQuotedStop : IsLetter(c) ? kOpen : kQuotedOther;
+        if (stop) return kStop;
+        if (c == ',') return kComma;
+        if (EndsDash(t)) return kDash;
+        if (c == ';' || c == ':') return kColon;
+        return kOpen;
+    }
+    static Start StartOf(std::string_view t) {
+        if (t.empty()) return kOtherStart;
+        if (t[0] == '"' || t[0] == '\'' || t.substr(0, 3) == "\xE2\x80\x9C" ||
+            t.substr(0, 3) == "\xE2\x80\x98")
+            return kQuote;
+        return IsUpper(t[0]) ? kCapital : IsLower(t[0]) ? kLowerStart : kOtherStart;
+    }
+    static std::uint32_t Pattern(std::string_view before, std::string_view after) {
+        return static_cast<std::uint32_t>(EndOf(before)) * kStarts + StartOf(after);
+    }
+
+    // Counts each pair of ending and opening where two words meet inside a
+    // line (and after a dash inside a word, where a line may also break),
+    // and where a short row ends a paragraph before a row that does not
+    // open in lower case.
+    void CountPatterns() {
+        if (paraIndent_ > 0 || blankStyle_) return;
+        for (std::uint32_t r : body_) {
+            if (kind_[r] != kText) continue;
+            std::string_view t = rows_[r].text, prev;
+            std::size_t i = 0;
+            while (i < t.size()) {
+                while (i < t.size() && IsSpace(t[i])) ++i;
+                std::size_t j = i;
+                while (j < t.size() && !IsSpace(t[j])) ++j;
+                if (j == i) break;
+                std::string_view word = t.substr(i, j - i);
+                if (!prev.empty()) ++midCount_[Pattern(prev, word)];
+                for (std::string_view dash : {std::string_view("--"), std::string_view("\xE2\x80\x94")}) {
+                    const std::size_t d = word.find(dash, 1);
+                    if (d != word.npos && d + dash.size() < word.size() && word[d + dash.size()] != '-')
+                        ++midCount_[static_cast<std::uint32_t>(kDash) * kStarts +
+                                    StartOf(word.substr(d + dash.size()))];
+                }
+                prev = word;
+                i = j;
+            }
+        }
+        for (std::size_t k = 1; k < body_.size(); ++k) {
+            const Row& a = rows_[body_[k - 1]];
+            const Row& b = rows_[body_[k]];
+            if (kind_[body_[k - 1]] != kText || kind_[body_[k]] != kText || IsLower(b.text[0])) continue;
+            if (Gap(k) != kBlank && ShortEnd(a, b)) ++endCount_[Pattern(a.text, b.text)];
+        }
     }
 
     // A speech that closes at a line's end and another that opens the next
@@ -845,6 +1010,7 @@ private:
     }
 
     bool ShortEnd(const Row& a, const Row& b) const {
+        if (typeset_) return Reach(a, b) < typeShort_;
         return measure_ - (a.width + 1 + static_cast<int>(FirstWordChars(b))) > slack_;
     }
 
@@ -1142,6 +1308,9 @@ private:
     std::size_t rowsAtPage_ = 0;
     int measure_ = 0, base_ = 0, paraIndent_ = 0, slack_ = 0;
     bool blankStyle_ = false;
+    bool typeset_ = false;         // widths are read in a proportional face
+    std::uint32_t typeShort_ = 0;  // a typeset reach below this had room
+    std::array<std::uint32_t, static_cast<std::size_t>(kEnds) * kStarts> midCount_{}, endCount_{};
 };
 
 }  // namespace

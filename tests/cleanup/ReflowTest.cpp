@@ -393,9 +393,9 @@ TEST(Reflow, WholeBooksScoredAgainstTheirParagraphs) {
     } books[] = {
         {"pride-nroff", "Pride and Prejudice|PRIDE AND PREJUDICE", 0.99},
         {"emma-layout", "EMMA", 0.99},
-        {"emma-raw", "EMMA", 0.9},
+        {"emma-raw", "EMMA", 0.98},
         {"persuasion-block", "Persuasion", 0.99},
-        {"sense-raw", "Sense and Sensibility", 0.87},
+        {"sense-raw", "Sense and Sensibility", 0.91},
         {"northanger-ocr", "NORTHANGER ABBEY", 0.0},
     };
     const std::string dir = std::string(VARNEL_TEST_FIXTURES) + "/reflow/";
