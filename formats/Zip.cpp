@@ -92,6 +92,12 @@ bool ZipReader::Encrypted(std::size_t index) const {
 
 std::string ZipReader::Read(std::size_t index, std::size_t limit) const {
     if (Encrypted(index)) throw EBadZip(names_[index] + ": this part is encrypted");
+    // A part that says it is larger than the limit is refused before any of
+    // it is inflated; one that says less is still cut off at the limit.
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat_index(zip_, index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) && stat.size > limit)
+        throw EOutOfCapacity();
     zip_file_t* f = zip_fopen_index(zip_, index, 0);
     if (f == nullptr) throw EBadZip(names_[index] + ": " + zip_strerror(zip_));
     std::string out;
