@@ -188,13 +188,132 @@ bool Unpacked(std::string_view in, BookResult& r) {
     return in.empty();
 }
 
-void WriteAll(int fd, std::string_view bytes) {
+bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
+        if (n <= 0) return false;
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
+    return true;
+}
+
+bool ReadNumber(int fd, std::uint64_t& n) {
+    char* at = reinterpret_cast<char*>(&n);
+    std::size_t left = sizeof n;
+    while (left > 0) {
+        const ssize_t got = ::read(fd, at, left);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return false;
+        at += got;
+        left -= static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+// What a worker sends back for each book: whether the book's process could
+// be started (0, or the errno of fork), how it ended (waitpid's status), and
+// the packed result it wrote (empty when it died first).
+struct Reply {
+    std::uint64_t forkError = 0;
+    std::uint64_t wait = 0;
+    std::string packed;
+};
+constexpr std::size_t kReplyHead = 3 * sizeof(std::uint64_t);
+
+// One book run, its exceptions turned into its failure.
+BookResult Guarded(const std::function<BookResult(const BookJob&)>& run, const BookJob& book) {
+    BookResult result;
+    try {
+        result = run(book);
+    } catch (const std::bad_alloc&) {
+        result.status = 1;
+        result.reason = "Out of memory";
+    } catch (const std::exception& e) {
+        result.status = 1;
+        result.reason = e.what();
+    }
+    return result;
+}
+
+volatile sig_atomic_t workerStopped = 0;
+void OnWorkerInterrupt(int) {
+    workerStopped = 1;
+}
+
+// A worker: takes book numbers from `request` until it is closed, runs each
+// book and sends back its Reply on `reply`. With `processPerBook` each book
+// runs in a child process of its own, forked from the worker, which never
+// runs a book itself: every book starts from the state the program had
+// before any book ran. Without it the worker runs the books itself, one
+// after another (the caller says so only when no book can leave state
+// behind that changes another's result); a book that crashes then ends its
+// worker, and only that book fails.
+[[noreturn]] void WorkerLoop(int request, int reply, const std::vector<BookJob>& books,
+                             const std::function<BookResult(const BookJob&)>& run, bool processPerBook) {
+    // A relaying worker only passes Ctrl+C on to the book it runs: it never
+    // ends by it, so the book's process always has somebody to report to. (A
+    // second Ctrl+C ends the parent and the book; the worker then ends at its
+    // next write.)
+    struct sigaction relay {
+    }, programs{};
+    if (processPerBook) {
+        relay.sa_handler = OnWorkerInterrupt;
+        ::sigaction(SIGINT, &relay, &programs);
+    }
+    std::uint64_t book = 0;
+    while (ReadNumber(request, book)) {
+        if (book >= books.size()) ::_exit(1);
+        Reply r;
+        int fds[2];
+        if (!processPerBook) {
+            r.packed = Packed(Guarded(run, books[book]));
+        } else if (::pipe(fds) != 0) {
+            r.forkError = static_cast<std::uint64_t>(errno);
+        } else if (const pid_t pid = ::fork(); pid == 0) {
+            ::sigaction(SIGINT, &programs, nullptr);
+            ::close(fds[0]);
+            ::close(request);
+            ::close(reply);
+            WriteAll(fds[1], Packed(Guarded(run, books[book])));
+            ::_exit(0);
+        } else if (pid < 0) {
+            r.forkError = static_cast<std::uint64_t>(errno);
+            ::close(fds[0]);
+            ::close(fds[1]);
+        } else {
+            ::close(fds[1]);
+            bool forwarded = false;
+            while (true) {
+                // Ctrl+C sent to the parent alone reaches the book through
+                // its worker.
+                if (workerStopped && !forwarded) {
+                    forwarded = true;
+                    ::kill(pid, SIGINT);
+                }
+                pollfd p{fds[0], POLLIN, 0};
+                const int ready = ::poll(&p, 1, 200);
+                if (ready < 0 && errno != EINTR) break;
+                if (ready <= 0) continue;
+                char buffer[65536];
+                const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+                if (n < 0 && errno == EINTR) continue;
+                if (n <= 0) break;
+                r.packed.append(buffer, static_cast<std::size_t>(n));
+            }
+            ::close(fds[0]);
+            int wait = 0;
+            while (::waitpid(pid, &wait, 0) < 0 && errno == EINTR) {
+            }
+            r.wait = static_cast<std::uint64_t>(wait);
+        }
+        std::string head;
+        PutNumber(head, r.forkError);
+        PutNumber(head, r.wait);
+        PutNumber(head, r.packed.size());
+        if (!WriteAll(reply, head) || !WriteAll(reply, r.packed)) ::_exit(1);
+    }
+    ::_exit(0);
 }
 
 // A TSV field: backslash, tab, CR and LF written as \\ \t \r \n.
@@ -221,10 +340,11 @@ std::string Field(std::string_view s) {
     return out;
 }
 
-struct Running {
-    pid_t pid;
-    std::size_t book;
-    int fd;
+struct Worker {
+    pid_t pid = -1;
+    int request = -1;                 // book numbers to the worker
+    int reply = -1;                   // Replies from it
+    std::optional<std::size_t> book;  // the book it runs now
     std::string received;
     std::chrono::steady_clock::time_point started;
 };
@@ -237,7 +357,7 @@ int RunManyBooks(const std::vector<BookJob>& books, const ManyBooksOptions& opti
     std::vector<double> seconds(books.size(), 0.0);
     std::vector<bool> done(books.size(), false);
     std::size_t next = 0, finished = 0, shown = 0;
-    std::vector<Running> running;
+    std::vector<Worker> workers;
     std::string progressDrawn;
     auto stopped = [&] { return options.interrupted && *options.interrupted; };
 
@@ -287,76 +407,171 @@ int RunManyBooks(const std::vector<BookJob>& books, const ManyBooksOptions& opti
     std::fflush(stdout);
     std::fflush(stderr);
 
+    // A worker whose reader has gone gets an error, not a signal, from its
+    // next write; the books' own processes get the program's usual handling.
+    struct sigaction ignorePipe {
+    }, oldPipe{};
+    ignorePipe.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignorePipe, &oldPipe);
+    const std::function<BookResult(const BookJob&)> runBook = [&](const BookJob& book) {
+        ::sigaction(SIGPIPE, &oldPipe, nullptr);
+        return run(book);
+    };
+
+    auto startWorker = [&]() -> Worker* {
+        int request[2], reply[2];
+        if (::pipe(request) != 0) return nullptr;
+        if (::pipe(reply) != 0) {
+            const int error = errno;
+            ::close(request[0]);
+            ::close(request[1]);
+            errno = error;
+            return nullptr;
+        }
+        std::fflush(stdout);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            // Only its own ends: a worker holding another's request pipe
+            // would keep that one from seeing the end of its books.
+            ::close(request[1]);
+            ::close(reply[0]);
+            for (const Worker& w : workers) {
+                if (w.pid < 0) continue;
+                ::close(w.request);
+                ::close(w.reply);
+            }
+            WorkerLoop(request[0], reply[1], books, runBook, options.processPerBook);
+        }
+        const int error = errno;
+        ::close(request[0]);
+        ::close(reply[1]);
+        if (pid < 0) {
+            ::close(request[1]);
+            ::close(reply[0]);
+            errno = error;
+            return nullptr;
+        }
+        workers.push_back({pid, request[1], reply[0], {}, {}, {}});
+        return &workers.back();
+    };
+    // A worker that cannot take books any more (it ended, or its pipe
+    // broke): its pipes closed and the process waited for.
+    auto retire = [&](Worker& w) {
+        ::close(w.request);
+        ::close(w.reply);
+        int status = 0;
+        while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        w.pid = -1;
+        w.book.reset();
+        return status;
+    };
+    auto finish = [&](std::size_t i, BookResult result, double took) {
+        results[i] = std::move(result);
+        seconds[i] = took;
+        done[i] = true;
+        ++finished;
+        report(i);
+    };
+    auto cannotStart = [&](std::size_t i, int error) {
+        finish(i, {1, std::string("Cannot start the book: ") + std::strerror(error), 0, 0, {}, {}}, 0.0);
+    };
+    auto since = [](std::chrono::steady_clock::time_point started) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    };
+
     while (true) {
-        while (!stopped() && running.size() < std::max(1u, options.jobs) && next < books.size()) {
-            const std::size_t i = next++;
-            if (done[i]) continue;
-            int fds[2];
-            if (::pipe(fds) != 0) {
-                results[i] = {1, std::string("Cannot start the book: ") + std::strerror(errno), 0, 0, {}, {}};
-                done[i] = true, ++finished;
-                report(i);
+        // Hand out books: to an idle worker, or to a new one while fewer
+        // than --jobs run.
+        while (!stopped() && next < books.size()) {
+            if (done[next]) {
+                ++next;
                 continue;
             }
-            const auto started = std::chrono::steady_clock::now();
-            const pid_t pid = ::fork();
-            if (pid == 0) {
-                ::close(fds[0]);
-                BookResult r;
-                try {
-                    r = run(books[i]);
-                } catch (const std::bad_alloc&) {
-                    r.status = 1;
-                    r.reason = "Out of memory";
-                } catch (const std::exception& e) {
-                    r.status = 1;
-                    r.reason = e.what();
+            Worker* idle = nullptr;
+            std::size_t alive = 0;
+            for (Worker& w : workers) {
+                if (w.pid < 0) continue;
+                ++alive;
+                if (!w.book && !idle) idle = &w;
+            }
+            if (!idle && alive < std::max(1u, options.jobs)) {
+                idle = startWorker();
+                if (!idle) {
+                    cannotStart(next++, errno);
+                    continue;
                 }
-                WriteAll(fds[1], Packed(r));
-                ::_exit(0);
             }
-            ::close(fds[1]);
-            if (pid < 0) {
-                ::close(fds[0]);
-                results[i] = {1, std::string("Cannot start the book: ") + std::strerror(errno), 0, 0, {}, {}};
-                done[i] = true, ++finished;
-                report(i);
+            if (!idle) break;
+            const std::size_t i = next++;
+            std::string number;
+            PutNumber(number, i);
+            if (!WriteAll(idle->request, number)) {
+                const int error = errno;
+                retire(*idle);
+                cannotStart(i, error);
                 continue;
             }
-            running.push_back({pid, i, fds[0], {}, started});
+            idle->book = i;
+            idle->received.clear();
+            idle->started = std::chrono::steady_clock::now();
             drawProgress(books[i].input);
         }
-        if (running.empty()) break;
+        std::vector<Worker*> busy;
+        for (Worker& w : workers)
+            if (w.pid > 0 && w.book) busy.push_back(&w);
+        if (busy.empty()) break;
         // Ctrl+C reaches this process only when it was sent to it alone:
-        // the books still running are stopped too.
+        // the books still running are stopped too, through their workers.
         if (stopped() && !forwarded) {
             forwarded = true;
-            for (const Running& r : running) ::kill(r.pid, SIGINT);
+            for (const Worker* w : busy) ::kill(w->pid, SIGINT);
         }
         std::vector<pollfd> polls;
-        for (const Running& r : running) polls.push_back({r.fd, POLLIN, 0});
+        for (const Worker* w : busy) polls.push_back({w->reply, POLLIN, 0});
         if (::poll(polls.data(), polls.size(), 200) <
             0) {  // a Ctrl+C between the check and the wait is seen soon
             if (errno == EINTR) continue;
             break;
         }
-        for (std::size_t k = running.size(); k-- > 0;) {
+        for (std::size_t k = 0; k < busy.size(); ++k) {
             if (!(polls[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            Running& r = running[k];
+            Worker& w = *busy[k];
+            const std::size_t i = *w.book;
             char buffer[65536];
-            const ssize_t n = ::read(r.fd, buffer, sizeof buffer);
+            const ssize_t n = ::read(w.reply, buffer, sizeof buffer);
             if (n < 0 && errno == EINTR) continue;
-            if (n > 0) {
-                r.received.append(buffer, static_cast<std::size_t>(n));
+            if (n <= 0) {
+                // The worker ended before the book's reply: a book it ran
+                // itself crashed it.
+                const int status = retire(w);
+                finish(i,
+                       {1,
+                        stopped() ? std::string("Stopped")
+                        : WIFSIGNALED(status)
+                            ? "The book's process ended by signal " + std::to_string(WTERMSIG(status))
+                            : std::string("The book's process ended without a result"),
+                        0,
+                        0,
+                        {},
+                        {}},
+                       since(w.started));
                 continue;
             }
-            // The end of the pipe: the child has finished, one way or another.
-            ::close(r.fd);
-            int wait = 0;
-            while (::waitpid(r.pid, &wait, 0) < 0 && errno == EINTR) {
-            }
+            w.received.append(buffer, static_cast<std::size_t>(n));
+            if (w.received.size() < kReplyHead) continue;
+            std::uint64_t head[3];
+            std::memcpy(head, w.received.data(), sizeof head);
+            if (w.received.size() - kReplyHead < head[2]) continue;
+            const std::string_view packed(w.received.data() + kReplyHead, head[2]);
+            const int wait = static_cast<int>(head[1]);
             BookResult result;
-            if (!Unpacked(r.received, result)) {
+            if (head[0] != 0) {
+                result = {
+                    1,  std::string("Cannot start the book: ") + std::strerror(static_cast<int>(head[0])),
+                    0,  0,
+                    {}, {}};
+            } else if (!Unpacked(packed, result)) {
                 result = {};
                 result.status = 1;
                 result.reason = stopped() ? std::string("Stopped")
@@ -364,17 +579,20 @@ int RunManyBooks(const std::vector<BookJob>& books, const ManyBooksOptions& opti
                                     ? "The book's process ended by signal " + std::to_string(WTERMSIG(wait))
                                     : std::string("The book's process ended without a result");
             }
-            results[r.book] = std::move(result);
-            seconds[r.book] =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - r.started).count();
-            done[r.book] = true;
-            ++finished;
-            report(r.book);
-            running.erase(running.begin() + static_cast<std::ptrdiff_t>(k));
+            finish(i, std::move(result), since(w.started));
+            w.book.reset();
+            w.received.clear();
         }
         flushInOrder();
-        drawProgress(running.empty() ? std::string() : books[running.back().book].input);
+        std::string current;
+        for (const Worker& w : workers)
+            if (w.pid > 0 && w.book) current = books[*w.book].input;
+        drawProgress(current);
     }
+    // No more books: each worker sees the end of its requests and ends.
+    for (Worker& w : workers)
+        if (w.pid > 0) retire(w);
+    ::sigaction(SIGPIPE, &oldPipe, nullptr);
     flushInOrder();
     if (!progressDrawn.empty()) std::fputs("\r\033[K", stderr);
     // After Ctrl+C the run ends: of the books it stopped, the first is named.

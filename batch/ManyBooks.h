@@ -3,10 +3,10 @@
 #pragma once
 
 // Many books at once for varnel-batch: the inputs found (folders walked with
-// -r), each mapped to its output under --out-dir, then run N at a time, each
-// book in a process of its own, so one book's failure, crash or memory never
-// touches another's. Every book is one independent job; the same outputs
-// come out for any N.
+// -r), each mapped to its output under --out-dir, then run N at a time in N
+// worker processes, so one book's failure, crash or memory never touches
+// another's result. Every book is one independent job; the same outputs come
+// out for any N.
 
 #include <csignal>
 #include <cstdint>
@@ -60,10 +60,16 @@ struct ManyBooksOptions {
     bool progress = false;                               // a progress line on standard error
     std::string summary;                                 // a TSV file, or ""
     const volatile sig_atomic_t* interrupted = nullptr;  // stop starting books when set
+    // Each book in a process of its own, forked from a state no book has
+    // touched. Needed when a book's run can leave state behind (the script
+    // engine's globals); otherwise the --jobs worker processes run their
+    // books themselves, which spares a fork and its page copies a book.
+    bool processPerBook = true;
 };
 
-// Runs `run` on every book not refused, up to `jobs` at a time, each in a
-// child process; reports each failure on standard error as it comes
+// Runs `run` on every book not refused, up to `jobs` at a time, in `jobs`
+// worker processes (a book that crashes its process fails alone, and the
+// rest go on in a new worker); reports each failure on standard error as it comes
 // ("varnel-batch: INPUT: REASON"), writes each book's `out` to standard
 // output and `err` to standard error in the order of the books, and the
 // summary (a header, then input, output, ok or failed, reason, bytes in,

@@ -788,6 +788,9 @@ int Main(int argc, char** argv) {
     many.progress = !o.quiet && isatty(STDERR_FILENO);
     many.summary = o.summary;
     many.interrupted = &interrupted;
+    // The script engine keeps its globals from call to call: with a script
+    // each book starts from the engine as the program began it.
+    many.processPerBook = script != nullptr;
     std::fflush(stdout);
     std::fflush(stderr);
     int status = RunManyBooks(books, many,
