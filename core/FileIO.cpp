@@ -176,19 +176,29 @@ bool MayWrite(const std::string& path, const struct stat& st) {
     return ::access(path.c_str(), W_OK) == 0;
 }
 
+// Writes a file's bytes to `fd` from the start; false (errno set) on a
+// failure. `written` receives how many bytes were written.
+using FileBytesWriter = std::function<bool(int fd, std::size_t& written)>;
+
+FileBytesWriter PartsWriter(std::span<const std::string_view> parts) {
+    return [parts](int fd, std::size_t& written) {
+        written = 0;
+        for (auto part : parts) written += part.size();
+        return WriteParts(fd, parts);
+    };
+}
+
 // Writes over the file in place: used only when its folder does not let a
 // temporary file be created. Not atomic: a failure midway leaves the file
 // cut short, which DESIGN.md states.
-void WriteInPlace(const std::string& target, std::span<const std::string_view> parts,
-                  const std::string& shown) {
+void WriteInPlace(const std::string& target, const FileBytesWriter& write, const std::string& shown) {
     Fd fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
     auto fail = [&shown](int err) {
         return EWriteError(Format("Unable to write to %s", {shown}), std::strerror(err));
     };
     if (fd.get() < 0) throw fail(errno);
     std::size_t total = 0;
-    for (auto part : parts) total += part.size();
-    if (!WriteParts(fd.get(), parts) || ::ftruncate(fd.get(), static_cast<off_t>(total)) != 0 ||
+    if (!write(fd.get(), total) || ::ftruncate(fd.get(), static_cast<off_t>(total)) != 0 ||
         ::fsync(fd.get()) != 0 || !fd.Close())
         throw fail(errno);
 }
@@ -294,11 +304,10 @@ void SetAtomicWriteHook(AtomicWriteHook hook) {
     g_writeHook.store(hook);
 }
 
-void WriteFileAtomic(const std::string& path, std::string_view bytes) {
-    WriteFileAtomic(path, std::span<const std::string_view>(&bytes, 1));
-}
+namespace {
 
-void WriteFileAtomic(const std::string& path, std::span<const std::string_view> parts) {
+// The atomic write of WriteFileAtomic (core/FileIO.h), whatever makes the bytes.
+void WriteAtomic(const std::string& path, const FileBytesWriter& write) {
     auto fail = [&path](int err) {
         return EWriteError(Format("Unable to write to %s", {path}), err ? std::strerror(err) : "");
     };
@@ -333,7 +342,7 @@ void WriteFileAtomic(const std::string& path, std::span<const std::string_view> 
     pthread_sigmask(SIG_SETMASK, &saved, nullptr);
     if (raw < 0) {
         if (exists && (err == EACCES || err == EPERM)) {
-            WriteInPlace(target, parts, path);
+            WriteInPlace(target, write, path);
             return;
         }
         throw fail(err);
@@ -352,12 +361,36 @@ void WriteFileAtomic(const std::string& path, std::span<const std::string_view> 
         mode = 0666 & ~mask;
     }
     if (::fchmod(fd.get(), mode) != 0) throw fail(errno);
-    if (!WriteParts(fd.get(), parts)) throw fail(errno);
+    std::size_t written = 0;
+    if (!write(fd.get(), written)) throw fail(errno);
     if (const AtomicWriteHook hook = g_writeHook.load()) hook(tmp);
     if (::fsync(fd.get()) != 0) throw fail(errno);
     if (!fd.Close()) throw fail(errno);
     if (std::rename(tmp.c_str(), target.c_str()) != 0) throw fail(errno);
     guard->Keep();
+}
+
+}  // namespace
+
+void WriteFileAtomic(const std::string& path, std::string_view bytes) {
+    WriteFileAtomic(path, std::span<const std::string_view>(&bytes, 1));
+}
+
+void WriteFileAtomic(const std::string& path, std::span<const std::string_view> parts) {
+    WriteAtomic(path, PartsWriter(parts));
+}
+
+void WriteFileAtomic(const std::string& path, const std::function<void(const PieceWriter&)>& produce) {
+    WriteAtomic(path, [&](int fd, std::size_t& written) {
+        written = 0;
+        const PieceWriter piece = [&](std::string_view bytes) {
+            if (!WriteParts(fd, std::span<const std::string_view>(&bytes, 1)))
+                throw EWriteError(Format("Unable to write to %s", {path}), std::strerror(errno));
+            written += bytes.size();
+        };
+        produce(piece);
+        return true;
+    });
 }
 
 bool FileExists(const std::string& path) {

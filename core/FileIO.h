@@ -52,6 +52,17 @@ void WriteFileAtomic(const std::string& path, std::string_view bytes);
 // they are (no joined copy).
 void WriteFileAtomic(const std::string& path, std::span<const std::string_view> parts);
 
+// Hands one piece of a file being written to the file; throws EWriteError as
+// WriteFileAtomic does when it cannot be written.
+using PieceWriter = std::function<void(std::string_view piece)>;
+// The same for a file whose bytes `produce` makes on the way out: it hands
+// them, piece after piece in order, to the writer it is given, which writes
+// each before it returns. A file encoded as it is written (Windows-1252 from
+// the editor's UTF-8) so needs no buffer of its size. Whatever `produce`
+// throws ends the write as a failure of the write does (the temporary file
+// removed, the previous file left as it was) and is passed on.
+void WriteFileAtomic(const std::string& path, const std::function<void(const PieceWriter&)>& produce);
+
 // Called by WriteFileAtomic with the temporary file's name once the bytes are
 // in it, before it is synced and renamed; null (the default) calls nothing.
 // For tests that stop a write at that point.

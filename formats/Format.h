@@ -143,6 +143,11 @@ struct FormatDef {
     // from where they lie instead of copying a book. Empty otherwise.
     std::optional<std::array<std::string_view, 3>> (*writeInPlace)(std::string_view text,
                                                                    const WriteOptions& options) = nullptr;
+    // Optional: the bytes `write` gives, handed to `out` in pieces, so that
+    // no buffer holds the whole file (a Windows-1252 file encoded through a
+    // small buffer as it is written). WriteFormatFile takes it over `write`.
+    // Throws as `write`, and what `out` throws.
+    void (*writeTo)(std::string_view text, const WriteOptions& options, const PieceWriter& out) = nullptr;
     // Optional: true when the first kHeadBytes of a file (fewer when it is
     // shorter) are this format's header. Open then reads the file as this
     // format whatever the filter or the name says.
@@ -213,7 +218,8 @@ std::string WriteFormatBytes(const FormatDef& format, const std::string& name, s
 
 // WriteFormatBytes written to `path` (exactly that name), through a
 // temporary file renamed over it, so a failure leaves any previous file
-// whole; from where the text lies when the row's writeInPlace allows. Throws EWriteError("Unable to write to
+// whole; from where the text lies when the row's writeInPlace allows, else
+// in pieces when it has writeTo. Throws EWriteError("Unable to write to
 // %s") with the system's reason, and what the row's write throws.
 void WriteFormatFile(const FormatDef& format, const std::string& path, std::string_view text,
                      const WriteOptions& options);

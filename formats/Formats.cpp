@@ -106,10 +106,17 @@ std::string WriteFormatBytes(const FormatDef& format, const std::string& name, s
 
 void WriteFormatFile(const FormatDef& format, const std::string& path, std::string_view text,
                      const WriteOptions& options) {
-    if (format.writeInPlace) {
+    if (format.writeInPlace || format.writeTo) {
         std::string held;
-        if (const auto parts = format.writeInPlace(TextFor(format, text, held), options))
-            return WriteFileAtomic(path, *parts);
+        const std::string_view from = TextFor(format, text, held);
+        if (format.writeInPlace)
+            if (const auto parts = format.writeInPlace(from, options)) return WriteFileAtomic(path, *parts);
+        if (format.writeTo) {
+            WriteOptions named = options;
+            if (named.fileName.empty()) named.fileName = path;
+            if (named.bookName.empty()) named.bookName = path;
+            return WriteFileAtomic(path, [&](const PieceWriter& out) { format.writeTo(from, named, out); });
+        }
     }
     WriteFileAtomic(path, WriteFormatBytes(format, path, text, options));
 }

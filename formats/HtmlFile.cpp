@@ -25,6 +25,10 @@ std::string Write(std::string_view text, const WriteOptions& options) {
     return EncodeCp1252(TextToHtml(text, options.dataDir), ReferenceStyle::Html, options.lost);
 }
 
+void WriteTo(std::string_view text, const WriteOptions& options, const PieceWriter& out) {
+    WriteCp1252(TextToHtml(text, options.dataDir), ReferenceStyle::Html, options.lost, out);
+}
+
 }  // namespace
 
 constinit const FormatDef kHtmlFormat{
@@ -38,6 +42,7 @@ constinit const FormatDef kHtmlFormat{
     .holds = {.references = ReferenceStyle::Html, .markup = true},
     .read = Read,
     .write = Write,
+    .writeTo = WriteTo,
 };
 
 std::string HtmlToEditorText(std::string s) {

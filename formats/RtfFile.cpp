@@ -21,6 +21,10 @@ std::string Write(std::string_view text, const WriteOptions& options) {
     return EncodeCp1252(TextToRtf(text, options.dataDir), ReferenceStyle::Rtf, options.lost);
 }
 
+void WriteTo(std::string_view text, const WriteOptions& options, const PieceWriter& out) {
+    WriteCp1252(TextToRtf(text, options.dataDir), ReferenceStyle::Rtf, options.lost, out);
+}
+
 }  // namespace
 
 constinit const FormatDef kRtfFormat{
@@ -34,6 +38,7 @@ constinit const FormatDef kRtfFormat{
     .holds = {.references = ReferenceStyle::Rtf},
     .read = Read,
     .write = Write,
+    .writeTo = WriteTo,
 };
 
 std::string RtfToEditorText(std::string s) {

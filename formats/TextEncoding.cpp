@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "formats/TextEncoding.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -231,17 +232,35 @@ DecodedText DetectAndDecode(std::string bytes, ReadEncoding how) {
     return out;
 }
 
-std::string EncodeCp1252(std::string_view text, ReferenceStyle style, Unrepresented* lost) {
+namespace {
+
+// Bytes a streamed write gathers before handing them on: small enough to
+// stay in the processor's cache, large enough that a book takes few writes.
+constexpr std::size_t kPiece = std::size_t{1} << 17;
+// The longest a character can grow: an RTF surrogate pair, "\u-10240?\u-9216?".
+constexpr std::size_t kLongestCharacter = 32;
+
+// Appends the Windows-1252 bytes of `text` to `out` (as EncodeCp1252). With
+// `flush`, `out` is handed to it and emptied whenever it holds kPiece bytes
+// or more, so it never holds more than kPiece + kLongestCharacter bytes.
+void AppendCp1252(std::string& out, std::string_view text, ReferenceStyle style, Unrepresented* lost,
+                  const PieceWriter* flush) {
     const Byte* p = reinterpret_cast<const Byte*>(text.data());
     const Byte* end = p + text.size();
-    std::string out;
-    out.reserve(text.size());
-    PreferHugePages(out.data(), out.capacity());  // a book's worth of fresh pages
     while (p < end) {
-        const Byte* run = AsciiRunEnd(p, end);
+        std::size_t room = static_cast<std::size_t>(end - p);
+        if (flush) {
+            if (out.size() >= kPiece) {
+                (*flush)(out);
+                out.clear();
+            }
+            room = std::min(room, kPiece - out.size());
+        }
+        const Byte* stop = p + room;
+        const Byte* run = AsciiRunEnd(p, stop);
         out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(run - p));
         p = run;
-        if (p == end) break;
+        if (p == stop) continue;
         // U+00A0 to U+00FF, the accented letters, are their own byte.
         if ((*p == 0xC2 || *p == 0xC3) && end - p >= 2 && (p[1] & 0xC0) == 0x80 &&
             (*p == 0xC3 || p[1] >= 0xA0)) {
@@ -263,7 +282,52 @@ std::string EncodeCp1252(std::string_view text, ReferenceStyle style, Unrepresen
             if (lost) lost->Add(c);
         }
     }
+}
+
+// A plain-text file in Windows-1252 (EncodeForFile's rules), appended to
+// `out`, through `flush` as AppendCp1252 when given.
+void AppendCp1252File(std::string& out, std::string_view text, const FileEncoding& form, Unrepresented* lost,
+                      bool reline, const PieceWriter* flush) {
+    std::string relined;
+    if (reline && !IsEditorText(text)) {
+        relined = Relined(text);
+        text = relined;
+    }
+    const bool ended = text.empty() || text.back() == '\n';
+    const bool endAdded = !ended && reline;
+    if (!form.finalLineEnd && ended && text.size() >= 2 && text[text.size() - 2] == '\r')
+        text.remove_suffix(2);
+    if (form.byteOrderMark) out += kUtf8Bom;
+    auto encode = [&](std::string_view part) { AppendCp1252(out, part, ReferenceStyle::Html, lost, flush); };
+    if (form.lineEnd == LineEnd::CrLf) {
+        encode(text);
+        if (endAdded) encode("\r\n");
+    } else {
+        // CR LF made the style: the other byte of the pair left out.
+        const char drop = form.lineEnd == LineEnd::Lf ? '\r' : '\n';
+        std::size_t from = 0;
+        for (std::size_t at; (at = text.find(drop, from)) != std::string_view::npos; from = at + 1)
+            encode(text.substr(from, at - from));
+        encode(text.substr(from));
+        if (endAdded) encode(form.lineEnd == LineEnd::Lf ? "\n" : "\r");
+    }
+}
+
+}  // namespace
+
+std::string EncodeCp1252(std::string_view text, ReferenceStyle style, Unrepresented* lost) {
+    std::string out;
+    out.reserve(text.size());
+    PreferHugePages(out.data(), out.capacity());  // a book's worth of fresh pages
+    AppendCp1252(out, text, style, lost, nullptr);
     return out;
+}
+
+void WriteCp1252(std::string_view text, ReferenceStyle style, Unrepresented* lost, const PieceWriter& write) {
+    std::string piece;
+    piece.reserve(kPiece + kLongestCharacter);
+    AppendCp1252(piece, text, style, lost, &write);
+    if (!piece.empty()) write(piece);
 }
 
 Unrepresented UnrepresentedInCp1252(std::string_view text) {
@@ -303,6 +367,13 @@ std::optional<std::array<std::string_view, 3>> FilePartsInPlace(std::string_view
 }
 
 std::string EncodeForFile(std::string_view text, const FileEncoding& form, Unrepresented* lost, bool reline) {
+    if (form.encoding == Encoding::Windows1252) {
+        std::string out;
+        out.reserve(text.size() + kUtf8Bom.size());
+        PreferHugePages(out.data(), out.capacity());
+        AppendCp1252File(out, text, form, lost, reline, nullptr);
+        return out;
+    }
     std::string owned;
     if (reline && !IsEditorText(text)) {
         owned = Relined(text);
@@ -334,9 +405,16 @@ std::string EncodeForFile(std::string_view text, const FileEncoding& form, Unrep
         case Encoding::Windows1252:
             break;
     }
-    std::string out = EncodeCp1252(text, ReferenceStyle::Html, lost);
-    if (form.byteOrderMark) out.insert(0, kUtf8Bom);
-    return out;
+    return {};  // Windows-1252 is written above
+}
+
+void WriteForFile(std::string_view text, const FileEncoding& form, Unrepresented* lost, bool reline,
+                  const PieceWriter& write) {
+    if (form.encoding != Encoding::Windows1252) return write(EncodeForFile(text, form, lost, reline));
+    std::string piece;
+    piece.reserve(kPiece + kLongestCharacter);
+    AppendCp1252File(piece, text, form, lost, reline, &write);
+    if (!piece.empty()) write(piece);
 }
 
 }  // namespace varnel

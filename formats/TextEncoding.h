@@ -34,6 +34,7 @@
 #include <string_view>
 
 #include "core/Document.h"
+#include "core/FileIO.h"
 
 namespace varnel {
 
@@ -81,6 +82,11 @@ enum class ReferenceStyle { Html, Rtf };
 // references of `style`, counted into `lost` when given.
 std::string EncodeCp1252(std::string_view text, ReferenceStyle style, Unrepresented* lost = nullptr);
 
+// The same bytes handed to `write` in pieces of about 128 KiB, encoded
+// through one small buffer: a book saved in Windows-1252 needs no buffer of
+// its size (and no page faults for one).
+void WriteCp1252(std::string_view text, ReferenceStyle style, Unrepresented* lost, const PieceWriter& write);
+
 // The characters of the UTF-8 text that Windows-1252 has no code for, as
 // EncodeCp1252 would count them (bytes that are no UTF-8 are not counted:
 // they are written as they are).
@@ -96,6 +102,11 @@ Unrepresented UnrepresentedInCp1252(std::string_view text);
 // style.
 std::string EncodeForFile(std::string_view text, const FileEncoding& form, Unrepresented* lost = nullptr,
                           bool reline = true);
+
+// The bytes EncodeForFile gives, handed to `write`: Windows-1252 in pieces
+// of about 128 KiB as WriteCp1252, any other encoding as one piece.
+void WriteForFile(std::string_view text, const FileEncoding& form, Unrepresented* lost, bool reline,
+                  const PieceWriter& write);
 
 // What EncodeForFile gives, as parts that lie in `text` (a byte-order mark,
 // the text, a last line end), when it would change no byte: the editor's

@@ -21,6 +21,11 @@ std::string Write(std::string_view text, const WriteOptions& options) {
     return EncodeForFile(text, options.encoding, options.lost, !options.keepLineEnds);
 }
 
+// Windows-1252 encoded piece by piece as it is written.
+void WriteTo(std::string_view text, const WriteOptions& options, const PieceWriter& out) {
+    WriteForFile(text, options.encoding, options.lost, !options.keepLineEnds, out);
+}
+
 // UTF-8, or ASCII as Windows-1252, with CR LF: the editor's text as it is.
 std::optional<std::array<std::string_view, 3>> WriteInPlace(std::string_view text,
                                                             const WriteOptions& options) {
@@ -47,6 +52,7 @@ constinit const FormatDef kTextFormat{
     .read = Read,
     .write = Write,
     .writeInPlace = WriteInPlace,
+    .writeTo = WriteTo,
 };
 
 constinit const FormatDef kAllFilesFormat{
@@ -61,6 +67,7 @@ constinit const FormatDef kAllFilesFormat{
     .read = Read,
     .write = Write,
     .writeInPlace = WriteInPlace,
+    .writeTo = WriteTo,
 };
 
 }  // namespace varnel

@@ -89,6 +89,54 @@ TEST(AtomicWrite, AWriteFailingMidwayLeavesTheTargetWholeAndNoTemporaryFile) {
     EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"book.txt"});
 }
 
+// A file written piece by piece as it is made: the pieces in order, and a
+// maker that fails midway (an encoder out of memory, a write failing) leaves
+// the old file whole and no temporary file, its error passed on.
+TEST(AtomicWrite, PiecesMadeOnTheWayOutAndAMakerFailingMidway) {
+    TempDir dir;
+    const std::string path = dir.File("book.txt");
+    WriteFileAtomic(path, [](const PieceWriter& write) {
+        for (const char* piece : {"one ", "", "two ", "three"}) write(piece);
+    });
+    EXPECT_EQ(ReadFileBytes(path), "one two three");
+    EXPECT_THROW(WriteFileAtomic(path,
+                                 [](const PieceWriter& write) {
+                                     write(std::string(1 << 20, 'n'));
+                                     throw EOutOfCapacity();
+                                 }),
+                 EOutOfCapacity);
+    EXPECT_EQ(ReadFileBytes(path), "one two three");
+    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"book.txt"});
+    // A piece that cannot be written: the disk full after 64 KiB.
+    struct rlimit saved {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 1 << 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    int piecesAfterTheFailure = -1;
+    std::string reason;
+    try {
+        WriteFileAtomic(path, [&](const PieceWriter& write) {
+            for (int i = 0; i < 16; ++i) {
+                write(std::string(1 << 14, 'n'));
+                if (piecesAfterTheFailure >= 0) ++piecesAfterTheFailure;
+                if (i == 3) piecesAfterTheFailure = 0;
+            }
+        });
+        ADD_FAILURE() << "the write should fail";
+    } catch (const EWriteError& e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
+        reason = e.Reason();
+    }
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(reason, "File too large");
+    EXPECT_EQ(piecesAfterTheFailure, 0) << "the first piece past the limit stops the maker";
+    EXPECT_EQ(ReadFileBytes(path), "one two three");
+    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"book.txt"});
+}
+
 TEST(AtomicWrite, FollowsASymbolicLinkAndKeepsIt) {
     TempDir dir;
     fs::create_directory(dir.File("real"));

@@ -270,6 +270,58 @@ TEST(TextEncoding, CharactersAFormCannotHoldBecomeItsReferencesAndAreCounted) {
     EXPECT_EQ(file.count, 1u);
 }
 
+// A Windows-1252 file is encoded through a small buffer as it is written:
+// its pieces joined are the bytes of the whole-text encoder, for every
+// line-end style, with characters and references falling on every side of
+// the pieces' edges.
+TEST(TextEncoding, Windows1252WrittenInPiecesGivesTheSameBytes) {
+    std::string text;
+    std::uint32_t seed = 21;
+    auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    const std::string_view inserts[] = {"\xC3\xA9", "\xCE\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80",
+                                        "\xC3",     "\r\n",     "\xC2\xA0"};
+    while (text.size() < 600000) {
+        text.append(next(300), 'a');
+        text += inserts[next(std::size(inserts))];
+    }
+    text += "\r\n";
+    for (const std::string& book : {text, text.substr(0, text.size() - 2)}) {
+        for (LineEnd end : {LineEnd::CrLf, LineEnd::Lf, LineEnd::Cr}) {
+            for (bool finalEnd : {true, false}) {
+                for (bool mark : {false, true}) {
+                    FileEncoding form = With(kAnsi, end, finalEnd);
+                    form.byteOrderMark = mark;
+                    SCOPED_TRACE(std::string(LineEndName(end)) + (finalEnd ? "" : ", no last line end") +
+                                 (mark ? ", with a byte-order mark" : "") +
+                                 (book.size() < text.size() ? ", text without its last line end" : ""));
+                    Unrepresented whole, pieces;
+                    const std::string expected = EncodeForFile(book, form, &whole);
+                    std::string joined;
+                    std::size_t count = 0, largest = 0;
+                    WriteForFile(book, form, &pieces, true, [&](std::string_view piece) {
+                        joined += piece;
+                        ++count;
+                        largest = std::max(largest, piece.size());
+                    });
+                    ASSERT_TRUE(joined == expected);
+                    EXPECT_EQ(pieces.count, whole.count);
+                    EXPECT_GT(count, 3u);
+                    EXPECT_LE(largest, std::size_t{1} << 17 | 32);
+                }
+            }
+        }
+    }
+    // HTML and RTF bodies: the same through WriteCp1252.
+    for (ReferenceStyle style : {ReferenceStyle::Html, ReferenceStyle::Rtf}) {
+        std::string joined;
+        WriteCp1252(text, style, nullptr, [&](std::string_view piece) { joined += piece; });
+        EXPECT_TRUE(joined == EncodeCp1252(text, style));
+    }
+}
+
 TEST(TextEncoding, OneTableBothWays) {
     for (int b = 0; b < 256; ++b)
         EXPECT_EQ(UnicodeToCp1252(Cp1252ToUnicode(static_cast<unsigned char>(b))), b);
