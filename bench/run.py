@@ -95,6 +95,9 @@ CASES = [
     Case("Text 2 Html: 10,000 tags", run("Text 2 Html", "--data tags10k "), None, "marked10k.txt", "tags10k"),
     Case("Strip Text Tags: 10,000 tags", run("Strip Text Tags", "--data tags10k "),
          "sed 's/\\[\\/\\?t[0-9]*\\]//g' {in} > peer.txt", "marked10k.txt", "tags10k"),
+    Case("Text 2 Html: 16,000 tags", run("Text 2 Html", "--data tags16k "), None, "marked16k.txt", "tags16k"),
+    Case("Strip Text Tags: 16,000 tags", run("Strip Text Tags", "--data tags16k "),
+         "sed 's/\\[\\/\\?t[0-9]*\\]//g' {in} > peer.txt", "marked16k.txt", "tags16k"),
     # Spelling.
     Case("check-spelling", "{batch} -q --check-spelling {in} > out.txt", None, "book.txt"),
     Case("check-spelling --suggest, 3 misspellings", "{batch} -q --check-spelling {in} --suggest > out.txt",
@@ -286,7 +289,8 @@ def make_inputs(work, batch, tool, size):
         "html.txt": html, "lt.txt": repeat("lt.txt", b"<"), "amphash.txt": repeat("amphash.txt", b"&#"),
         "refs.txt": repeat("refs.txt", b"&#65;word\r\n"), "nested.txt": nested,
         "unclosed.txt": repeat("unclosed.txt", b"{a"), "words.txt": repeat("words.txt", b"\\i1 wordy "),
-        "marked.txt": marked("marked.txt", 20), "marked10k.txt": marked("marked10k.txt", 10000), "short.txt": short, "lf.txt": line_ends, "verse.txt": verse,
+        "marked.txt": marked("marked.txt", 20), "marked10k.txt": marked("marked10k.txt", 10000),
+        "marked16k.txt": marked("marked16k.txt", 16000), "short.txt": short, "lf.txt": line_ends, "verse.txt": verse,
         "novel.txt": repeated_file("novel.txt", ROOT / "tests/fixtures/books/pride-and-prejudice-1-24.txt"),
         "quotes.txt": repeat("quotes.txt", b'"'), "oneline.txt": oneline, "books": books,
         "paged.txt": repeated_file("paged.txt", ROOT / "tests/fixtures/reflow/emma-layout.txt"),
@@ -307,7 +311,8 @@ def make_inputs(work, batch, tool, size):
 
 def make_data(work, name):
     """The --data folders: "chars" holds a 200-entry chars.ext, "tags" a
-    varnel.ini with a 20-tag table, "tags10k" one with 10,000 tags."""
+    varnel.ini with a 20-tag table, "tags10k" and "tags16k" ones with 10,000
+    and 16,000 tags."""
     folder = work / name
     if folder.exists():
         return
@@ -318,8 +323,8 @@ def make_data(work, name):
             a, b = (i * 37 + 11) % 256, (i * 53 + 7) % 256
             lines.append(f"{200 if a in (0, 10, 13) else a}={201 if b in (0, 10, 13) else b}\r\n")
         (folder / "chars.ext").write_text("".join(lines))
-    elif name in ("tags", "tags10k"):
-        ini = tag_ini(20 if name == "tags" else 10000)
+    elif name in ("tags", "tags10k", "tags16k"):
+        ini = tag_ini({"tags": 20, "tags10k": 10000, "tags16k": 16000}[name])
         (folder / "varnel.ini").write_bytes(("\r\n".join(ini) + "\r\n").encode())
 
 

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "formats/Zip.h"
 
+#include <dlfcn.h>
 #include <zip.h>
 
 #include <cstdint>
@@ -9,6 +10,66 @@
 
 namespace varnel {
 namespace {
+
+// libzip is opened when the first zip is read or made, not when the program
+// starts: it brings a crypto library with it, and the relocations of the two
+// cost every start of varnel-batch more than converting a small book does
+// (docs/DESIGN.md, "Whole-process speed"). The functions used are looked up
+// once; VARNEL_LIBZIP_SONAME is the library the build found.
+#define VARNEL_ZIP_FUNCTIONS(X) \
+    X(zip_close)                \
+    X(zip_discard)              \
+    X(zip_error_fini)           \
+    X(zip_error_init)           \
+    X(zip_error_strerror)       \
+    X(zip_fclose)               \
+    X(zip_file_add)             \
+    X(zip_file_set_mtime)       \
+    X(zip_file_strerror)        \
+    X(zip_fopen_index)          \
+    X(zip_fread)                \
+    X(zip_get_name)             \
+    X(zip_get_num_entries)      \
+    X(zip_open_from_source)     \
+    X(zip_set_file_compression) \
+    X(zip_source_buffer)        \
+    X(zip_source_buffer_create) \
+    X(zip_source_close)         \
+    X(zip_source_error)         \
+    X(zip_source_free)          \
+    X(zip_source_keep)          \
+    X(zip_source_open)          \
+    X(zip_source_read)          \
+    X(zip_source_stat)          \
+    X(zip_stat_index)           \
+    X(zip_stat_init)            \
+    X(zip_strerror)
+
+struct LibZip {
+#define VARNEL_ZIP_MEMBER(name) decltype(&::name) name = nullptr;
+    VARNEL_ZIP_FUNCTIONS(VARNEL_ZIP_MEMBER)
+#undef VARNEL_ZIP_MEMBER
+};
+
+LibZip Open() {
+    void* handle = ::dlopen(VARNEL_LIBZIP_SONAME, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) throw EBadZip(std::string("Cannot load the zip library: ") + ::dlerror());
+    LibZip lib;
+#define VARNEL_ZIP_LOAD(name)                                               \
+    lib.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name)); \
+    if (lib.name == nullptr)                                                \
+        throw EBadZip("Cannot load the zip library: " VARNEL_LIBZIP_SONAME " has no " #name);
+    VARNEL_ZIP_FUNCTIONS(VARNEL_ZIP_LOAD)
+#undef VARNEL_ZIP_LOAD
+    return lib;
+}
+
+// Throws EBadZip("Cannot load the zip library: reason") when libzip cannot
+// be opened; the next call tries again.
+const LibZip& Lib() {
+    static const LibZip lib = Open();
+    return lib;
+}
 
 std::uint32_t Le16(const unsigned char* p) {
     return p[0] | (p[1] << 8);
@@ -40,8 +101,8 @@ long long DeclaredEntries(std::string_view bytes) {
 }
 
 std::string ErrorText(zip_error_t* error) {
-    std::string text = zip_error_strerror(error);
-    zip_error_fini(error);
+    std::string text = Lib().zip_error_strerror(error);
+    Lib().zip_error_fini(error);
     return text;
 }
 
@@ -57,25 +118,25 @@ ZipReader::ZipReader(std::string_view bytes, std::size_t maxEntries) {
     if (static_cast<unsigned long long>(declared) > maxEntries)
         throw EBadZip("The archive holds too many parts (" + std::to_string(declared) + ")");
     zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* src = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    Lib().zip_error_init(&error);
+    zip_source_t* src = Lib().zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
     if (src == nullptr) throw EBadZip("Damaged zip archive: " + ErrorText(&error));
-    zip_ = zip_open_from_source(src, ZIP_RDONLY, &error);
+    zip_ = Lib().zip_open_from_source(src, ZIP_RDONLY, &error);
     if (zip_ == nullptr) {
-        zip_source_free(src);
+        Lib().zip_source_free(src);
         throw EBadZip("Damaged zip archive: " + ErrorText(&error));
     }
-    zip_error_fini(&error);
-    const zip_int64_t count = zip_get_num_entries(zip_, 0);
+    Lib().zip_error_fini(&error);
+    const zip_int64_t count = Lib().zip_get_num_entries(zip_, 0);
     names_.reserve(static_cast<std::size_t>(count));
     for (zip_int64_t i = 0; i < count; ++i) {
-        const char* name = zip_get_name(zip_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        const char* name = Lib().zip_get_name(zip_, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
         names_.emplace_back(name != nullptr ? name : "");
     }
 }
 
 ZipReader::~ZipReader() {
-    if (zip_ != nullptr) zip_discard(zip_);
+    if (zip_ != nullptr) Lib().zip_discard(zip_);
 }
 
 std::size_t ZipReader::Find(std::string_view name) const {
@@ -86,7 +147,7 @@ std::size_t ZipReader::Find(std::string_view name) const {
 
 bool ZipReader::Encrypted(std::size_t index) const {
     zip_stat_t st;
-    if (zip_stat_index(zip_, index, 0, &st) != 0) return false;
+    if (Lib().zip_stat_index(zip_, index, 0, &st) != 0) return false;
     return (st.valid & ZIP_STAT_ENCRYPTION_METHOD) != 0 && st.encryption_method != ZIP_EM_NONE;
 }
 
@@ -95,48 +156,48 @@ std::string ZipReader::Read(std::size_t index, std::size_t limit) const {
     // A part that says it is larger than the limit is refused before any of
     // it is inflated; one that says less is still cut off at the limit.
     zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat_index(zip_, index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) && stat.size > limit)
+    Lib().zip_stat_init(&stat);
+    if (Lib().zip_stat_index(zip_, index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) && stat.size > limit)
         throw EOutOfCapacity();
-    zip_file_t* f = zip_fopen_index(zip_, index, 0);
-    if (f == nullptr) throw EBadZip(names_[index] + ": " + zip_strerror(zip_));
+    zip_file_t* f = Lib().zip_fopen_index(zip_, index, 0);
+    if (f == nullptr) throw EBadZip(names_[index] + ": " + Lib().zip_strerror(zip_));
     std::string out;
     char buffer[1 << 16];
     for (;;) {
-        const zip_int64_t got = zip_fread(f, buffer, sizeof buffer);
+        const zip_int64_t got = Lib().zip_fread(f, buffer, sizeof buffer);
         if (got < 0) {
-            std::string reason = zip_file_strerror(f);
-            zip_fclose(f);
+            std::string reason = Lib().zip_file_strerror(f);
+            Lib().zip_fclose(f);
             throw EBadZip(names_[index] + ": " + reason);
         }
         if (got == 0) break;
         if (out.size() + static_cast<std::size_t>(got) > limit) {
-            zip_fclose(f);
+            Lib().zip_fclose(f);
             throw EOutOfCapacity();
         }
         out.append(buffer, static_cast<std::size_t>(got));
     }
-    zip_fclose(f);
+    Lib().zip_fclose(f);
     return out;
 }
 
 ZipWriter::ZipWriter() {
     zip_error_t error;
-    zip_error_init(&error);
-    source_ = zip_source_buffer_create(nullptr, 0, 0, &error);
+    Lib().zip_error_init(&error);
+    source_ = Lib().zip_source_buffer_create(nullptr, 0, 0, &error);
     if (source_ == nullptr) throw EBadZip(ErrorText(&error));
-    zip_source_keep(source_);
-    zip_ = zip_open_from_source(source_, ZIP_TRUNCATE, &error);
+    Lib().zip_source_keep(source_);
+    zip_ = Lib().zip_open_from_source(source_, ZIP_TRUNCATE, &error);
     if (zip_ == nullptr) {
-        zip_source_free(source_);
+        Lib().zip_source_free(source_);
         throw EBadZip(ErrorText(&error));
     }
-    zip_error_fini(&error);
+    Lib().zip_error_fini(&error);
 }
 
 ZipWriter::~ZipWriter() {
-    if (zip_ != nullptr) zip_discard(zip_);
-    if (source_ != nullptr) zip_source_free(source_);
+    if (zip_ != nullptr) Lib().zip_discard(zip_);
+    if (source_ != nullptr) Lib().zip_source_free(source_);
 }
 
 void ZipWriter::Add(const std::string& name, std::string_view data, bool store) {
@@ -144,40 +205,41 @@ void ZipWriter::Add(const std::string& name, std::string_view data, bool store) 
     void* copy = std::malloc(data.empty() ? 1 : data.size());
     if (copy == nullptr) throw std::bad_alloc();
     std::memcpy(copy, data.data(), data.size());
-    zip_source_t* src = zip_source_buffer(zip_, copy, data.size(), 1);
+    zip_source_t* src = Lib().zip_source_buffer(zip_, copy, data.size(), 1);
     if (src == nullptr) {
         std::free(copy);
-        throw EBadZip(name + ": " + zip_strerror(zip_));
+        throw EBadZip(name + ": " + Lib().zip_strerror(zip_));
     }
-    const zip_int64_t index = zip_file_add(zip_, name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    const zip_int64_t index =
+        Lib().zip_file_add(zip_, name.c_str(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
     if (index < 0) {
-        zip_source_free(src);
-        throw EBadZip(name + ": " + zip_strerror(zip_));
+        Lib().zip_source_free(src);
+        throw EBadZip(name + ": " + Lib().zip_strerror(zip_));
     }
     // Deflate's fastest level: a book's text still shrinks to about a third,
     // at a quarter of the default level's time.
-    zip_set_file_compression(zip_, static_cast<zip_uint64_t>(index), store ? ZIP_CM_STORE : ZIP_CM_DEFLATE,
-                             store ? 0 : 1);
-    zip_file_set_mtime(zip_, static_cast<zip_uint64_t>(index), static_cast<time_t>(mtime), 0);
+    Lib().zip_set_file_compression(zip_, static_cast<zip_uint64_t>(index),
+                                   store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, store ? 0 : 1);
+    Lib().zip_file_set_mtime(zip_, static_cast<zip_uint64_t>(index), static_cast<time_t>(mtime), 0);
 }
 
 std::string ZipWriter::Finish() {
-    if (zip_close(zip_) != 0) {
-        std::string reason = zip_strerror(zip_);
+    if (Lib().zip_close(zip_) != 0) {
+        std::string reason = Lib().zip_strerror(zip_);
         throw EBadZip(reason);
     }
     zip_ = nullptr;
     zip_stat_t st;
-    if (zip_source_stat(source_, &st) != 0 || zip_source_open(source_) != 0)
-        throw EBadZip(zip_error_strerror(zip_source_error(source_)));
+    if (Lib().zip_source_stat(source_, &st) != 0 || Lib().zip_source_open(source_) != 0)
+        throw EBadZip(Lib().zip_error_strerror(Lib().zip_source_error(source_)));
     std::string out(static_cast<std::size_t>(st.size), '\0');
     std::size_t done = 0;
     while (done < out.size()) {
-        const zip_int64_t got = zip_source_read(source_, out.data() + done, out.size() - done);
+        const zip_int64_t got = Lib().zip_source_read(source_, out.data() + done, out.size() - done);
         if (got <= 0) break;
         done += static_cast<std::size_t>(got);
     }
-    zip_source_close(source_);
+    Lib().zip_source_close(source_);
     out.resize(done);
     return out;
 }

@@ -221,9 +221,11 @@ TEST(Batch, BookRoundTripsThroughAllFourFormats) {
               EncodeCp1252(TextToHtml(test::Ansi(book), kProgramData), ReferenceStyle::Html));
 
     const std::string fromHtml = HtmlToEditorText(LoadAnyFile(dir.File("book.htm")));
-    EXPECT_EQ(ReadFileBytes(dir.File("book.rtf")), EncodeCp1252(TextToRtf(fromHtml, kProgramData), ReferenceStyle::Rtf));
+    EXPECT_EQ(ReadFileBytes(dir.File("book.rtf")),
+              EncodeCp1252(TextToRtf(fromHtml, kProgramData), ReferenceStyle::Rtf));
     const std::string back = ReadFileBytes(dir.File("back.txt"));
-    EXPECT_EQ(back, EncodeCp1252(Relined(RtfToEditorText(LoadAnyFile(dir.File("book.rtf")))), ReferenceStyle::Html));
+    EXPECT_EQ(back, EncodeCp1252(Relined(RtfToEditorText(LoadAnyFile(dir.File("book.rtf")))),
+                                 ReferenceStyle::Html));
 
     Lines bookLines = SplitLines(book), backLines = SplitLines(back);
     ASSERT_GE(backLines.size(), bookLines.size());
@@ -275,6 +277,31 @@ TEST(Batch, DocFilesInterchangeWithTxt2pdbdoc) {
     Outcome read = RunBatch({"@peer.pdb", "-"}, dir);
     EXPECT_EQ(read.status, 0) << read.err;
     EXPECT_EQ(read.out, book);
+}
+
+// varnel-batch takes its libraries in whole and opens libzip only for an
+// EPUB, so starting it maps no shared library but the C library's (a library
+// linked by mistake shows here, and costs every start of a batch).
+TEST(Batch, StartsWithTheCLibraryAlone) {
+#ifndef VARNEL_BATCH_STATIC
+    GTEST_SKIP() << "built with VARNEL_STATIC_BATCH=OFF";
+#endif
+    ::setenv("LD_TRACE_LOADED_OBJECTS", "1", 1);  // the loader lists what it maps and stops
+    const Outcome listed = RunProgram(kBatch, {"--list"});
+    ::unsetenv("LD_TRACE_LOADED_OBJECTS");
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    std::size_t libraries = 0;
+    for (std::size_t at = 0, end; at < listed.out.size(); at = end + 1) {
+        end = std::min(listed.out.find('\n', at), listed.out.size());
+        const std::string line = listed.out.substr(at, end - at);
+        if (line.find_first_not_of(" \t") == std::string::npos) continue;
+        ++libraries;
+        const bool cLibrary =
+            line.find("linux-vdso.so") != std::string::npos || line.find("ld-linux") != std::string::npos ||
+            line.find("libc.so.") != std::string::npos || line.find("libm.so.") != std::string::npos;
+        EXPECT_TRUE(cLibrary) << line;
+    }
+    EXPECT_GE(libraries, 2u) << listed.out;  // the loader listed something: libc and the loader at least
 }
 
 }  // namespace
