@@ -467,7 +467,9 @@ private:
             found.emplace_back(k, &c);
         }
         // OCR slips: a lone top or bottom line within a small edit distance
-        // of a furniture class's key on the same side.
+        // of a furniture class's key on the same side, in as many words (a
+        // chapter's heading at the top of its first page reads like the head
+        // that carries its title, less the head's page number).
         if (formFeeds_ && !found.empty()) {
             std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
                 return a.second->occ.size() > b.second->occ.size();
@@ -478,7 +480,8 @@ private:
                 for (auto& [fk, fc] : found) {
                     if (fk[0] != k[0]) continue;
                     const std::size_t limit = fk.size() >= 9 ? 2 : 1;
-                    if (EditDistance(k, fk, limit) <= limit) {
+                    if (std::count(k.begin(), k.end(), ' ') == std::count(fk.begin(), fk.end(), ' ') &&
+                        EditDistance(k, fk, limit) <= limit) {
                         for (const Occurrence& o : c.occ)
                             MarkFurniture(o.row, k.find('#') != k.npos || fk.find('#') != fk.npos ? fk : k);
                         break;
@@ -707,22 +710,31 @@ private:
         }
         slack_ = slack.total() >= 20 ? std::max(0, slack.Quantile(0.99)) : std::max(2, measure_ / 12);
         blankStyle_ = paraIndent_ == 0 && blankGaps * 10 >= (transitions + blankGaps) * 1;
+        MeasurePages();
         MeasureTypeset();
     }
 
     // Whether the lines were set in a proportional face: the rows that
-    // certainly went on (followed by lower case, no split word) agree more
-    // closely in typeset width than in characters. Then a row is short when
-    // its typeset width with the next row's first word stays below what
-    // nearly every continued row reached (their 1st percentile).
+    // certainly went on (followed by lower case, no split word) and that
+    // certainly opened no paragraph (they open in lower case themselves; a
+    // paragraph's first row is shorter by the indent a converter may have
+    // dropped) agree more closely in typeset width than in characters. Then
+    // a row is short when its typeset width with the next row's first word
+    // stays below what nearly every such row reached (their 1st percentile);
+    // a paragraph's first row, by what nearly every continued row that may
+    // have been a first row reached.
     void MeasureTypeset() {
-        std::vector<std::uint32_t> chars, typeset, reach;
+        std::vector<std::uint32_t> chars, typeset, reach, firstReach;
         for (std::size_t r = 1; r < rows_.size(); ++r) {
             const Row& a = rows_[r - 1];
             const Row& b = rows_[r];
             if (kind_[r - 1] != kText || kind_[r] != kText || a.blank() || b.blank() || !IsLower(b.text[0]) ||
                 SplitHyphen(a.text) || a.page != b.page)
                 continue;
+            if (!IsLower(a.text[0])) {
+                firstReach.push_back(Reach(a, b));
+                continue;
+            }
             chars.push_back(a.width);
             typeset.push_back(Typeset(a.text));
             reach.push_back(Reach(a, b));
@@ -737,9 +749,13 @@ private:
         };
         if (spread(typeset) >= spread(chars) * 0.8) return;
         typeset_ = true;
-        const auto at = reach.begin() + static_cast<std::ptrdiff_t>(reach.size() / 100);
-        std::nth_element(reach.begin(), at, reach.end());
-        typeShort_ = *at;
+        auto low = [](std::vector<std::uint32_t>& v) {
+            const auto at = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 100);
+            std::nth_element(v.begin(), at, v.end());
+            return *at;
+        };
+        typeShort_ = low(reach);
+        typeShortFirst_ = firstReach.size() >= 20 ? std::min(typeShort_, low(firstReach)) : typeShort_;
     }
 
     // The typeset width of row a with row b's first word after it.
@@ -784,7 +800,7 @@ private:
             if (v >= 0 || words <= 3) return true;
         }
         // Centred: as far from the left margin as from the measure.
-        const int left = r.indent - base_;
+        const int left = r.indent - Base(r);
         const int right = measure_ - r.width;
         return left >= 6 && right >= 6 && std::abs(left - right) <= 3;
     }
@@ -799,7 +815,39 @@ private:
     }
 
     // Whether r is set off: indented deeper than a paragraph's first line.
-    bool Deep(const Row& r) const { return r.indent - base_ >= paraIndent_ + (paraIndent_ ? 2 : 3); }
+    bool Deep(const Row& r) const { return r.indent - Base(r) >= Para(r) + (Para(r) ? 2 : 3); }
+
+    // The margin and paragraph indent of r's page: a converter that keeps the
+    // layout sets each page on its own grid of columns, so one page's indent
+    // may be a column or two off the book's.
+    int Base(const Row& r) const { return r.page < pageBase_.size() ? pageBase_[r.page] : base_; }
+    int Para(const Row& r) const { return r.page < pagePara_.size() ? pagePara_[r.page] : paraIndent_; }
+
+    void MeasurePages() {
+        if (!formFeeds_ || paraIndent_ == 0) return;
+        pageBase_.assign(rows_.empty() ? 0 : rows_.back().page + 1, static_cast<std::int16_t>(base_));
+        pagePara_.assign(pageBase_.size(), static_cast<std::int16_t>(paraIndent_));
+        std::array<std::uint16_t, 64> counts{};
+        std::size_t i = 0;
+        while (i < rows_.size()) {
+            std::size_t j = i;
+            counts.fill(0);
+            for (; j < rows_.size() && rows_[j].page == rows_[i].page; ++j)
+                if (kind_[j] == kText && !rows_[j].blank() && rows_[j].indent < counts.size())
+                    ++counts[rows_[j].indent];
+            int base = 0, para = -1;
+            for (int c = 0; c < static_cast<int>(counts.size()); ++c)
+                if (counts[c] > counts[base]) base = c;
+            for (int c = base + 1; c <= base + 12 && c < static_cast<int>(counts.size()); ++c)
+                if (counts[c] >= 2 && (para < 0 || counts[c] > counts[para])) para = c;
+            const std::uint32_t page = rows_[i].page;
+            if (counts[base] >= 3 && std::abs(base - base_) <= 2)
+                pageBase_[page] = static_cast<std::int16_t>(base);
+            if (para >= 0 && std::abs(para - pageBase_[page] - paraIndent_) <= 2)
+                pagePara_[page] = static_cast<std::int16_t>(para - pageBase_[page]);
+            i = j;
+        }
+    }
     bool Short(const Row& r) const { return r.width + 8 < measure_ - slack_; }
 
     void Classify() {
@@ -819,14 +867,13 @@ private:
                 const Row& r = rows_[body_[i]];
                 if (kind_[body_[i]] != kText) return false;
                 // A line at the paragraph indent opens a paragraph, however short.
-                const int rel = r.indent - base_;
-                if (!deep && paraIndent_ > 0 && rel >= paraIndent_ - 1 && rel <= paraIndent_ + 1)
-                    return false;
+                const int rel = r.indent - Base(r), para = Para(r);
+                if (!deep && para > 0 && rel >= para - 1 && rel <= para + 1) return false;
                 // A line under a full line of prose is that paragraph's last
                 // line, however short, unless a colon announced what follows.
                 if (!deep && i > 0 && kind_[body_[i - 1]] == kText && Gap(i) != kBlank) {
                     const Row& p = rows_[body_[i - 1]];
-                    if (!ShortEnd(p, r) && p.text.back() != ':' && rel <= p.indent - base_) return false;
+                    if (!ShortEnd(p, r) && p.text.back() != ':' && rel <= p.indent - Base(p)) return false;
                 }
                 return deep ? Deep(r) : Short(r) && CapStart(r);
             };
@@ -887,7 +934,8 @@ private:
     enum class Join { Break, Space, Tight, Word };
 
     // Whether the body line k-1 runs on into line k.
-    bool RunsOn(std::size_t k, GapKind gap) const {
+    // `opener`: line k-1 opened its paragraph.
+    bool RunsOn(std::size_t k, GapKind gap, bool opener) const {
         const Row& a = rows_[body_[k - 1]];
         const Row& b = rows_[body_[k]];
         if (kind_[body_[k - 1]] != kText || kind_[body_[k]] != kText) return false;
@@ -895,9 +943,9 @@ private:
         const char first = b.text[0];
         if (SplitHyphen(a.text) && IsLower(first)) return true;
         if (paraIndent_ > 0) {
-            const int rel = b.indent - base_;
-            if (rel >= paraIndent_ - 1 && rel <= paraIndent_ + 1) return false;
-            if (rel > paraIndent_ + 1) return false;
+            const int rel = b.indent - Base(b), para = Para(b);
+            if (rel >= para - 1 && rel <= para + 1) return false;
+            if (rel > para + 1) return false;
             if (gap == kPage || a.indent == b.indent || rel == 0) {
                 // A flush line after a short one with a capital: a paragraph
                 // the setter did not indent (after a heading or a break).
@@ -907,7 +955,7 @@ private:
         }
         if (blankStyle_ && gap == kNone) return true;
         if (IsLower(first)) return true;
-        if (ShortEnd(a, b) || SpeechTurn(a, b)) return false;
+        if (ShortEnd(a, b, opener) || SpeechTurn(a, b)) return false;
         // A full row: how this book's paragraphs end and its sentences meet
         // decides. A pair of ending and opening that stands at the book's
         // short last rows more often than between two words inside a line
@@ -1009,8 +1057,10 @@ private:
         return u.substr(0, 1) == "\"" || u.substr(0, 3) == "\xE2\x80\x9C" || u.substr(0, 3) == "\xE2\x80\x98";
     }
 
-    bool ShortEnd(const Row& a, const Row& b) const {
-        if (typeset_) return Reach(a, b) < typeShort_;
+    // Whether row a had room for row b's first word. `first`: a may have
+    // opened its paragraph (a row opening in lower case never did).
+    bool ShortEnd(const Row& a, const Row& b, bool first = true) const {
+        if (typeset_) return Reach(a, b) < (first && !IsLower(a.text[0]) ? typeShortFirst_ : typeShort_);
         return measure_ - (a.width + 1 + static_cast<int>(FirstWordChars(b))) > slack_;
     }
 
@@ -1160,10 +1210,11 @@ private:
             }
         };
         bool open = false;
+        std::size_t opened = 0;  // the body line that opened the paragraph
         for (k = 0; k < body_.size(); ++k) {
             const Row& b = rows_[body_[k]];
             const GapKind gap = k == 0 ? kNone : Gap(k);
-            const bool on = k > 0 && open && RunsOn(k, gap);
+            const bool on = k > 0 && open && RunsOn(k, gap, opened + 1 == k);
             if (on) {
                 noteRemoved(body_[k], out.size(), para.size());
                 JoinInto(para, rows_[body_[k - 1]], b, out.size());
@@ -1171,6 +1222,7 @@ private:
             }
             if (open) out.push_back(para);
             para.clear();
+            opened = k;
             const RowKind kind = static_cast<RowKind>(kind_[body_[k]]);
             if (kind == kHeading && out.size() > 0 && !out.back().empty()) out.emplace_back();
             noteRemoved(body_[k], out.size(), 0);
@@ -1307,9 +1359,11 @@ private:
     bool formFeeds_ = false;
     std::size_t rowsAtPage_ = 0;
     int measure_ = 0, base_ = 0, paraIndent_ = 0, slack_ = 0;
+    std::vector<std::int16_t> pageBase_, pagePara_;  // per page, with form feeds and an indent
     bool blankStyle_ = false;
-    bool typeset_ = false;         // widths are read in a proportional face
-    std::uint32_t typeShort_ = 0;  // a typeset reach below this had room
+    bool typeset_ = false;              // widths are read in a proportional face
+    std::uint32_t typeShort_ = 0;       // a typeset reach below this had room
+    std::uint32_t typeShortFirst_ = 0;  // the same for a paragraph's first row
     std::array<std::uint32_t, static_cast<std::size_t>(kEnds) * kStarts> midCount_{}, endCount_{};
 };
 

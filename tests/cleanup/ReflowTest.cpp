@@ -392,10 +392,11 @@ TEST(Reflow, WholeBooksScoredAgainstTheirParagraphs) {
         double least;
     } books[] = {
         {"pride-nroff", "Pride and Prejudice|PRIDE AND PREJUDICE", 0.99},
-        {"emma-layout", "EMMA", 0.99},
-        {"emma-raw", "EMMA", 0.98},
+        {"emma-layout", "EMMA", 0.999},
+        {"emma-raw", "EMMA", 0.999},
         {"persuasion-block", "Persuasion", 0.99},
-        {"sense-raw", "Sense and Sensibility", 0.91},
+        {"sense-raw", "Sense and Sensibility", 0.94},
+        {"moby-raw", "MOBY-DICK", 0.88},
         {"northanger-ocr", "NORTHANGER ABBEY", 0.0},
     };
     const std::string dir = std::string(VARNEL_TEST_FIXTURES) + "/reflow/";
