@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <new>
@@ -241,6 +242,71 @@ void OnWorkerInterrupt(int) {
     workerStopped = 1;
 }
 
+// SIGINT held back, so that a Ctrl+C between a fork and the new process's
+// own handler is not lost: it waits for the handler. Returns the mask to
+// put back.
+sigset_t HoldInterrupts() {
+    sigset_t hold, old;
+    ::sigemptyset(&hold);
+    ::sigaddset(&hold, SIGINT);
+    ::sigprocmask(SIG_BLOCK, &hold, &old);
+    return old;
+}
+
+// One book in a child process of the worker's, Ctrl+C passed on to it.
+Reply RunInChild(int request, int reply, const BookJob& book,
+                 const std::function<BookResult(const BookJob&)>& run, const struct sigaction& programs,
+                 const sigset_t& unheld) {
+    Reply r;
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        r.forkError = static_cast<std::uint64_t>(errno);
+        return r;
+    }
+    HoldInterrupts();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::sigaction(SIGINT, &programs, nullptr);
+        ::sigprocmask(SIG_SETMASK, &unheld, nullptr);
+        ::close(fds[0]);
+        ::close(request);
+        ::close(reply);
+        WriteAll(fds[1], Packed(Guarded(run, book)));
+        ::_exit(0);
+    }
+    ::sigprocmask(SIG_SETMASK, &unheld, nullptr);
+    ::close(fds[1]);
+    if (pid < 0) {
+        r.forkError = static_cast<std::uint64_t>(errno);
+        ::close(fds[0]);
+        return r;
+    }
+    bool forwarded = false;
+    while (true) {
+        // Ctrl+C sent to the parent alone reaches the book through its
+        // worker.
+        if (workerStopped && !forwarded) {
+            forwarded = true;
+            ::kill(pid, SIGINT);
+        }
+        pollfd p{fds[0], POLLIN, 0};
+        const int ready = ::poll(&p, 1, 200);
+        if (ready < 0 && errno != EINTR) break;
+        if (ready <= 0) continue;
+        char buffer[65536];
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        r.packed.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    int wait = 0;
+    while (::waitpid(pid, &wait, 0) < 0 && errno == EINTR) {
+    }
+    r.wait = static_cast<std::uint64_t>(wait);
+    return r;
+}
+
 // A worker: takes book numbers from `request` until it is closed, runs each
 // book and sends back its Reply on `reply`. With `processPerBook` each book
 // runs in a child process of its own, forked from the worker, which never
@@ -250,7 +316,8 @@ void OnWorkerInterrupt(int) {
 // behind that changes another's result); a book that crashes then ends its
 // worker, and only that book fails.
 [[noreturn]] void WorkerLoop(int request, int reply, const std::vector<BookJob>& books,
-                             const std::function<BookResult(const BookJob&)>& run, bool processPerBook) {
+                             const std::function<BookResult(const BookJob&)>& run, bool processPerBook,
+                             const sigset_t& unheld) {
     // A relaying worker only passes Ctrl+C on to the book it runs: it never
     // ends by it, so the book's process always has somebody to report to. (A
     // second Ctrl+C ends the parent and the book; the worker then ends at its
@@ -261,52 +328,12 @@ void OnWorkerInterrupt(int) {
         relay.sa_handler = OnWorkerInterrupt;
         ::sigaction(SIGINT, &relay, &programs);
     }
+    ::sigprocmask(SIG_SETMASK, &unheld, nullptr);
     std::uint64_t book = 0;
     while (ReadNumber(request, book)) {
         if (book >= books.size()) ::_exit(1);
-        Reply r;
-        int fds[2];
-        if (!processPerBook) {
-            r.packed = Packed(Guarded(run, books[book]));
-        } else if (::pipe(fds) != 0) {
-            r.forkError = static_cast<std::uint64_t>(errno);
-        } else if (const pid_t pid = ::fork(); pid == 0) {
-            ::sigaction(SIGINT, &programs, nullptr);
-            ::close(fds[0]);
-            ::close(request);
-            ::close(reply);
-            WriteAll(fds[1], Packed(Guarded(run, books[book])));
-            ::_exit(0);
-        } else if (pid < 0) {
-            r.forkError = static_cast<std::uint64_t>(errno);
-            ::close(fds[0]);
-            ::close(fds[1]);
-        } else {
-            ::close(fds[1]);
-            bool forwarded = false;
-            while (true) {
-                // Ctrl+C sent to the parent alone reaches the book through
-                // its worker.
-                if (workerStopped && !forwarded) {
-                    forwarded = true;
-                    ::kill(pid, SIGINT);
-                }
-                pollfd p{fds[0], POLLIN, 0};
-                const int ready = ::poll(&p, 1, 200);
-                if (ready < 0 && errno != EINTR) break;
-                if (ready <= 0) continue;
-                char buffer[65536];
-                const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-                if (n < 0 && errno == EINTR) continue;
-                if (n <= 0) break;
-                r.packed.append(buffer, static_cast<std::size_t>(n));
-            }
-            ::close(fds[0]);
-            int wait = 0;
-            while (::waitpid(pid, &wait, 0) < 0 && errno == EINTR) {
-            }
-            r.wait = static_cast<std::uint64_t>(wait);
-        }
+        const Reply r = processPerBook ? RunInChild(request, reply, books[book], run, programs, unheld)
+                                       : Reply{0, 0, Packed(Guarded(run, books[book]))};
         std::string head;
         PutNumber(head, r.forkError);
         PutNumber(head, r.wait);
@@ -342,9 +369,10 @@ std::string Field(std::string_view s) {
 
 struct Worker {
     pid_t pid = -1;
-    int request = -1;                 // book numbers to the worker
-    int reply = -1;                   // Replies from it
-    std::optional<std::size_t> book;  // the book it runs now
+    int request = -1;               // book numbers to the worker
+    int reply = -1;                 // Replies from it
+    std::deque<std::size_t> books;  // handed to it, not yet answered; the first runs now
+    bool ended = false;             // its request pipe is broken: it takes no more books
     std::string received;
     std::chrono::steady_clock::time_point started;
 };
@@ -429,6 +457,7 @@ int RunManyBooks(const std::vector<BookJob>& books, const ManyBooksOptions& opti
             return nullptr;
         }
         std::fflush(stdout);
+        const sigset_t unheld = HoldInterrupts();
         const pid_t pid = ::fork();
         if (pid == 0) {
             // Only its own ends: a worker holding another's request pipe
@@ -440,9 +469,10 @@ int RunManyBooks(const std::vector<BookJob>& books, const ManyBooksOptions& opti
                 ::close(w.request);
                 ::close(w.reply);
             }
-            WorkerLoop(request[0], reply[1], books, runBook, options.processPerBook);
+            WorkerLoop(request[0], reply[1], books, runBook, options.processPerBook, unheld);
         }
         const int error = errno;
+        ::sigprocmask(SIG_SETMASK, &unheld, nullptr);
         ::close(request[0]);
         ::close(reply[1]);
         if (pid < 0) {
@@ -451,7 +481,7 @@ int RunManyBooks(const std::vector<BookJob>& books, const ManyBooksOptions& opti
             errno = error;
             return nullptr;
         }
-        workers.push_back({pid, request[1], reply[0], {}, {}, {}});
+        workers.push_back({pid, request[1], reply[0], {}, false, {}, {}});
         return &workers.back();
     };
     // A worker that cannot take books any more (it ended, or its pipe
@@ -463,7 +493,6 @@ int RunManyBooks(const std::vector<BookJob>& books, const ManyBooksOptions& opti
         while (::waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
         }
         w.pid = -1;
-        w.book.reset();
         return status;
     };
     auto finish = [&](std::size_t i, BookResult result, double took) {
@@ -480,46 +509,65 @@ int RunManyBooks(const std::vector<BookJob>& books, const ManyBooksOptions& opti
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     };
 
+    // A worker that runs its books itself gets the next one before it has
+    // answered for the last, so it never waits for this process between
+    // books; a relaying worker gets one at a time, so a Ctrl+C leaves no
+    // book queued behind the one it stops.
+    const std::size_t depth = options.processPerBook ? 1 : 2;
+    std::deque<std::size_t> again;  // handed to a worker that ended before running them
     while (true) {
-        // Hand out books: to an idle worker, or to a new one while fewer
-        // than --jobs run.
-        while (!stopped() && next < books.size()) {
-            if (done[next]) {
+        // Hand out books: to an idle worker, to a new one while fewer than
+        // --jobs run, then to one with room in its queue.
+        while (!stopped() && (!again.empty() || next < books.size())) {
+            if (again.empty() && done[next]) {
                 ++next;
                 continue;
             }
-            Worker* idle = nullptr;
+            Worker* chosen = nullptr;
             std::size_t alive = 0;
             for (Worker& w : workers) {
                 if (w.pid < 0) continue;
                 ++alive;
-                if (!w.book && !idle) idle = &w;
+                if (!w.ended && (!chosen || w.books.size() < chosen->books.size())) chosen = &w;
             }
-            if (!idle && alive < std::max(1u, options.jobs)) {
-                idle = startWorker();
-                if (!idle) {
-                    cannotStart(next++, errno);
+            bool fresh = false;
+            if ((!chosen || !chosen->books.empty()) && alive < std::max(1u, options.jobs)) {
+                chosen = startWorker();
+                fresh = true;
+                if (!chosen) {
+                    const std::size_t i = again.empty() ? next++ : again.front();
+                    if (!again.empty()) again.pop_front();
+                    cannotStart(i, errno);
                     continue;
                 }
             }
-            if (!idle) break;
-            const std::size_t i = next++;
+            if (!chosen || chosen->books.size() >= depth) break;
+            const std::size_t i = again.empty() ? next++ : again.front();
+            if (!again.empty()) again.pop_front();
             std::string number;
             PutNumber(number, i);
-            if (!WriteAll(idle->request, number)) {
+            if (!WriteAll(chosen->request, number)) {
+                // The worker has ended (a book it ran crashed it): the book
+                // goes to another, and the ended worker's own books are
+                // settled when its reply pipe closes.
                 const int error = errno;
-                retire(*idle);
-                cannotStart(i, error);
+                chosen->ended = true;
+                if (fresh) {
+                    retire(*chosen);
+                    cannotStart(i, error);
+                } else {
+                    if (chosen->books.empty()) retire(*chosen);
+                    again.push_front(i);
+                }
                 continue;
             }
-            idle->book = i;
-            idle->received.clear();
-            idle->started = std::chrono::steady_clock::now();
+            if (chosen->books.empty()) chosen->started = std::chrono::steady_clock::now();
+            chosen->books.push_back(i);
             drawProgress(books[i].input);
         }
         std::vector<Worker*> busy;
         for (Worker& w : workers)
-            if (w.pid > 0 && w.book) busy.push_back(&w);
+            if (w.pid > 0 && !w.books.empty()) busy.push_back(&w);
         if (busy.empty()) break;
         // Ctrl+C reaches this process only when it was sent to it alone:
         // the books still running are stopped too, through their workers.
@@ -537,56 +585,59 @@ int RunManyBooks(const std::vector<BookJob>& books, const ManyBooksOptions& opti
         for (std::size_t k = 0; k < busy.size(); ++k) {
             if (!(polls[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
             Worker& w = *busy[k];
-            const std::size_t i = *w.book;
             char buffer[65536];
             const ssize_t n = ::read(w.reply, buffer, sizeof buffer);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
                 // The worker ended before the book's reply: a book it ran
-                // itself crashed it.
+                // itself crashed it. The books queued behind it go to
+                // another worker.
+                const std::size_t i = w.books.front();
+                for (std::size_t q = w.books.size(); q-- > 1;) again.push_front(w.books[q]);
+                const auto started = w.started;
                 const int status = retire(w);
-                finish(i,
-                       {1,
-                        stopped() ? std::string("Stopped")
-                        : WIFSIGNALED(status)
-                            ? "The book's process ended by signal " + std::to_string(WTERMSIG(status))
-                            : std::string("The book's process ended without a result"),
-                        0,
-                        0,
-                        {},
-                        {}},
-                       since(w.started));
+                std::string reason =
+                    stopped() ? std::string("Stopped")
+                    : WIFSIGNALED(status)
+                        ? "The book's process ended by signal " + std::to_string(WTERMSIG(status))
+                        : std::string("The book's process ended without a result");
+                finish(i, {1, std::move(reason), 0, 0, {}, {}}, since(started));
                 continue;
             }
             w.received.append(buffer, static_cast<std::size_t>(n));
-            if (w.received.size() < kReplyHead) continue;
-            std::uint64_t head[3];
-            std::memcpy(head, w.received.data(), sizeof head);
-            if (w.received.size() - kReplyHead < head[2]) continue;
-            const std::string_view packed(w.received.data() + kReplyHead, head[2]);
-            const int wait = static_cast<int>(head[1]);
-            BookResult result;
-            if (head[0] != 0) {
-                result = {
-                    1,  std::string("Cannot start the book: ") + std::strerror(static_cast<int>(head[0])),
-                    0,  0,
-                    {}, {}};
-            } else if (!Unpacked(packed, result)) {
-                result = {};
-                result.status = 1;
-                result.reason = stopped() ? std::string("Stopped")
-                                : WIFSIGNALED(wait)
-                                    ? "The book's process ended by signal " + std::to_string(WTERMSIG(wait))
-                                    : std::string("The book's process ended without a result");
+            std::size_t used = 0;
+            while (!w.books.empty() && w.received.size() - used >= kReplyHead) {
+                std::uint64_t head[3];
+                std::memcpy(head, w.received.data() + used, sizeof head);
+                if (w.received.size() - used - kReplyHead < head[2]) break;
+                const std::string_view packed(w.received.data() + used + kReplyHead, head[2]);
+                used += kReplyHead + head[2];
+                const int wait = static_cast<int>(head[1]);
+                BookResult result;
+                if (head[0] != 0) {
+                    result.status = 1;
+                    result.reason =
+                        std::string("Cannot start the book: ") + std::strerror(static_cast<int>(head[0]));
+                } else if (!Unpacked(packed, result)) {
+                    result = {};
+                    result.status = 1;
+                    result.reason =
+                        stopped() ? std::string("Stopped")
+                        : WIFSIGNALED(wait)
+                            ? "The book's process ended by signal " + std::to_string(WTERMSIG(wait))
+                            : std::string("The book's process ended without a result");
+                }
+                const std::size_t i = w.books.front();
+                w.books.pop_front();
+                finish(i, std::move(result), since(w.started));
+                w.started = std::chrono::steady_clock::now();
             }
-            finish(i, std::move(result), since(w.started));
-            w.book.reset();
-            w.received.clear();
+            w.received.erase(0, used);
         }
         flushInOrder();
         std::string current;
         for (const Worker& w : workers)
-            if (w.pid > 0 && w.book) current = books[*w.book].input;
+            if (w.pid > 0 && !w.books.empty()) current = books[w.books.front()].input;
         drawProgress(current);
     }
     // No more books: each worker sees the end of its requests and ends.
