@@ -61,6 +61,8 @@ std::string LoadBook(const std::string& name, FileFormat format, ReadEncoding ho
         epub->details = book.details;
         epub->package = book.package;
         epub->html = true;
+    } else if (epub) {
+        epub->details.title = book.details.title;  // a PalmDoc book's database name
     }
     return text;
 }

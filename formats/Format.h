@@ -57,7 +57,8 @@ struct ReadOptions {
     // says what is missing; without, such a book is an error.
     TMissingText* missing = nullptr;
     // EPUB: receives the book's details and package (its text is the
-    // result), so it can be saved back part for part.
+    // result), so it can be saved back part for part. PalmDoc: receives the
+    // title (the database name).
     EpubBook* book = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include "core/TextRules.h"
 #include "core/Unicode.h"
 #include "formats/DocFile.h"
+#include "formats/Epub.h"
 #include "formats/Format.h"
 #include "formats/OpenSave.h"
 
@@ -16,8 +17,15 @@ namespace {
 constexpr std::string_view kExtensions[] = {".pdb"};
 
 // A PalmDoc book is Windows-1252; its "&#N;" stay text, as written.
+// The database name is the book's title (the name a reader lists it by).
 std::string ReadBook(TDocFile doc, const ReadOptions& options) {
     doc.AllowCutShort = options.missing != nullptr;
+    if (options.book) {
+        std::string title = Cp1252ToUtf8(doc.Header.Name);
+        for (char& c : title)
+            if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+        options.book->details.title = std::string(TrimWhite(title));
+    }
     std::string text = Cp1252ToUtf8(doc.GetText());
     if (options.missing) *options.missing = doc.Missing;
     if (options.nuls) DropNuls(text, *options.nuls);

@@ -151,6 +151,9 @@ void TMainForm::FileOpen1Accept(const std::string& name, int filterPosition) {
         return;
     adapter().LoadText(text);
     SetBook(format->holds.bookDetails ? &book : nullptr);
+    // A format without book details may still name its book (a PalmDoc
+    // database name): Book Details offers that title.
+    if (!format->holds.bookDetails) bookDetails_.title = book.details.title;
     doc_->CurrentFile = name;
     SetDocType(format->docType);
     doc_->SetFileEncoding(found);

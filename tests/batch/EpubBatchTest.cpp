@@ -13,6 +13,7 @@
 #include "ProgramRunner.h"
 #include "TestSupport.h"
 #include "core/FileIO.h"
+#include "formats/DocFile.h"
 #include "formats/Epub.h"
 #include "formats/Zip.h"
 
@@ -58,6 +59,10 @@ TEST(BatchEpub, BooksFromOtherFormatsPassEpubcheck) {
     ZipReader zip(book.package->bytes);
     EXPECT_NE(zip.Find("OEBPS/images/cover.png"), ZipReader::npos);
     EXPECT_GT(zip.Read(zip.Find("OEBPS/epub.css"), 1 << 20).size(), 0u) << "the shipped style sheet";
+    // Without --title a PalmDoc book's own name (its database name) is the title.
+    TDocFile::CreateNew(dir.File("cafe01.pdb"), "Caf\xE9 Stories", true).SaveText("It began.\r\n");
+    ASSERT_EQ(RunBatchIn(dir, {"cafe01.pdb", "cafe.epub"}).status, 0);
+    EXPECT_EQ(ReadEpub(ReadFileBytes(dir.File("cafe.epub"))).details.title, "Caf\u00e9 Stories");
 
     if (!std::ifstream(kEpubCheck).good()) {
         if (std::getenv("CI") != nullptr) FAIL() << "epubcheck is missing: scripts/setup.sh installs it";

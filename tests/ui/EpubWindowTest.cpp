@@ -12,6 +12,7 @@
 #include "app/dialogs/BookDetailsForm.h"
 #include "app/main/MainForm.h"
 #include "core/FileIO.h"
+#include "formats/DocFile.h"
 #include "formats/Epub.h"
 
 using namespace varnel;
@@ -52,6 +53,30 @@ private slots:
         QCOMPARE(asked, 2);
         QCOMPARE(ReadEpub(ReadFileBytes(r.dir.File("again.epub"))).details.identifier,
                  book.details.identifier);
+    }
+
+    // A PalmDoc book names itself (its database name, Windows-1252): Book
+    // Details offers that title, not the file's name.
+    void anOpenedPalmDocBooksOwnTitleIsOffered() {
+        test::WindowRig r;
+        TDocFile::CreateNew(r.dir.File("cafe01.pdb"), "Caf\xE9 Stories", true).SaveText("It began.\r\n");
+        r.Open(r.dir.File("cafe01.pdb"), 1);
+        QVERIFY2(r.errors.isEmpty(), qPrintable(r.errors.join("\n")));
+        std::string offered;
+        r.form.AskBookDetails = [&](BookDetails& d, std::string&) {
+            offered = d.title;
+            return true;
+        };
+        r.SaveAs(r.dir.File("cafe.epub"), 6);
+        QCOMPARE(QString::fromStdString(offered), QString::fromUtf8("Caf\u00e9 Stories"));
+        QCOMPARE(QString::fromStdString(ReadEpub(ReadFileBytes(r.dir.File("cafe.epub"))).details.title),
+                 QString::fromUtf8("Caf\u00e9 Stories"));
+
+        // A text file opened after it names nothing: the file name again.
+        WriteFileAtomic(r.dir.File("plain.txt"), "Plain.\r\n");
+        r.Open(r.dir.File("plain.txt"), 1);
+        r.SaveAs(r.dir.File("plain.epub"), 6);
+        QCOMPARE(QString::fromStdString(offered), QString("plain"));
     }
 
     void everyLabelOfBookDetailsHasItsField() {
