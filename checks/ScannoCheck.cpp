@@ -6,6 +6,8 @@
 #include <cmath>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace varnel {
 
@@ -122,6 +124,28 @@ bool MadeOfPair(const std::string& form, const std::string& cand) {
             if (t == cand) return true;
         }
     return false;
+}
+
+// The spans a plain text sets in italics with underscores ("_bon mot_"),
+// as [begin, end) in text order. Books set foreign words in italics, so a
+// word there that the lists lack is the author's choice, not a misreading.
+// A mark left open ends at its paragraph's end (a blank line).
+std::vector<std::pair<std::size_t, std::size_t>> UnderscoredSpans(std::string_view text) {
+    std::vector<std::pair<std::size_t, std::size_t>> spans;
+    std::size_t open = std::string_view::npos;
+    for (std::size_t i = text.find_first_of("_\n"); i != std::string_view::npos;
+         i = text.find_first_of("_\n", i + 1)) {
+        if (text[i] == '_') {
+            if (open == std::string_view::npos)
+                open = i;
+            else
+                spans.emplace_back(open, i), open = std::string_view::npos;
+        } else {
+            const std::size_t next = i + 1 < text.size() && text[i + 1] == '\r' ? i + 2 : i + 1;
+            if (next >= text.size() || text[next] == '\n') open = std::string_view::npos;
+        }
+    }
+    return spans;
 }
 
 bool IsRomanNumeral(std::string_view lower) {
@@ -279,9 +303,14 @@ CheckResult CheckScannos(std::string_view text, const WordListLookup& listed,
     for (const PairIds& p : real) rightsOf[p.wrong].push_back(p.right);
     constexpr double kBeta = 10, kRatio = 50, kSide = 2;
 
+    const auto italics = UnderscoredSpans(w.text());
+    std::size_t italic = 0;  // the first span that does not end before the token
     for (std::size_t k = 0; k < tokens.size(); ++k) {
         const auto& t = tokens[k];
-        if (!suggestion[t.id].empty() && !InContraction(w.text(), t.offset, t.offset + t.length)) {
+        while (italic < italics.size() && italics[italic].second < t.offset) ++italic;
+        const bool inItalics = italic < italics.size() && italics[italic].first < t.offset;
+        if (!suggestion[t.id].empty() && !inItalics &&
+            !InContraction(w.text(), t.offset, t.offset + t.length)) {
             const std::string_view spelled = w.Spelling(t);
             result.Add({t.offset, t.length,
                         "\"" + std::string(spelled) + "\": probably \"" +

@@ -117,6 +117,8 @@ TEST(ScannoCheck, RulesAndExceptions) {
         {"a word of the lists the book never uses is no guess", "the dews fell", ""},
         {"Roman numerals", "CHAPTER XII. CHAPTER XLI.", ""},
         {"the ends of contractions", "you'll see it", ""},
+        // Italics hold foreign words; outside them the same word is judged.
+        {"a word set in italics with underscores", "the cat _a tbe_ dog\r\ntbe end", "2:1", "\"the\""},
         {"a word the book uses often stays unless the other is far more common",
          "Clarn came. Clarn sat. Clarn came. dam dam", ""},
         {"a real word of a pair judged by the book's usage", planted, plantedAt, "probably \"he\" here"},
