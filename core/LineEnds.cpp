@@ -156,6 +156,7 @@ std::string NulBytesMessage(const NulBytes& nuls) {
 std::string RelinedWithoutNuls(std::string_view text, NulBytes& dropped) {
     std::string out;
     out.reserve(text.size() + text.size() / 32 + 2);
+    PreferHugePages(out.data(), out.capacity());  // a book's worth of fresh pages
     LineEndWriter writer(out, LineEndWriter::Nul::Dropped);
     writer.Append(text);
     writer.Finish();

@@ -462,12 +462,10 @@ std::string TDocFile::ReadDocText() {
     // literal bytes), so stored records this large cannot fit the editor:
     // stop before reading them.
     if (static_cast<std::uint64_t>(Compressed ? stored / 9 * 8 : stored) > TextLimit) throw EOutOfCapacity();
-    const std::string onDisk = Memory ? std::string() : ReadFileBytes(FileName);
-    const std::string_view file = Memory ? std::string_view(*Memory) : std::string_view(onDisk);
     std::string text;
-    // Room for the usual text, from the stored sizes (which the file's real
-    // size bounds); a text that compresses better grows as usual.
-    stored = std::min<std::int64_t>(stored, static_cast<std::int64_t>(file.size())) * (Compressed ? 3 : 1);
+    // Room for the usual text, from the stored sizes (which the file's size
+    // bounds); a text that compresses better grows as usual.
+    stored *= Compressed ? 3 : 1;
     text.reserve(static_cast<std::size_t>(std::min<std::int64_t>(stored + 1024, std::int64_t{1} << 28)));
     PreferHugePages(text.data(), text.capacity());
 
@@ -477,44 +475,78 @@ std::string TDocFile::ReadDocText() {
     // Each record is decoded into a small buffer that stays in the cache and
     // goes from there into the text.
     std::vector<unsigned char> decoded;
-    const auto fileSize = static_cast<std::int64_t>(file.size());
     Missing = {0, TextRecordCount, 0};
     std::int64_t read = 0;  // stored bytes of text, LF line ends
     bool cutRecord = false;
-    for (int i = 2; i <= TextRecordCount + 1; ++i) {
-        const TPDBRecordHeader& entry = Records[static_cast<std::size_t>(i - 1)];
-        // Offsets run upwards, so the records from the first one past the
-        // end of the file on are gone: the file was cut short.
-        if (entry.Offset > fileSize) {
-            ++Missing.records;
-            continue;
+    int next = 2;  // the next text record to decode
+    // Decodes the text records from `next` on that lie whole in `bytes`, the
+    // file's bytes from offset `at` on; once the file has `ended` with them,
+    // the rest too: those past its end are missing, the one it ends in cut.
+    // A record's offset is never below `at` (the sizes come from the offsets,
+    // so offsets run upwards until a negative size, which is refused).
+    auto decodeFrom = [&](std::string_view bytes, std::int64_t at, bool ended) {
+        const std::int64_t fileSize = at + static_cast<std::int64_t>(bytes.size());
+        for (; next <= TextRecordCount + 1; ++next) {
+            const TPDBRecordHeader& entry = Records[static_cast<std::size_t>(next - 1)];
+            if (!ended && std::int64_t{entry.Offset} + std::max<std::int32_t>(entry.Size, 0) > fileSize)
+                return;
+            // Offsets run upwards, so the records from the first one past the
+            // end of the file on are gone: the file was cut short.
+            if (entry.Offset > fileSize) {
+                ++Missing.records;
+                continue;
+            }
+            std::int64_t size = entry.Size;
+            // The record the end of the file falls in: read as far as it goes.
+            const bool cut = size >= 0 && entry.Offset + size > fileSize;
+            if (cut) {
+                size = fileSize - entry.Offset;
+                ++Missing.records;
+            }
+            if (size < 0 || entry.Offset < at) throw EInvalidDocFile(kErrorReadingDocFile);
+            std::string_view record(bytes.data() + (entry.Offset - at), static_cast<std::size_t>(size));
+            if (!Compressed) {
+                if (text.size() + record.size() > TextLimit) throw EOutOfCapacity();
+                writer.Append(record);
+                read += static_cast<std::int64_t>(record.size());
+                continue;
+            }
+            // The last record of the file may end inside a code when the file
+            // was cut there: its whole codes are the text it keeps.
+            if (cut || static_cast<std::size_t>(next) == Records.size()) {
+                const std::size_t whole = WholeCodesLength(record);
+                cutRecord = cutRecord || whole < record.size();
+                record = record.substr(0, whole);
+            }
+            const std::size_t n = DecompressRecord(record, decoded, TextLimit);
+            if (text.size() + n > TextLimit) throw EOutOfCapacity();
+            writer.Append(std::string_view(reinterpret_cast<const char*>(decoded.data()), n));
+            read += static_cast<std::int64_t>(n);
         }
-        std::int64_t size = entry.Size;
-        // The record the end of the file falls in: read as far as it goes.
-        const bool cut = size >= 0 && entry.Offset + size > fileSize;
-        if (cut) {
-            size = fileSize - entry.Offset;
-            ++Missing.records;
-        }
-        if (size < 0) throw EInvalidDocFile(kErrorReadingDocFile);
-        std::string_view record(file.data() + entry.Offset, static_cast<std::size_t>(size));
-        if (!Compressed) {
-            if (text.size() + record.size() > TextLimit) throw EOutOfCapacity();
-            writer.Append(record);
-            read += static_cast<std::int64_t>(record.size());
-            continue;
-        }
-        // The last record of the file may end inside a code when the file
-        // was cut there: its whole codes are the text it keeps.
-        if (cut || static_cast<std::size_t>(i) == Records.size()) {
-            const std::size_t whole = WholeCodesLength(record);
-            cutRecord = cutRecord || whole < record.size();
-            record = record.substr(0, whole);
-        }
-        const std::size_t n = DecompressRecord(record, decoded, TextLimit);
-        if (text.size() + n > TextLimit) throw EOutOfCapacity();
-        writer.Append(std::string_view(reinterpret_cast<const char*>(decoded.data()), n));
-        read += static_cast<std::int64_t>(n);
+    };
+    if (Memory) {
+        decodeFrom(*Memory, 0, true);
+    } else {
+        // The file is read in pieces that stay in the cache, each record
+        // decoded as soon as it is whole: no buffer of the file's size (and
+        // no page faults for one). Reading stops after the last text record.
+        std::string pending;  // the file's bytes from `pendingAt` on
+        std::int64_t pendingAt = 0;
+        ReadFilePieces(
+            FileName, [](std::size_t) {},
+            [&](std::string_view piece) {
+                pending += piece;
+                decodeFrom(pending, pendingAt, false);
+                if (next > TextRecordCount + 1) return false;
+                // The bytes before the next record are needed no more.
+                const auto end = pendingAt + static_cast<std::int64_t>(pending.size());
+                const std::int64_t keep = std::clamp<std::int64_t>(
+                    Records[static_cast<std::size_t>(next - 1)].Offset, pendingAt, end);
+                pending.erase(0, static_cast<std::size_t>(keep - pendingAt));
+                pendingAt = keep;
+                return true;
+            });
+        decodeFrom(pending, pendingAt, true);
     }
     // A file that ends inside its last text record, with no record after
     // it, shows only in the length record 0 gives.
@@ -829,6 +861,11 @@ std::string TDocFile::TextBytes(std::string_view text, const PercentFn& progress
     std::string bytes;
     PlaceText(text, progress, [this, &bytes] { bytes = FileBytes(); });
     return bytes;
+}
+
+void TDocFile::TextTo(std::string_view text, const PercentFn& progress,
+                      const std::function<void(std::string_view piece)>& out) {
+    PlaceText(text, progress, [this, &out] { WriteTo(out); });
 }
 
 void TDocFile::PlaceText(std::string_view text, const PercentFn& progress,

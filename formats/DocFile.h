@@ -113,6 +113,10 @@ public:
     // The bytes SaveText would write for `text`, as one string; nothing is
     // written. Throws as SaveText, but for writing.
     std::string TextBytes(std::string_view text, const PercentFn& progress = {});
+    // The same bytes handed to `out` in pieces (TPalmPDB::WriteTo), from the
+    // records where they lie: no buffer holds the whole file.
+    void TextTo(std::string_view text, const PercentFn& progress,
+                const std::function<void(std::string_view piece)>& out);
 
     // ---- the codec, exposed for tests and benchmarks ----
 

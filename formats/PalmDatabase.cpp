@@ -343,6 +343,25 @@ std::string TPalmPDB::FileBytes() {
     return bytes;
 }
 
+void TPalmPDB::WriteTo(const std::function<void(std::string_view piece)>& out) {
+    constexpr std::size_t kPiece = std::size_t{1} << 17;
+    Emit([&out](std::span<const std::string_view> parts) {
+        std::string piece;
+        piece.reserve(kPiece);
+        for (std::string_view part : parts) {
+            if (piece.size() + part.size() > kPiece && !piece.empty()) {
+                out(piece);
+                piece.clear();
+            }
+            if (part.size() >= kPiece)
+                out(part);
+            else
+                piece += part;
+        }
+        if (!piece.empty()) out(piece);
+    });
+}
+
 void TPalmPDB::ClearRecords() {
     Records.clear();
     deferOffsets_ = false;

@@ -184,6 +184,12 @@ public:
     // released); nothing is written.
     std::string FileBytes();
 
+    // The bytes FileBytes would give, handed to `out` in pieces of about
+    // 128 KiB gathered in a buffer that stays in the cache (a piece that
+    // large already goes as it lies), with everything else as FileBytes
+    // does it. Throws what `out` throws.
+    void WriteTo(const std::function<void(std::string_view piece)>& out);
+
     // Drops every entry with its data.
     void ClearRecords();
 

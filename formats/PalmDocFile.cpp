@@ -16,7 +16,9 @@ namespace {
 
 constexpr std::string_view kExtensions[] = {".pdb"};
 
-// A PalmDoc book is Windows-1252; its "&#N;" stay text, as written.
+// A PalmDoc book is Windows-1252; its "&#N;" stay text, as written. The
+// text is decoded in the buffer it was read into, which has room for the
+// usual growth (TDocFile::GetText reserves it), so a book is not copied.
 // The database name is the book's title (the name a reader lists it by).
 std::string ReadBook(TDocFile doc, const ReadOptions& options) {
     doc.AllowCutShort = options.missing != nullptr;
@@ -26,7 +28,8 @@ std::string ReadBook(TDocFile doc, const ReadOptions& options) {
             if (static_cast<unsigned char>(c) < 0x20) c = ' ';
         options.book->details.title = std::string(TrimWhite(title));
     }
-    std::string text = Cp1252ToUtf8(doc.GetText());
+    std::string text = doc.GetText();
+    Cp1252ToUtf8InPlace(text);
     if (options.missing) *options.missing = doc.Missing;
     if (options.nuls) DropNuls(text, *options.nuls);
     return text;
@@ -48,6 +51,13 @@ std::string Write(std::string_view text, const WriteOptions& options) {
         .TextBytes(EncodeCp1252(text, ReferenceStyle::Html, options.lost), options.progress);
 }
 
+// The same bytes in pieces, from the records where they lie: the file is
+// written without a joined copy of it.
+void WriteTo(std::string_view text, const WriteOptions& options, const PieceWriter& out) {
+    TDocFile::CreateNew(options.fileName, PalmDocTitle(options.fileName), true)
+        .TextTo(EncodeCp1252(text, ReferenceStyle::Html, options.lost), options.progress, out);
+}
+
 bool Recognise(std::string_view head) {
     if (head.size() < kHeadBytes) return false;
     const std::string kind = UpperCaseAnsi(head.substr(60, 8));
@@ -67,6 +77,7 @@ constinit const FormatDef kPalmDocFormat{
     .holds = {.references = ReferenceStyle::Html, .asksBeforeReferences = true},
     .read = Read,
     .write = Write,
+    .writeTo = WriteTo,
     .recognise = Recognise,
     .readFile = ReadFile,
 };

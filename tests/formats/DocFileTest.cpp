@@ -434,6 +434,50 @@ TEST(DocFile, CutShortBooks) {
               "Doc file cut short: 2 of 5 text records (4097 bytes of text) are missing");
 }
 
+// A file is read in pieces, each record decoded once it is whole; a book
+// held in memory is decoded at once. Both give the same text and the same
+// account of what is missing, for books over several pieces, whole and cut
+// across them, and for a stored record larger than a piece.
+TEST(DocFile, FileReadInPiecesReadsAsBytesDo) {
+    test::TempDir dir;
+    const std::string text = test::MakeBook(700000, 5);  // compressed: about three pieces
+    const std::string path = dir.File("book.pdb");
+    TDocFile::CreateNew(path, "book", true).SaveText(text);
+    const std::string compressed = ReadFileBytes(path);
+    const std::string oneRecord = std::string(300000, 'x') + "\r\n";  // stored as it is: more than two pieces
+    const std::string large =
+        PdbBytes("TEXt", "REAd", {Record0(1, 300001, 1), std::string(300000, 'x') + "\n"});
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"a compressed book over several pieces", compressed},
+        {"cut in the second piece", compressed.substr(0, 200000)},
+        {"cut one byte past the first piece", compressed.substr(0, (1 << 17) + 1)},
+        {"cut at the end of the first piece", compressed.substr(0, 1 << 17)},
+        {"an uncompressed record larger than a piece", large},
+        {"that record cut", large.substr(0, 250000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileAtomic(dir.File("case.pdb"), c.bytes);
+        TDocFile fromFile = TDocFile::CreateFromFile(dir.File("case.pdb"));
+        TDocFile fromBytes = TDocFile::CreateFromBytes(c.bytes);
+        fromFile.AllowCutShort = fromBytes.AllowCutShort = true;
+        const std::string got = fromFile.GetText();
+        EXPECT_TRUE(got == fromBytes.GetText()) << got.size() << " bytes from the file";
+        EXPECT_EQ(fromFile.Missing.records, fromBytes.Missing.records);
+        EXPECT_EQ(fromFile.Missing.bytes, fromBytes.Missing.bytes);
+        if (c.bytes.size() == compressed.size()) {
+            EXPECT_TRUE(got == text);
+        } else if (c.bytes.size() == large.size()) {
+            EXPECT_TRUE(got == oneRecord);
+        } else {
+            EXPECT_GT(fromFile.Missing.records, 0);
+        }
+    }
+}
+
 TEST(DocFileCorruption, MalformedFiles) {
     const std::string good = PdbBytes("TEXt", "REAd", {Record0(2, 10, 2), "hello", "world"});
     auto patched = [](std::string f, std::size_t at, const std::string& bytes) {

@@ -105,8 +105,10 @@ TEST(FormatRegistry, EachRowHoldsWhatItSays) {
 }
 
 // A row that reads its files itself (PalmDoc) gives what its read of the
-// same bytes gives, so a book on standard input opens as the file does; and
-// the bytes written are the bytes a file of the codec holds.
+// same bytes gives, so a book on standard input opens as the file does; a
+// row that writes its files itself writes the bytes its `write` gives (a
+// Palm database's two dates aside: they are the time of writing); and the
+// bytes written are the bytes a file of the codec holds.
 TEST(FormatRegistry, FileAndBytesAgree) {
     TempDir dir;
     const std::string text = test::MakeBook(20'000);
@@ -116,6 +118,14 @@ TEST(FormatRegistry, FileAndBytesAgree) {
             dir.File("book" + std::string(f->extensions.empty() ? "" : f->extensions.front()));
         WriteFormatFile(*f, path, text, {.dataDir = dir.path()});
         EXPECT_EQ(Escaped(ReadFormatFile(*f, path, {})), Escaped(f->read(ReadFileBytes(path), {})));
+        std::string file = ReadFileBytes(path),
+                    bytes = WriteFormatBytes(*f, path, text, {.dataDir = dir.path()});
+        if (f->id == FileFormat::PalmDoc) {
+            ASSERT_GE(std::min(file.size(), bytes.size()), 44u);
+            file.replace(36, 8, 8, '\0');
+            bytes.replace(36, 8, 8, '\0');
+        }
+        EXPECT_TRUE(file == bytes) << file.size() << " bytes in the file, " << bytes.size() << " from write";
     }
     const auto clock = [] { return DateTime{}; };
     TDocFile written = TDocFile::CreateNew(dir.File("codec.pdb"), "codec", true);
