@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <span>
 #include <unordered_map>
 
@@ -62,6 +63,57 @@ public:
     }
 
     bool IsIdentity() const { return identity_ && !outside_; }
+
+    // True when no character's image is longer than the character: Apply
+    // can then work in place (ApplyInPlace).
+    bool NeverLonger() const {
+        if (outside_) return false;
+        for (int b = 0; b < 256; ++b)
+            if (image_[b].size() >
+                static_cast<std::size_t>(Utf8Length(Cp1252ToUnicode(static_cast<unsigned char>(b)))))
+                return false;
+        return true;
+    }
+
+    // Apply over `s` itself, its result in its first bytes, whose number it
+    // returns. REQUIRES: NeverLonger(), so what is written never reaches the
+    // bytes still to be read.
+    std::size_t ApplyInPlace(std::span<char> s) {
+        char* const d = s.data();
+        const std::string_view in(d, s.size());
+        std::size_t w = 0;
+        auto put = [&](std::string_view image) {
+            if (!image.empty()) std::memmove(d + w, image.data(), image.size());
+            w += image.size();
+        };
+        for (std::size_t i = 0; i < in.size();) {
+            if (asciiSame_) {
+                const std::size_t run = AsciiPrefix(in.substr(i));
+                if (w != i) std::memmove(d + w, d + i, run);
+                w += run;
+                i += run;
+                if (i == in.size()) break;
+            }
+            const unsigned char b = static_cast<unsigned char>(in[i]);
+            if (b < 0x80) {
+                if (same_[b])
+                    d[w++] = static_cast<char>(b);
+                else
+                    put(image_[b]);
+                ++i;
+                continue;
+            }
+            int len = 1;
+            const char32_t c = DecodeUtf8At(in, i, len);
+            const int code = c == kInvalidUtf8 ? -1 : UnicodeToCp1252(c);
+            if (code >= 0)
+                put(image_[code]);
+            else
+                put(in.substr(i, static_cast<std::size_t>(len)));  // outside the table: as it is
+            i += static_cast<std::size_t>(len);
+        }
+        return w;
+    }
 
     // `s` with every character mapped; bytes that are no UTF-8 stay.
     std::string Apply(std::string_view s) {
@@ -204,6 +256,9 @@ void ApplyCharTable(Lines& lines, const CharTable& table, std::size_t limit) {
         // and the whole text is mapped character by character.
         CharMap map(begin, end);
         if (map.IsIdentity()) return;
+        // Characters made shorter or kept (the usual table: accented letters
+        // and typographic quotes to ASCII): mapped where the list lies.
+        if (map.NeverLonger()) return lines.ShrinkText(map.ApplyInPlace(lines.MutableText()));
         // A character may take more bytes than the one it replaces.
         std::string text = map.Apply(lines.Text());
         if (text.size() > limit) throw EOutOfCapacity();

@@ -60,7 +60,11 @@ Document::Document(Editor& editor, StatusView& status) : editor_(editor), status
 
 Lines Document::WorkingLines(bool& addedEmptyLine) const {
     addedEmptyLine = false;
-    if (editor_.SelLength() == 0) return Lines::FromText(editor_.Text());
+    if (editor_.SelLength() == 0) {
+        // An editor that holds its text as bytes is read where it lies.
+        if (const std::string* held = editor_.HeldText()) return Lines::FromText(*held);
+        return Lines::FromText(editor_.Text());
+    }
     std::string sel = editor_.SelText();
     Lines lines = Lines::FromText(sel);
     if (sel.size() >= 2 && sel.compare(sel.size() - 2, 2, "\r\n") == 0) {

@@ -117,6 +117,17 @@ Lines Lines::FromText(std::string_view text) {
     return lines;
 }
 
+void Lines::ShrinkText(std::size_t size) {
+    size_ = size;
+    const char* const base = data_.get();
+    const char* p = base;
+    const char* const end = base + size;
+    for (std::uint32_t& start : starts_) {
+        start = static_cast<std::uint32_t>(p - base);
+        p = NextLineEnd(p, end) + 2;
+    }
+}
+
 void Lines::reserve(std::size_t lines, std::size_t bytes) {
     starts_.reserve(starts_.size() + lines);
     Room(bytes + 2 * lines);

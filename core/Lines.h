@@ -95,6 +95,12 @@ public:
     // Every line's bytes and line ends, to change in place, leaving every CR
     // and LF as it is and adding none.
     std::span<char> MutableText() { return {data_.get(), size_}; }
+    // After MutableText()'s bytes were rewritten so that the text is their
+    // first `size` bytes, holding the same lines in the same order, each
+    // still followed by CR LF (as a rewrite that never lengthens a character
+    // can do in place): the lines are found again. REQUIRES: size <=
+    // TextSize().
+    void ShrinkText(std::size_t size);
 
     // Room for `lines` more lines of `bytes` bytes in all (line ends not
     // counted). Room that is never written takes no memory.

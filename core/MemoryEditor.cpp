@@ -37,6 +37,17 @@ std::string NormalizeLineEnds(std::string_view text) {
 }
 
 void MemoryEditor::SetText(std::string_view text) {
+    // A text in the editor's form (a command's result) is compared and
+    // copied into the buffer the editor already has, whose pages are there:
+    // no new book-sized buffer.
+    if (IsEditorText(text)) {
+        if (text.size() > capacity_) throw EOutOfCapacity();
+        if (text == text_) return;
+        text_.assign(text);
+        selStart_ = selLength_ = 0;
+        Changed();
+        return;
+    }
     std::string normal = NormalizeLineEnds(text);
     if (normal.size() > capacity_) throw EOutOfCapacity();
     if (normal == text_) return;

@@ -97,13 +97,17 @@ void ConvertTags(Lines& lines, const TagList& tagNames, const TagList& source, c
     // The list is joined once and split once. Joining and splitting between
     // tags would change the text only where a line end that is not CR LF (or a
     // NUL) came in, which takes a find or replace text holding one.
-    std::string text = JoinLines(lines), spare;
     const std::vector<TagStep> steps = StepsOf(tagNames, source, &target);
     if (steps.empty()) return;
-    if (ReplaceStepsInOnePass(text, steps, limit, spare)) {
-        lines = SplitLines(spare);
+    std::string spare;
+    std::size_t replaced = 0;
+    // The list's buffer is the joined text: read where it lies, and a text
+    // without any tag stays as it is.
+    if (ReplaceStepsInOnePass(lines.Text(), steps, limit, spare, &replaced)) {
+        if (replaced) lines = SplitLines(spare);
         return;
     }
+    std::string text(lines.Text());
     bool changed = false;
     for (std::size_t k = 0; k < tagNames.size(); ++k) {
         const std::string_view findOn = Entry(source, 2 * k), findOff = Entry(source, 2 * k + 1);

@@ -157,7 +157,8 @@ struct Occurrence {
 }  // namespace
 
 bool ReplaceStepsInOnePass(std::string_view text, const std::vector<TagStep>& steps, std::size_t limit,
-                           std::string& out) {
+                           std::string& out, std::size_t* replaced) {
+    if (replaced) *replaced = 0;
     if (text.size() >= std::numeric_limits<std::uint32_t>::max()) return false;
     // The distinct folded find texts; for each the step that replaces it
     // (the first with that text: a later one finds none left) and the last
@@ -181,7 +182,7 @@ bool ReplaceStepsInOnePass(std::string_view text, const std::vector<TagStep>& st
         idOfStep[s] = static_cast<std::int32_t>(it->second);
     }
     if (finds.empty()) {
-        out.assign(text);
+        if (!replaced) out.assign(text);
         return true;
     }
     Automaton automaton;
@@ -220,6 +221,10 @@ bool ReplaceStepsInOnePass(std::string_view text, const std::vector<TagStep>& st
         }
     }
 
+    if (replaced) {
+        *replaced = found.size();
+        if (found.empty()) return true;
+    }
     out.clear();
     out.reserve(size);
     std::size_t copied = 0;

@@ -41,7 +41,9 @@ struct TagStep {
 // with `out` unspecified, when the chain must run step by step, including
 // when a step would make the text longer than `limit` (the step-by-step run
 // then refuses with the capacity message). Empty find texts are skipped.
+// With `replaced`, it receives how many occurrences were replaced, and when
+// there were none `out` is left as it was (the result is `text` itself).
 bool ReplaceStepsInOnePass(std::string_view text, const std::vector<TagStep>& steps, std::size_t limit,
-                           std::string& out);
+                           std::string& out, std::size_t* replaced = nullptr);
 
 }  // namespace varnel

@@ -179,7 +179,12 @@ TEST(ConvExtendedAscii, ComposedMapEqualsEntryByEntryOnRandomTables) {
         }
         withLineEnds += lineEnds;
         std::string text;
-        for (std::size_t n = rng() % 40; n > 0; --n) AppendUtf8(text, pick(textChars));
+        for (std::size_t n = rng() % 40; n > 0; --n) {
+            AppendUtf8(text, pick(textChars));
+            // Now and then a run of ASCII longer than the sixteen bytes the
+            // fast paths take at a time.
+            if (rng() % 16 == 0) text.append(17 + rng() % 20, 'b');
+        }
         const Lines lines = SplitLines(text);
         Lines got = lines;
         ApplyCharTable(got, table);
