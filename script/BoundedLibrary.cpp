@@ -11,6 +11,7 @@
 // data in its frames (no destructors to skip).
 #include "script/BoundedLibrary.h"
 
+#include <array>
 #include <cctype>
 #include <climits>
 #include <cstddef>
@@ -251,6 +252,41 @@ const char* BackReference(Matcher& m, const char* s, int c) {
     if (static_cast<std::size_t>(m.subjectEnd - s) < len) return nullptr;
     Count(m, len);
     return std::memcmp(m.capture[l].init, s, len) == 0 ? s + len : nullptr;
+}
+
+// The bytes a match of pattern p (not anchored) can start with, into
+// `can`, when its first item has to take one byte: a single-character class
+// without a suffix or with '+', after any '(' that opens a capture. False
+// when that is not so (any byte may start a match, or none is taken). A
+// search may then skip the bytes no match starts with: Match would fail at
+// each of them on its first item, with no error and nothing captured.
+bool FirstBytes(Matcher& m, const char* p, std::array<bool, 256>& can) {
+    int captures = 0;
+    while (p < m.patternEnd && *p == '(' && p + 1 < m.patternEnd && *(p + 1) != ')') ++p, ++captures;
+    // Too many captures is the first error Match would raise.
+    if (captures >= kMaxCaptures) return false;
+    if (p == m.patternEnd || *p == '(' || *p == ')' || (*p == '$' && p + 1 == m.patternEnd)) return false;
+    if (*p == kEscape && p + 1 < m.patternEnd &&
+        (*(p + 1) == 'b' || *(p + 1) == 'f' || std::isdigit(static_cast<unsigned char>(*(p + 1)))))
+        return false;
+    const char* ep = ClassEnd(m, p);
+    if (ep < m.patternEnd && (*ep == '*' || *ep == '?' || *ep == '-')) return false;
+    for (int c = 0; c < 256; ++c) {
+        switch (*p) {
+            case '.':
+                can[c] = true;
+                break;
+            case kEscape:
+                can[c] = InClass(c, static_cast<unsigned char>(*(p + 1)));
+                break;
+            case '[':
+                can[c] = InSet(c, p, ep - 1);
+                break;
+            default:
+                can[c] = static_cast<unsigned char>(*p) == c;
+        }
+    }
+    return true;
 }
 
 // The end of the match of pattern p at s, or null.
@@ -558,7 +594,18 @@ int GSub(lua_State* L) {
     }
     Matcher m;
     Prepare(m, L, src, ls, p, lp);
+    // Bytes no match starts with are copied in runs, without a Match each.
+    std::array<bool, 256> first{};
+    const bool skip = !anchored && most > 0 && FirstBytes(m, p, first);
     while (n < most) {
+        if (skip && src < m.subjectEnd && !first[static_cast<unsigned char>(*src)]) {
+            const char* next = src + 1;
+            while (next < m.subjectEnd && !first[static_cast<unsigned char>(*next)]) ++next;
+            luaL_addlstring(&b, src, static_cast<std::size_t>(next - src));
+            Count(m, static_cast<std::size_t>(next - src));
+            src = next;
+            continue;
+        }
         m.level = 0;
         const char* e = Match(m, src, p);
         if (e && e != lastEnd) {

@@ -81,8 +81,17 @@ int GlobalIndex(lua_State* L) {
     if (!IsTextBox(L, 2)) return 0;
     NeedCommand(L, "TextBox");
     TScriptHost& host = HostOf(L);
-    if (!Guard(host, [&] { host.scratch = host.ReadTextBox(); })) return RaiseScratch(L);
-    return ReturnScratch(L);
+    // The editor's own text is handed to the engine where it lies; only a
+    // text that needs relining (or a selection) is built first.
+    std::optional<std::string_view> inPlace;
+    if (!Guard(host, [&] {
+            inPlace = host.TextBoxInPlace();
+            if (!inPlace) host.scratch = host.ReadTextBox();
+        }))
+        return RaiseScratch(L);
+    if (!inPlace) return ReturnScratch(L);
+    lua_pushlstring(L, inPlace->data(), inPlace->size());
+    return 1;
 }
 
 // __newindex of the global table: TextBox writes the working text; any

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "core/Errors.h"
+#include "core/LineEnds.h"
 #include "core/TextRules.h"
 #include "script/MainUnit.h"
 
@@ -224,6 +225,13 @@ void TScriptHost::Restore(Editor& editor) {
     if (!wrote_) return;
     editor.SetText(savedText_);
     editor.Select(savedStart_, savedLength_);
+}
+
+std::optional<std::string_view> TScriptHost::TextBoxInPlace() const {
+    if (range_) return std::nullopt;
+    const std::string* held = doc_->editor().HeldText();
+    if (!held || !(held->empty() || held->back() == '\n') || !IsEditorText(*held)) return std::nullopt;
+    return std::string_view(*held);
 }
 
 std::string TScriptHost::ReadTextBox() {

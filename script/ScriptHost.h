@@ -96,6 +96,10 @@ public:
         std::size_t limit = 0;
     };
     std::string ReadTextBox();
+    // What ReadTextBox gives, where it lies when it needs no building (the
+    // whole text of an editor that holds it, in the editor's form, its last
+    // line ended); nullopt otherwise. Valid until the next change.
+    std::optional<std::string_view> TextBoxInPlace() const;
     void WriteTextBox(std::string_view text);
     void StartOp(const std::string& op);
     void EndOp();
