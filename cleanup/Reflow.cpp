@@ -489,6 +489,34 @@ private:
                 }
             }
         }
+        // A lone top or bottom line that carries its own page's number (as
+        // the page-numbered class counts the pages) at its start or end is
+        // that page's head, however its words were misread.
+        if (formFeeds_ && ref && ref->ratio > 0) {
+            std::size_t j = 0;
+            for (const auto& [first, last] : pageRanges_) {
+                const std::uint32_t page = rows_[first].page;
+                while (j + 1 < ref->occ.size() && ref->occ[j + 1].pos <= page) ++j;
+                const Occurrence& o = ref->occ[j];
+                if (o.value < 0) continue;
+                const double want =
+                    static_cast<double>(o.value) + ref->ratio * (static_cast<double>(page) - o.pos);
+                std::uint32_t ends[2] = {last, last};
+                for (std::uint32_t r = first; r < last; ++r)
+                    if (!rows_[r].blank()) {
+                        if (ends[0] == last) ends[0] = r;
+                        ends[1] = r;
+                    }
+                for (std::uint32_t r : ends) {
+                    if (r == last || kind_[r] != kText || Chars(rows_[r].text) > 60) continue;
+                    KeyOf(rows_[r].text, key, exact, value);
+                    const std::size_t hash = key.find('#');
+                    const bool edge = hash != key.npos && (hash == 0 || hash + 1 == key.size() ||
+                                                           key.rfind('#') + 1 == key.size());
+                    if (edge && std::abs(static_cast<double>(value) - want) < 0.5) MarkFurniture(r, key);
+                }
+            }
+        }
         // Protect the title page: a single unnumbered head on the first page
         // that has text stays.
         for (const auto& [first, last] : pageRanges_) {
@@ -692,14 +720,30 @@ private:
         // The slack the book's continued lines show: a line followed by one
         // opening in lower case did not end its paragraph, however short.
         Histogram slack(-200, 400);
-        int prev = -1;
+        int prev = -1, lastText = -1;
+        bool blank = false, furniture = false;
+        std::size_t pageBlanks = 0, lowerAfterBlank = 0;
         for (std::size_t r = 0; r < rows_.size(); ++r) {
-            if (kind_[r] != kText) continue;
+            if (kind_[r] != kText) {
+                furniture = true;
+                continue;
+            }
             if (rows_[r].blank()) {
                 if (prev >= 0) ++blankGaps;
                 prev = -1;
+                blank = true;
                 continue;
             }
+            // Blank lines inside a page, between two rows of text: in a book
+            // that marks paragraphs with them, the row after one opens a
+            // paragraph and so hardly ever in lower case.
+            if (blank && !furniture && lastText >= 0 &&
+                rows_[static_cast<std::size_t>(lastText)].page == rows_[r].page) {
+                ++pageBlanks;
+                lowerAfterBlank += IsLower(rows_[r].text[0]);
+            }
+            blank = furniture = false;
+            lastText = static_cast<int>(r);
             if (prev >= 0) {
                 ++transitions;
                 if (IsLower(rows_[r].text[0]) && rows_[static_cast<std::size_t>(prev)].page == rows_[r].page)
@@ -709,7 +753,8 @@ private:
             prev = static_cast<int>(r);
         }
         slack_ = slack.total() >= 20 ? std::max(0, slack.Quantile(0.99)) : std::max(2, measure_ / 12);
-        blankStyle_ = paraIndent_ == 0 && blankGaps * 10 >= (transitions + blankGaps) * 1;
+        blankStyle_ = paraIndent_ == 0 && blankGaps * 10 >= (transitions + blankGaps) * 1 &&
+                      lowerAfterBlank * 5 < pageBlanks;
         MeasurePages();
         MeasureTypeset();
     }
@@ -767,7 +812,10 @@ private:
 
     // ---- lines that stay lines ----
 
+    // Whether r opens with a capital or a quotation (verse quoted line by
+    // line opens each line with a quotation mark, whatever the word's case).
     bool CapStart(const Row& r) const {
+        if (StartOf(r.text) == kQuote) return true;
         for (char c : r.text) {
             if (IsUpper(c)) return true;
             if (IsLetter(c) || IsDigit(c)) return false;
@@ -868,7 +916,7 @@ private:
                 if (kind_[body_[i]] != kText) return false;
                 // A line at the paragraph indent opens a paragraph, however short.
                 const int rel = r.indent - Base(r), para = Para(r);
-                if (!deep && para > 0 && rel >= para - 1 && rel <= para + 1) return false;
+                if (!deep && para > 0 && rel >= std::max(1, para - 1) && rel <= para + 1) return false;
                 // A line under a full line of prose is that paragraph's last
                 // line, however short, unless a colon announced what follows.
                 if (!deep && i > 0 && kind_[body_[i - 1]] == kText && Gap(i) != kBlank) {
@@ -939,12 +987,15 @@ private:
         const Row& a = rows_[body_[k - 1]];
         const Row& b = rows_[body_[k]];
         if (kind_[body_[k - 1]] != kText || kind_[body_[k]] != kText) return false;
-        if (gap == kBlank) return false;
         const char first = b.text[0];
+        // In a book that does not mark paragraphs with blank lines, a blank
+        // line inside a sentence (an OCR program's, between two rows of one
+        // paragraph) is no break.
+        if (gap == kBlank && (blankStyle_ || !IsLower(first) || EndsSentence(a))) return false;
         if (SplitHyphen(a.text) && IsLower(first)) return true;
         if (paraIndent_ > 0) {
             const int rel = b.indent - Base(b), para = Para(b);
-            if (rel >= para - 1 && rel <= para + 1) return false;
+            if (rel >= std::max(1, para - 1) && rel <= para + 1) return false;
             if (rel > para + 1) return false;
             if (gap == kPage || a.indent == b.indent || rel == 0) {
                 // A flush line after a short one with a capital: a paragraph

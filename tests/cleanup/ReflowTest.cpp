@@ -232,6 +232,56 @@ TEST(Reflow, OneDecisionAPage) {
          {},
          {},
          {"verse-kept"}},
+        {"a lone head whose words OCR misread still carries its page's number",
+         [] {
+             auto pages = ProsePages(6);
+             for (std::size_t i = 0; i < pages.size(); ++i)
+                 pages[i].top = {(i == 2 ? "CHAPTER | " : "Middlemarch ") + std::to_string(37 + i)};
+             return Book(pages);
+         },
+         {para3},
+         {"Middlemarch", "CHAPTER |"},
+         {},
+         {"head"}},
+        {"blank lines OCR put inside a paragraph are no breaks",
+         [] {
+             auto pages = ProsePages(8);
+             for (Page& p : pages)
+                 if (std::any_of(p.body.begin(), p.body.end(),
+                                 [](const std::string& l) { return l.find("The younger") != l.npos; }))
+                     for (std::size_t i = p.body.size() - 1; i > 0; --i)
+                         p.body.insert(p.body.begin() + i, "");
+             return Book(pages);
+         },
+         {para3},
+         {},
+         {},
+         {}},
+        {"verse quoted line by line, not indented, stays line by line",
+         [] {
+             return Book(ProsePages(8, 1,
+                                    {"   She knew from Gray that", "\"Full many a flower is born",
+                                     "\"To blush unseen,", "\"and waste its sweetness.\""}));
+         },
+         {"She knew from Gray that", "\"Full many a flower is born", "\"To blush unseen,",
+          "\"and waste its sweetness.\""},
+         {},
+         {},
+         {"verse-kept"}},
+        {"a page set on columns of its own keeps its paragraphs (indent 1 there, 3 elsewhere)",
+         [] {
+             auto pages = ProsePages(12);
+             for (Page& p : pages)
+                 if (std::any_of(p.body.begin(), p.body.end(),
+                                 [](const std::string& l) { return l.find("The younger") != l.npos; }))
+                     for (std::string& l : p.body)
+                         if (l.starts_with("   ")) l = l.substr(2);
+             return Book(pages);
+         },
+         {para3},
+         {},
+         {},
+         {}},
         {"a paragraph that runs over a page break is one paragraph",
          [] {
              auto pages = ProsePages(9);
@@ -385,7 +435,8 @@ TEST(Reflow, WholeBooksScoredAgainstTheirParagraphs) {
     words.Build(ReadFileBytes(std::string(VARNEL_TEST_DATA_DIR) + "/english.dic"));
     const KnownWord known = [&](std::string_view w) { return words.Contains(w); };
     // The least paragraph F-score each layout reaches today; a change that
-    // lowers one fails here. OCR pages are held to their heads and numbers.
+    // lowers one fails here. On the OCR pages the misread words (leamt for
+    // learnt) bound it: their paragraphs come back whole but not equal.
     struct Book {
         const char* name;
         const char* head;
@@ -397,7 +448,7 @@ TEST(Reflow, WholeBooksScoredAgainstTheirParagraphs) {
         {"persuasion-block", "Persuasion", 0.99},
         {"sense-raw", "Sense and Sensibility", 0.94},
         {"moby-raw", "MOBY-DICK", 0.88},
-        {"northanger-ocr", "NORTHANGER ABBEY", 0.0},
+        {"northanger-ocr", "NORTHANGER ABBEY", 0.65},
     };
     const std::string dir = std::string(VARNEL_TEST_FIXTURES) + "/reflow/";
     for (const Book& b : books) {
