@@ -38,8 +38,9 @@ inline std::string ReferenceCompress(std::string_view chunk) {
     while (pos < end) {
         if (pos - matchAt > 2047) matchAt = pos - 2047;
         const std::size_t len = probeEnd - pos;
-        std::size_t p = matchAt;
-        while (chunk.substr(p, len) != chunk.substr(pos, len)) ++p;  // p == pos always matches
+        // The first place from matchAt on that holds the same len bytes
+        // (pos itself always does).
+        const std::size_t p = matchAt + chunk.substr(matchAt, probeEnd - matchAt).find(chunk.substr(pos, len));
         if (p < pos && len <= 10 && probeEnd != end) {
             matchAt = p;
         } else {
