@@ -367,6 +367,19 @@ std::string Field(std::string_view s) {
     return out;
 }
 
+// Why a book gave no result: stopped by Ctrl+C, ended by a signal (how its
+// process ended, as waitpid tells), or neither.
+std::string NoResultReason(bool stopped, int waitStatus) {
+    if (stopped) return "Stopped";
+    if (WIFSIGNALED(waitStatus))
+        return "The book's process ended by signal " + std::to_string(WTERMSIG(waitStatus));
+    return "The book's process ended without a result";
+}
+
+std::string CannotStartReason(int error) {
+    return std::string("Cannot start the book: ") + std::strerror(error);
+}
+
 struct Worker {
     pid_t pid = -1;
     int request = -1;               // book numbers to the worker
@@ -503,7 +516,7 @@ int RunManyBooks(const std::vector<BookJob>& books, const ManyBooksOptions& opti
         report(i);
     };
     auto cannotStart = [&](std::size_t i, int error) {
-        finish(i, {1, std::string("Cannot start the book: ") + std::strerror(error), 0, 0, {}, {}}, 0.0);
+        finish(i, {1, CannotStartReason(error), 0, 0, {}, {}}, 0.0);
     };
     auto since = [](std::chrono::steady_clock::time_point started) {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -596,12 +609,7 @@ int RunManyBooks(const std::vector<BookJob>& books, const ManyBooksOptions& opti
                 for (std::size_t q = w.books.size(); q-- > 1;) again.push_front(w.books[q]);
                 const auto started = w.started;
                 const int status = retire(w);
-                std::string reason =
-                    stopped() ? std::string("Stopped")
-                    : WIFSIGNALED(status)
-                        ? "The book's process ended by signal " + std::to_string(WTERMSIG(status))
-                        : std::string("The book's process ended without a result");
-                finish(i, {1, std::move(reason), 0, 0, {}, {}}, since(started));
+                finish(i, {1, NoResultReason(stopped(), status), 0, 0, {}, {}}, since(started));
                 continue;
             }
             w.received.append(buffer, static_cast<std::size_t>(n));
@@ -616,16 +624,11 @@ int RunManyBooks(const std::vector<BookJob>& books, const ManyBooksOptions& opti
                 BookResult result;
                 if (head[0] != 0) {
                     result.status = 1;
-                    result.reason =
-                        std::string("Cannot start the book: ") + std::strerror(static_cast<int>(head[0]));
+                    result.reason = CannotStartReason(static_cast<int>(head[0]));
                 } else if (!Unpacked(packed, result)) {
                     result = {};
                     result.status = 1;
-                    result.reason =
-                        stopped() ? std::string("Stopped")
-                        : WIFSIGNALED(wait)
-                            ? "The book's process ended by signal " + std::to_string(WTERMSIG(wait))
-                            : std::string("The book's process ended without a result");
+                    result.reason = NoResultReason(stopped(), wait);
                 }
                 const std::size_t i = w.books.front();
                 w.books.pop_front();

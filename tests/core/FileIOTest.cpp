@@ -62,28 +62,40 @@ TEST(AtomicWrite, ReplacesWithANewFileAndNeverTouchesTheOldBytes) {
     EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"book.txt", "old-inode"}));
 }
 
+// While it lives, the file size limit makes write() fail past 64 KiB: a
+// disk filling up.
+struct DiskFullPast64KiB {
+    DiskFullPast64KiB() {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = 1 << 16;
+        set = setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~DiskFullPast64KiB() {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+    }
+    struct rlimit saved {};
+    void (*oldHandler)(int) = nullptr;
+    bool set = false;
+};
+
 TEST(AtomicWrite, AWriteFailingMidwayLeavesTheTargetWholeAndNoTemporaryFile) {
     TempDir dir;
     const std::string path = dir.File("book.txt");
     const std::string old(100000, 'o');
     WriteFileAtomic(path, old);
-    // The file size limit makes write() fail after 64 KiB: a disk filling up.
-    struct rlimit saved {};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 1 << 16;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     std::string reason;
     try {
+        const DiskFullPast64KiB full;
+        ASSERT_TRUE(full.set);
         WriteFileAtomic(path, std::string(1 << 20, 'n'));
         ADD_FAILURE() << "the write should fail";
     } catch (const EWriteError& e) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
         reason = e.Reason();
     }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(reason, "File too large");
     EXPECT_EQ(ReadFileBytes(path), old);
     EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"book.txt"});
@@ -108,15 +120,11 @@ TEST(AtomicWrite, PiecesMadeOnTheWayOutAndAMakerFailingMidway) {
     EXPECT_EQ(ReadFileBytes(path), "one two three");
     EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"book.txt"});
     // A piece that cannot be written: the disk full after 64 KiB.
-    struct rlimit saved {};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 1 << 16;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     int piecesAfterTheFailure = -1;
     std::string reason;
     try {
+        const DiskFullPast64KiB full;
+        ASSERT_TRUE(full.set);
         WriteFileAtomic(path, [&](const PieceWriter& write) {
             for (int i = 0; i < 16; ++i) {
                 write(std::string(1 << 14, 'n'));
@@ -129,8 +137,6 @@ TEST(AtomicWrite, PiecesMadeOnTheWayOutAndAMakerFailingMidway) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + path);
         reason = e.Reason();
     }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
     EXPECT_EQ(reason, "File too large");
     EXPECT_EQ(piecesAfterTheFailure, 0) << "the first piece past the limit stops the maker";
     EXPECT_EQ(ReadFileBytes(path), "one two three");
