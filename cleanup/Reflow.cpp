@@ -207,76 +207,125 @@ int RomanValue(std::string_view s) {
     return total;
 }
 
-// The value of a token read as a page number: digits, with l I | read as 1
-// and O o as 0 when at least one real digit is there; or a roman numeral
-// when `roman`. -1 when it is none.
-long NumberValue(std::string_view t, bool roman) {
-    bool digit = false, ok = !t.empty() && t.size() <= 6;
-    long v = 0;
-    for (char c : t) {
-        int d;
-        if (IsDigit(c))
-            d = c - '0', digit = true;
-        else if (c == 'l' || c == 'I' || c == '|')
-            d = 1;
-        else if (c == 'O' || c == 'o')
-            d = 0;
-        else {
-            ok = false;
-            break;
-        }
-        v = v * 10 + d;
-    }
-    if (ok && digit) return v;
-    if (roman) return RomanValue(t);
-    return -1;
-}
+// Byte classes for the furniture keys, one table lookup a byte.
+enum : std::uint8_t {
+    kSpaceByte = 1,   // ' ' or '\t'
+    kFrameByte = 2,   // punctuation that frames a number
+    kArabicByte = 4,  // may stand in a page number: digits, l I | O o (OCR's 1 and 0)
+    kDigitByte = 8,
+    kRomanByte = 16,  // a roman numeral's letter, either case
+    kWordByte = 32,   // none of these: its token is no number
+};
+constexpr std::array<std::uint8_t, 256> kKeyClass = [] {
+    std::array<std::uint8_t, 256> t{};
+    t[' '] = t['\t'] = kSpaceByte;
+    for (char c : std::string_view("-[]().|*_~:")) t[static_cast<unsigned char>(c)] |= kFrameByte;
+    for (char c = '0'; c <= '9'; ++c) t[static_cast<unsigned char>(c)] |= kArabicByte | kDigitByte;
+    for (char c : std::string_view("lI|Oo")) t[static_cast<unsigned char>(c)] |= kArabicByte;
+    for (char c : std::string_view("ivxlcdmIVXLCDM")) t[static_cast<unsigned char>(c)] |= kRomanByte;
+    for (auto& c : t)
+        if (c == 0) c = kWordByte;
+    return t;
+}();
+constexpr std::array<char, 256> kLowerByte = [] {
+    std::array<char, 256> t{};
+    for (int c = 0; c < 256; ++c) t[static_cast<std::size_t>(c)] = static_cast<char>(c);
+    for (int c = 'A'; c <= 'Z'; ++c) t[static_cast<std::size_t>(c)] = static_cast<char>(c + 32);
+    return t;
+}();
 
-bool IsFrame(char c) {
-    return c == '-' || c == '[' || c == ']' || c == '(' || c == ')' || c == '.' || c == '|' || c == '*' ||
-           c == '_' || c == '~' || c == ':';
+// The value of the number that `core` (a token less its frame) stands for:
+// arabic (at most 6 characters, with l I | read as 1 and O o as 0 when a
+// real digit is among them; `arabic` receives it too) or else a canonical
+// roman numeral; -1 when it is none.
+long CoreNumber(const char* a, const char* b, long& arabic) {
+    arabic = -1;
+    if (a == b) return -1;
+    std::uint8_t all = 0xFF, some = 0;
+    for (const char* q = a; q < b; ++q) {
+        const std::uint8_t c = kKeyClass[static_cast<unsigned char>(*q)];
+        all &= c, some |= c;
+    }
+    if ((all & kArabicByte) && (some & kDigitByte) && b - a <= 6) {
+        long v = 0;
+        for (const char* q = a; q < b; ++q)
+            v = v * 10 + (IsDigit(*q) ? *q - '0' : *q == 'O' || *q == 'o' ? 0 : 1);
+        return arabic = v;
+    }
+    return (all & kRomanByte) ? RomanValue(std::string_view(a, static_cast<std::size_t>(b - a))) : -1;
 }
 
 // The key that a class of furniture shares: letter case folded, white space
 // runs as one space, every number (a token's core between frame
-// punctuation, arabic, garbled or roman) as '#'. `value` receives the last
-// number's value (-1 when none); `exact` the same key with only arabic
-// numbers masked, which tells one chapter's title from the next.
-void KeyOf(std::string_view s, std::string& key, std::string& exact, long& value) {
-    key.clear();
-    exact.clear();
-    value = -1;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        while (i < s.size() && IsSpace(s[i])) ++i;
-        if (i >= s.size()) break;
-        std::size_t j = i;
-        while (j < s.size() && !IsSpace(s[j])) ++j;
-        std::string_view tok = s.substr(i, j - i);
-        i = j;
-        std::size_t a = 0, b = tok.size();
-        while (a < b && IsFrame(tok[a])) ++a;
-        while (b > a && IsFrame(tok[b - 1])) --b;
-        std::string_view core = tok.substr(a, b - a);
-        if (!key.empty()) key += ' ', exact += ' ';
-        long arabic = NumberValue(core, false);
-        long any = arabic >= 0 ? arabic : NumberValue(core, true);
-        if (any >= 0) {
-            key.append(tok.substr(0, a));
-            key += '#';
-            key.append(tok.substr(b));
-            value = any;
-        } else {
-            for (char c : tok) key += Lower(c);
+// punctuation, arabic, garbled or roman) as '#', after `side` when that is
+// not 0. `exact`, when given, receives the same key with only arabic numbers
+// masked, which tells one chapter's title from the next. Returns the last
+// number's value (-1 when none). A key is made for nearly every row of a
+// book, so it is written in place in one pass over the row (a key is never
+// longer than its row and side); only a token made of nothing but digits,
+// roman letters and frame is looked at again.
+template <bool kExact>
+long KeyPass(std::string_view s, char side, std::string& key, std::string* exact) {
+    key.resize(s.size() + 1);
+    char* const k0 = key.data();
+    char* k = k0;
+    if (side) *k++ = side;
+    char* e0 = nullptr;
+    char* e = nullptr;
+    if constexpr (kExact) {
+        exact->resize(s.size());
+        e0 = e = exact->data();
+    }
+    long value = -1;
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    while (p < end && (kKeyClass[static_cast<unsigned char>(*p)] & kSpaceByte)) ++p;
+    while (p < end) {
+        const char* const t = p;
+        char* const kt = k;
+        char* const et = e;
+        std::uint8_t seen = 0;
+        for (; p < end; ++p) {
+            const std::uint8_t c = kKeyClass[static_cast<unsigned char>(*p)];
+            if (c & kSpaceByte) break;
+            seen |= c;
+            const char low = kLowerByte[static_cast<unsigned char>(*p)];
+            *k++ = low;
+            if constexpr (kExact) *e++ = low;
         }
-        if (arabic >= 0) {
-            exact.append(tok.substr(0, a));
-            exact += '#';
-            exact.append(tok.substr(b));
-        } else {
-            for (char c : tok) exact += Lower(c);
+        if (!(seen & kWordByte)) {
+            const char* a = t;
+            const char* b = p;
+            while (a < b && (kKeyClass[static_cast<unsigned char>(*a)] & kFrameByte)) ++a;
+            while (b > a && (kKeyClass[static_cast<unsigned char>(b[-1])] & kFrameByte)) --b;
+            long arabic;
+            const long any = CoreNumber(a, b, arabic);
+            auto masked = [&](char* out) {
+                out = std::copy(t, a, out);
+                *out++ = '#';
+                return std::copy(b, p, out);
+            };
+            if (any >= 0) k = masked(kt), value = any;
+            if constexpr (kExact)
+                if (arabic >= 0) e = masked(et);
+        }
+        while (p < end && (kKeyClass[static_cast<unsigned char>(*p)] & kSpaceByte)) ++p;
+        if (p < end) {
+            *k++ = ' ';
+            if constexpr (kExact) *e++ = ' ';
         }
     }
+    key.resize(static_cast<std::size_t>(k - k0));
+    if constexpr (kExact) exact->resize(static_cast<std::size_t>(e - e0));
+    return value;
+}
+
+long KeyInto(std::string_view s, char side, std::string& key, std::string* exact) {
+    return exact ? KeyPass<true>(s, side, key, exact) : KeyPass<false>(s, side, key, nullptr);
+}
+
+void KeyOf(std::string_view s, std::string& key, std::string& exact, long& value) {
+    value = KeyInto(s, 0, key, &exact);
 }
 
 // Levenshtein distance of a and b when at most `limit`, else limit + 1.
@@ -405,7 +454,6 @@ private:
     struct Occurrence {
         std::uint32_t row;
         std::uint32_t pos;  // page (with form feeds) or row (without)
-        std::string exact;
         long value;
     };
     struct Class {
@@ -423,11 +471,10 @@ private:
         auto add = [&](std::uint32_t r, char side, std::uint32_t pos) {
             const Row& row = rows_[r];
             if (row.blank() || row.text.size() > kKeyedBytes) return;
-            KeyOf(row.text, key, exact, value);
-            key.insert(key.begin(), side);
+            value = KeyInto(row.text, side, key, nullptr);
             Class& c = classes[key];
             if (!c.occ.empty() && c.occ.back().pos == pos) return;  // once a page
-            c.occ.push_back({r, pos, exact, value});
+            c.occ.push_back({r, pos, value});
         };
         if (formFeeds_) {
             // The first two and last two lines of each page are candidates.
@@ -623,30 +670,32 @@ private:
         const std::size_t n = occ.size();
         const bool isNumbered = c.numbered;
         const std::uint32_t limit = c.limit;
+        // The keys with only arabic numbers masked, made here for the few
+        // classes that are furniture rather than for every row.
+        std::vector<std::string> exact(n);
+        std::string key;
+        for (std::size_t k = 0; k < n; ++k) KeyInto(rows_[occ[k].row].text, 0, key, &exact[k]);
         std::size_t distinct = 1;
-        for (std::size_t k = 1; k < n; ++k) distinct += occ[k].exact != occ[k - 1].exact;
+        for (std::size_t k = 1; k < n; ++k) distinct += exact[k] != exact[k - 1];
         // A head that carries the current chapter's title changes with the
         // chapter: the first line of each new title may be the heading itself.
         const bool titled = !isNumbered && distinct > 1 && distinct * 2 <= n;
-        std::string key;
         for (std::size_t k = 0; k < n; ++k) {
             const bool farBefore = k == 0 || occ[k].pos - occ[k - 1].pos > limit;
             const bool farAfter = k + 1 == n || occ[k + 1].pos - occ[k].pos > limit;
             if (farBefore && farAfter) continue;  // alone: a title page, a stray match
-            if (titled && (k == 0 || occ[k].exact != occ[k - 1].exact) && !CopyBelow(occ[k])) {
+            if (titled && (k == 0 || exact[k] != exact[k - 1]) && !CopyBelow(occ[k], exact[k])) {
                 Note(rows_[occ[k].row].input, "heading-kept", rows_[occ[k].row].text, occ[k].row);
                 continue;
             }
-            std::string e;
-            long v;
-            KeyOf(rows_[occ[k].row].text, key, e, v);
+            KeyInto(rows_[occ[k].row].text, 0, key, nullptr);
             MarkFurniture(occ[k].row, key);
         }
     }
 
     // Whether the same title stands again within the next few lines of the
     // page (the chapter's heading under the page's head).
-    bool CopyBelow(const Occurrence& o) {
+    bool CopyBelow(const Occurrence& o, const std::string& title) {
         std::string key, exact;
         long v;
         int seen = 0;
@@ -656,7 +705,7 @@ private:
             ++seen;
             if (rows_[r].text.size() > kKeyedBytes) continue;
             KeyOf(rows_[r].text, key, exact, v);
-            if (exact == o.exact) return true;
+            if (exact == title) return true;
         }
         return false;
     }
