@@ -387,6 +387,11 @@ public:
         : in_(in), mode_(mode), known_(known), report_(report) {}
 
     Lines Run() {
+        // A text without form feeds that is not hard-wrapped (for Join Split
+        // Words: that splits no word at a line end) keeps its lines: decided
+        // from the lines themselves, without a row a line (ten million empty
+        // lines would take 320 MB of rows).
+        if (!LinesNeedRows()) return TrimmedLines();
         SplitRows();
         if (mode_ != ReflowMode::SplitWords) FindFurniture();
         if (mode_ == ReflowMode::Book && LooksWrapped()) {
@@ -400,20 +405,66 @@ public:
 private:
     // ---- rows and pages ----
 
-    void AddRow(std::string_view piece, std::uint32_t input, std::uint32_t page) {
+    // The row that `piece` makes (its input and page left to the caller).
+    static Row RowOf(std::string_view piece) {
         std::size_t col = 0, i = 0;
         while (i < piece.size() && (IsSpace(piece[i]) || piece[i] == '\r' || piece[i] == '\v')) {
             col = piece[i] == '\t' ? (col / 8 + 1) * 8 : col + 1;
             ++i;
         }
         std::string_view text = TrimRightWhite(piece.substr(i));
-        Row r;
+        Row r{};
         r.text = text;
-        r.input = input;
-        r.page = page;
         r.indent = static_cast<std::uint16_t>(std::min<std::size_t>(col, 4000));
         r.width = static_cast<std::uint16_t>(std::min<std::size_t>(col + Chars(text.substr(0, 8000)), 60000));
+        return r;
+    }
+
+    void AddRow(std::string_view piece, std::uint32_t input, std::uint32_t page) {
+        Row r = RowOf(piece);
+        r.input = input;
+        r.page = page;
         rows_.push_back(r);
+    }
+
+    // Whether the lines hold a form feed or look hard-wrapped (as
+    // LooksWrapped finds it before any furniture is marked; for Join Split
+    // Words, whether a line ends with a split hyphen), read from the lines
+    // without keeping their rows.
+    bool LinesNeedRows() {
+        const bool words = mode_ == ReflowMode::SplitWords;
+        WrapCounts counts;
+        bool afterText = false;
+        for (std::string_view line : in_) {
+            if (line.find('\f') != line.npos) return true;
+            const Row row = RowOf(line);
+            asIs_ = asIs_ && line.size() == (row.blank() ? 0 : TrimRightWhite(line).size());
+            if (words) {
+                if (SplitHyphen(row.text)) return true;
+                continue;
+            }
+            counts.Add(row, afterText);
+            afterText = !row.blank();
+        }
+        if (words) return false;
+        wrapped_ = counts.Wrapped();
+        wrapKnown_ = true;
+        return wrapped_;
+    }
+
+    // The lines as KeepLines gives them when no row is furniture and no line
+    // holds a form feed: trimmed at the right, blank lines empty.
+    Lines TrimmedLines() {
+        if (asIs_) return in_;
+        Lines out;
+        out.reserve(in_.size(), in_.TextSize());
+        for (std::string_view line : in_) {
+            if (RowOf(line).blank())
+                out.emplace_back();
+            else
+                out.push_back(TrimRightWhite(line));
+        }
+        return out;
     }
 
     void SplitRows() {
@@ -493,7 +544,7 @@ private:
                 pageRanges_.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(j)});
                 i = j;
             }
-        } else if (LooksWrapped()) {
+        } else if (wrapKnown_ ? wrapped_ : LooksWrapped()) {
             // Without form feeds only hard-wrapped pages have furniture: a
             // reflowed text's recurring lines (its chapters' headings) do not
             // mark pages.
@@ -712,29 +763,38 @@ private:
 
     // ---- whether the text is hard-wrapped at all ----
 
-    bool LooksWrapped() {
-        Histogram widths(0, 2000);
+    // What tells a hard-wrapped text: the rows' widths, and how many rows
+    // that follow a row open in lower case.
+    struct WrapCounts {
+        Histogram widths{0, 2000};
         std::size_t follow = 0, lower = 0;
-        const Row* prev = nullptr;
-        for (std::size_t r = 0; r < rows_.size(); ++r) {
-            if (kind_[r] != kText) continue;
-            const Row& row = rows_[r];
-            if (row.blank()) {
-                prev = nullptr;
-                continue;
-            }
+        // `afterText`: a row of text stands just before (no blank row).
+        void Add(const Row& row, bool afterText) {
+            if (row.blank()) return;
             widths.Add(row.width);
-            if (prev) {
+            if (afterText) {
                 ++follow;
                 lower += IsLower(row.text[0]);
             }
-            prev = &row;
         }
-        if (widths.total() < 2 || follow == 0) return false;
-        const int m = widths.Quantile(0.95);
-        std::size_t near = 0;
-        for (int w = m * 3 / 4; w <= m; ++w) near += widths.CountOf(w);
-        return near * 10 >= widths.total() * 4 && lower * 10 >= follow * 2;
+        bool Wrapped() const {
+            if (widths.total() < 2 || follow == 0) return false;
+            const int m = widths.Quantile(0.95);
+            std::size_t near = 0;
+            for (int w = m * 3 / 4; w <= m; ++w) near += widths.CountOf(w);
+            return near * 10 >= widths.total() * 4 && lower * 10 >= follow * 2;
+        }
+    };
+
+    bool LooksWrapped() {
+        WrapCounts counts;
+        bool afterText = false;
+        for (std::size_t r = 0; r < rows_.size(); ++r) {
+            if (kind_[r] != kText) continue;
+            counts.Add(rows_[r], afterText);
+            afterText = !rows_[r].blank();
+        }
+        return counts.Wrapped();
     }
 
     // ---- the book's measure, indent and slack ----
@@ -1457,6 +1517,8 @@ private:
     std::unordered_map<std::string, std::uint32_t> words_;
     bool wordsCounted_ = false;
     bool formFeeds_ = false;
+    bool wrapKnown_ = false, wrapped_ = false;  // LinesNeedRows's finding, before any furniture
+    bool asIs_ = true;                          // no line LinesNeedRows read needs trimming
     std::size_t rowsAtPage_ = 0;
     int measure_ = 0, base_ = 0, paraIndent_ = 0, slack_ = 0;
     std::vector<std::int16_t> pageBase_, pagePara_;  // per page, with form feeds and an indent

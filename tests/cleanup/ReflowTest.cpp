@@ -374,6 +374,14 @@ TEST(Reflow, TextsWithoutPagesComeBackAsTheyAre) {
         SCOPED_TRACE(text.substr(0, 30));
         EXPECT_EQ(ReflowText(text, ReflowMode::Book, {}), text);
     }
+    // White space at line ends goes, in every mode; a word split at a line
+    // end still joins in Join Split Words.
+    const std::string spaced = "A line with spaces after it.   \r\n \t \r\n\tAn indented line.\t\r\n";
+    const std::string trimmed = "A line with spaces after it.\r\n\r\n\tAn indented line.\r\n";
+    for (ReflowMode mode : {ReflowMode::Book, ReflowMode::Furniture, ReflowMode::SplitWords})
+        EXPECT_EQ(ReflowText(spaced, mode, {}), trimmed);
+    EXPECT_EQ(ReflowText(spaced + "The end of the wood-\r\nhouse line.\r\n", ReflowMode::SplitWords, {}),
+              trimmed + "The end of the woodhouse\r\nline.\r\n");
 }
 
 TEST(Reflow, BadInputsEndSoundly) {
