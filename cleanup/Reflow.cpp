@@ -57,23 +57,26 @@ constexpr std::array<std::uint16_t, 95> kGlyph = {
     333, 444, 500, 444, 500, 444, 333, 500, 500, 278, 278, 500, 278, 778, 500, 500,  // '`' to 'o'
     500, 500, 333, 389, 278, 500, 500, 722, 500, 500, 444, 480, 200, 480, 541};      // 'p' to '~'
 
-// The typeset width of `s` in that face, runs of spaces as one; a character
-// outside ASCII counts as an average glyph.
+// Each byte's part of a typeset width: a printable ASCII character its
+// glyph, a space or a tab a space, a byte that continues a UTF-8 sequence
+// nothing, any other (a character outside ASCII, a control) an average glyph.
+constexpr std::array<std::uint16_t, 256> kByteGlyph = [] {
+    std::array<std::uint16_t, 256> t{};
+    for (std::size_t c = 0; c < 256; ++c)
+        t[c] = c >= 32 && c < 127 ? kGlyph[c - 32] : (c & 0xC0) == 0x80 ? 0 : 450;
+    t['\t'] = kGlyph[0];
+    return t;
+}();
+
+// The typeset width of `s` in that face, runs of spaces as one.
 std::uint32_t Typeset(std::string_view s) {
     std::uint32_t w = 0;
     bool space = false;
     for (char ch : s) {
         const auto c = static_cast<unsigned char>(ch);
-        if (c == ' ' || c == '\t') {
-            if (!space) w += kGlyph[0];
-            space = true;
-            continue;
-        }
-        space = false;
-        if (c >= 33 && c < 127)
-            w += kGlyph[c - 32];
-        else if ((c & 0xC0) != 0x80)
-            w += 450;
+        const bool sp = c == ' ' || c == '\t';
+        w += sp && space ? 0 : kByteGlyph[c];
+        space = sp;
     }
     return w;
 }
@@ -885,13 +888,14 @@ private:
             if (kind_[r - 1] != kText || kind_[r] != kText || a.blank() || b.blank() || !IsLower(b.text[0]) ||
                 SplitHyphen(a.text) || a.page != b.page)
                 continue;
+            const std::uint32_t width = Typeset(a.text);
             if (!IsLower(a.text[0])) {
-                firstReach.push_back(Reach(a, b));
+                firstReach.push_back(Reach(width, b));
                 continue;
             }
             chars.push_back(a.width);
-            typeset.push_back(Typeset(a.text));
-            reach.push_back(Reach(a, b));
+            typeset.push_back(width);
+            reach.push_back(Reach(width, b));
         }
         if (chars.size() < 20) return;
         auto spread = [](const std::vector<std::uint32_t>& v) {
@@ -912,12 +916,14 @@ private:
         typeShortFirst_ = firstReach.size() >= 20 ? std::min(typeShort_, low(firstReach)) : typeShort_;
     }
 
-    // The typeset width of row a with row b's first word after it.
-    std::uint32_t Reach(const Row& a, const Row& b) const {
+    // The typeset width of row a with row b's first word after it
+    // (`width`: a's own typeset width).
+    static std::uint32_t Reach(std::uint32_t width, const Row& b) {
         std::size_t i = 0;
         while (i < b.text.size() && !IsSpace(b.text[i])) ++i;
-        return Typeset(a.text) + kGlyph[0] + Typeset(b.text.substr(0, i));
+        return width + kGlyph[0] + Typeset(b.text.substr(0, i));
     }
+    static std::uint32_t Reach(const Row& a, const Row& b) { return Reach(Typeset(a.text), b); }
 
     // ---- lines that stay lines ----
 
@@ -1343,16 +1349,24 @@ private:
     }
 
     // `t` with runs of spaces (a justified line's) as one.
+    // Copied a stretch at a time: a stretch runs up to a tab or a run of
+    // spaces (a single space between words is copied with them).
     static void AppendCollapsed(std::string& out, std::string_view t) {
+        const std::size_t n = t.size();
+        std::size_t i = 0;
         bool space = false;
-        for (char c : t) {
-            if (IsSpace(c)) {
+        while (i < n) {
+            if (IsSpace(t[i])) {
                 space = true;
+                ++i;
                 continue;
             }
+            std::size_t j = i;
+            while (j < n && t[j] != '\t' && !(t[j] == ' ' && (j + 1 == n || IsSpace(t[j + 1])))) ++j;
             if (space) out += ' ';
             space = false;
-            out += c;
+            out.append(t.data() + i, j - i);
+            i = j;
         }
     }
 
