@@ -1017,10 +1017,13 @@ private:
         body_.clear();
         for (std::size_t r = 0; r < rows_.size(); ++r)
             if (kind_[r] == kText && !rows_[r].blank()) body_.push_back(static_cast<std::uint32_t>(r));
-        // Headings: set apart from what stands around them.
+        // Headings: set apart from what stands around them, and not ending
+        // in the first half of a word the next row goes on with.
         for (std::size_t k = 0; k < body_.size(); ++k) {
             const Row& r = rows_[body_[k]];
-            if (IsHeading(r) && (k == 0 || Gap(k) != kNone || EndsSentence(rows_[body_[k - 1]])))
+            if (IsHeading(r) && (k == 0 || Gap(k) != kNone || EndsSentence(rows_[body_[k - 1]])) &&
+                !(k + 1 < body_.size() && Gap(k + 1) == kNone &&
+                  SplitOf(r.text, rows_[body_[k + 1]].text) == Split::kWord))
                 kind_[body_[k]] = kHeading;
         }
         // Runs of set-off lines: verse, letters' address lines, lists.
@@ -1107,7 +1110,10 @@ private:
         // line inside a sentence (an OCR program's, between two rows of one
         // paragraph) is no break.
         if (gap == kBlank && (blankStyle_ || !IsLower(first) || EndsSentence(a))) return false;
-        if (SplitHyphen(a.text) && IsLower(first)) return true;
+        // A word split at a row's end goes on in lower case, or in capitals
+        // after a full row of capitals ("PRESI-" and "DENCY").
+        if (SplitOf(a.text, b.text) == Split::kWord && (IsLower(first) || !ShortEnd(a, b, opener)))
+            return true;
         if (paraIndent_ > 0) {
             const int rel = b.indent - Base(b), para = Para(b);
             if (rel >= std::max(1, para - 1) && rel <= para + 1) return false;
@@ -1240,6 +1246,29 @@ private:
                 return h.size();
         return 0;
     }
+    // How the row `next` goes on from the word split at the end of `t`.
+    enum class Split {
+        kNone,      // no word is split there
+        kWord,      // a word, its hyphen decided by the book and the lists:
+                    // the next row opens in lower case, or both halves are
+                    // capitals ("PRESI-" and "DENCY")
+        kCompound,  // a compound of capitalised words ("Sword-" and "Fish"):
+                    // the hyphen stays, the halves meet without a space
+    };
+    static Split SplitOf(std::string_view t, std::string_view next) {
+        const std::size_t cut = SplitHyphen(t);
+        if (!cut || next.empty()) return Split::kNone;
+        if (IsLower(next[0])) return Split::kWord;
+        if (!IsUpper(next[0])) return Split::kNone;
+        std::size_t j = 0;
+        while (j < next.size() && IsUpper(next[j])) ++j;
+        const bool nextCaps = j >= 2 && (j == next.size() || !IsLower(next[j]));
+        std::size_t i = t.size() - cut, upper = 0;
+        while (i > 0 && IsLetter(t[i - 1])) upper += IsUpper(t[--i]);
+        const bool headCaps = upper >= 2 && upper == t.size() - cut - i;
+        return headCaps && nextCaps ? Split::kWord : Split::kCompound;
+    }
+
     static bool EndsDash(std::string_view t) {
         return (t.size() >= 2 && t.substr(t.size() - 2) == "--") ||
                (t.size() >= 3 &&
@@ -1327,19 +1356,38 @@ private:
         return join;
     }
 
+    // Mends the word split at the end of `line` (ending with a hyphen of
+    // `cut` bytes) before `next`: the hyphen dropped or kept. Returns the
+    // byte offset in `line` where the word begins; sets its action and the
+    // word as decided.
+    std::size_t MendSplit(std::string& line, std::size_t cut, std::string_view next, Split split,
+                          const char*& action, std::string& word) {
+        bool join = false;
+        if (split == Split::kWord) {
+            join = DecideSplit(line, cut, next, action, word);
+        } else {
+            action = "kept-hyphen";
+            std::size_t i = line.size() - cut, j = 0;
+            while (i > 0 && IsLetter(line[i - 1])) --i;
+            while (j < next.size() && IsLetter(next[j])) ++j;
+            word = line.substr(i, line.size() - cut - i) + "-" + std::string(next.substr(0, j));
+        }
+        line.resize(line.size() - cut);
+        if (!join) line += '-';
+        std::size_t start = line.size();
+        while (start > 0 && (IsLetter(line[start - 1]) || line[start - 1] == '-')) --start;
+        return start;
+    }
+
     // Appends body row `b`'s text to the paragraph `out` after row `a`.
     // Returns the byte offset in `out` where the note's word begins, and sets
     // the note's action and word when a split word was decided.
     void JoinInto(std::string& out, const Row& a, const Row& b, std::size_t outLine) {
-        const std::size_t cut = SplitHyphen(out);
-        if (cut && IsLower(b.text[0])) {
+        const Split split = SplitOf(out, b.text);
+        if (split != Split::kNone) {
             const char* action = nullptr;
             std::string word;
-            const bool join = DecideSplit(out, cut, b.text, action, word);
-            out.resize(out.size() - cut);
-            if (!join) out += '-';
-            std::size_t start = out.size();
-            while (start > 0 && (IsLetter(out[start - 1]) || out[start - 1] == '-')) --start;
+            const std::size_t start = MendSplit(out, SplitHyphen(out), b.text, split, action, word);
             if (report_) report_->push_back({a.input + 1u, action, word, outLine, start, word.size()});
             AppendCollapsed(out, b.text);
             return;
@@ -1464,17 +1512,12 @@ private:
             } else {
                 line.assign(text);
             }
-            std::size_t cut = 0;
-            if (words && r + 1 < rows_.size() && (cut = SplitHyphen(line)) && !rows_[r + 1].blank() &&
-                IsLower(rows_[r + 1].text[0])) {
+            Split split = Split::kNone;
+            if (words && r + 1 < rows_.size() && (split = SplitOf(line, rows_[r + 1].text)) != Split::kNone) {
                 const Row& next = rows_[r + 1];
                 const char* action = nullptr;
                 std::string word;
-                const bool join = DecideSplit(line, cut, next.text, action, word);
-                line.resize(line.size() - cut);
-                if (!join) line += '-';
-                std::size_t start = line.size();
-                while (start > 0 && (IsLetter(line[start - 1]) || line[start - 1] == '-')) --start;
+                const std::size_t start = MendSplit(line, SplitHyphen(line), next.text, split, action, word);
                 std::size_t j = 0;
                 while (j < next.text.size() && !IsSpace(next.text[j])) ++j;
                 line.append(next.text.substr(0, j));

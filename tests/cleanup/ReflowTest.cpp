@@ -210,6 +210,18 @@ TEST(Reflow, OneDecisionAPage) {
          {"Wood-house", "to- day", "Wood- house"},
          {},
          {"joined-word", "kept-hyphen"}},
+        {"a word split in capitals joins; a compound of capitalised words keeps its hyphen",
+         [] {
+             return Book(ProsePages(
+                 8, 1,
+                 {"   A GRAND CONTESTED ELECTION FOR THE PRESI-", "DENCY OF THE UNITED STATES WAS HELD.",
+                  "   They met at the sign of the Sword-", "Fish, an inn by the river."}));
+         },
+         {"A GRAND CONTESTED ELECTION FOR THE PRESIDENCY OF THE UNITED STATES WAS HELD.",
+          "They met at the sign of the Sword-Fish, an inn by the river."},
+         {},
+         {},
+         {"kept-hyphen", "undecided-word"}},
         {"a compound keeps its hyphen; a hyphenated word joins, by the lists",
          [] {
              return Book(ProsePages(
@@ -455,7 +467,7 @@ TEST(Reflow, WholeBooksScoredAgainstTheirParagraphs) {
         {"emma-raw", "EMMA", 0.999},
         {"persuasion-block", "Persuasion", 0.99},
         {"sense-raw", "Sense and Sensibility", 0.94},
-        {"moby-raw", "MOBY-DICK", 0.88},
+        {"moby-raw", "MOBY-DICK", 0.909},
         {"northanger-ocr", "NORTHANGER ABBEY", 0.65},
     };
     const std::string dir = std::string(VARNEL_TEST_FIXTURES) + "/reflow/";
