@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -40,9 +41,20 @@ bool IsSpace(char c) {
 }
 
 // Characters in a UTF-8 piece (bytes that do not continue a sequence).
+// Eight bytes at a time: a continuation byte's top two bits are 10, so its
+// top bit stays set in x & ~(x << 1); the eight bits are summed by one
+// multiplication.
 std::size_t Chars(std::string_view s) {
-    std::size_t n = 0;
-    for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    std::size_t n = s.size();
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, p, 8);
+        const std::uint64_t ones = (x & ~(x << 1) & 0x8080808080808080u) >> 7;  // 1 a continuation byte
+        n -= static_cast<std::size_t>((ones * 0x0101010101010101u) >> 56);      // their sum
+    }
+    for (; p < end; ++p) n -= (static_cast<unsigned char>(*p) & 0xC0) == 0x80;
     return n;
 }
 
