@@ -36,6 +36,44 @@ std::string SamePlace(const std::string& path) {
     return error ? path : place.string();
 }
 
+// SamePlace for many paths, most of them in a few folders: each folder is
+// resolved once, and a file's own name only looked at (a link is followed).
+// `notLink`: the path is known not to be a link (its folder listed it as a
+// plain file).
+class Places {
+public:
+    std::string Of(const std::string& path, bool notLink = false) {
+        const std::string name = FileNameOf(path);
+        if (name.empty() || name == "." || name == "..") return SamePlace(path);
+        const std::string folder = FolderOf(path);
+        auto known = folders_.find(folder);
+        if (known == folders_.end()) {
+            Folder f;
+            std::error_code error;
+            f.place = fs::weakly_canonical(folder.empty() ? "." : folder, error).string();
+            if (error) f.place.clear();  // resolved with the name, as SamePlace does
+            while (f.place.size() > 1 && f.place.back() == '/') f.place.pop_back();
+            struct stat st {};
+            f.exists = ::stat(folder.empty() ? "." : folder.c_str(), &st) == 0;
+            known = folders_.emplace(folder, std::move(f)).first;
+        }
+        const Folder& f = known->second;
+        // A name in a folder that does not exist is no link (nor anything).
+        struct stat link {};
+        if (f.place.empty() ||
+            (!notLink && f.exists && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)))
+            return SamePlace(path);
+        return f.place == "/" ? "/" + name : f.place + "/" + name;
+    }
+
+private:
+    struct Folder {
+        std::string place;  // "": not resolved
+        bool exists = false;
+    };
+    std::map<std::string, Folder> folders_;
+};
+
 bool HasBookExtension(const std::string& name) {
     const auto dot = name.rfind('.');
     return dot != std::string::npos && dot > 0 && ParseBookFormat(std::string_view(name).substr(dot + 1));
@@ -56,8 +94,10 @@ struct Walker {
     struct stat outDirInfo {};
     bool haveOutDir = false;
 
-    void Add(const std::string& input, const std::string& relative, const std::string& refused = {}) {
-        books.push_back({input, JoinPath(request.outDir, WithExtension(relative, request.to)), refused});
+    void Add(const std::string& input, const std::string& relative, const std::string& refused = {},
+             bool listedAsFile = false) {
+        books.push_back({input, JoinPath(request.outDir, WithExtension(relative, request.to)), refused, false,
+                         listedAsFile});
     }
 
     // The folder's entries in name order, so every run lists the same books.
@@ -68,16 +108,22 @@ struct Walker {
                 std::string("Cannot read the folder: ") + std::strerror(errno));
             return;
         }
-        std::vector<std::string> names;
+        // Each name with whether the folder says it is a plain file (no
+        // link), which needs no look of its own.
+        std::vector<std::pair<std::string, bool>> names;
         while (dirent* e = ::readdir(dir)) {
             const std::string name = e->d_name;
-            if (name != "." && name != "..") names.push_back(name);
+            if (name != "." && name != "..") names.emplace_back(name, e->d_type == DT_REG);
         }
         ::closedir(dir);
         std::sort(names.begin(), names.end());
-        for (const std::string& name : names) {
+        for (const auto& [name, plainFile] : names) {
             const std::string path = JoinPath(folder, name);
             const std::string rel = relative.empty() ? name : relative + "/" + name;
+            if (plainFile) {
+                if (HasBookExtension(name)) Add(path, rel, {}, true);
+                continue;
+            }
             struct stat link {
             }, info{};
             if (::lstat(path.c_str(), &link) != 0) continue;  // gone since it was listed
@@ -125,9 +171,10 @@ std::vector<BookJob> ListBooks(const BookListRequest& request, std::vector<std::
     // output that is an input would destroy it: none of them is written.
     std::map<std::string, std::vector<BookJob*>> byOutput;
     std::set<std::string> inputs;
+    Places places;
     for (BookJob& book : books) {
-        byOutput[SamePlace(book.output)].push_back(&book);
-        inputs.insert(SamePlace(book.input));
+        byOutput[places.Of(book.output)].push_back(&book);
+        inputs.insert(places.Of(book.input, book.listedAsFile));
     }
     for (auto& [place, claimants] : byOutput) {
         if (claimants.size() > 1) {
@@ -317,7 +364,7 @@ Reply RunInChild(int request, int reply, const BookJob& book,
 // worker, and only that book fails.
 [[noreturn]] void WorkerLoop(int request, int reply, const std::vector<BookJob>& books,
                              const std::function<BookResult(const BookJob&)>& run, bool processPerBook,
-                             const sigset_t& unheld) {
+                             bool writesOutputs, const sigset_t& unheld) {
     // A relaying worker only passes Ctrl+C on to the book it runs: it never
     // ends by it, so the book's process always has somebody to report to. (A
     // second Ctrl+C ends the parent and the book; the worker then ends at its
@@ -327,6 +374,11 @@ Reply RunInChild(int request, int reply, const BookJob& book,
     if (processPerBook) {
         relay.sa_handler = OnWorkerInterrupt;
         ::sigaction(SIGINT, &relay, &programs);
+    } else if (writesOutputs) {
+        // The books it writes to new names are synced all at once by the
+        // parent when the run ends (RunManyBooks): a sync a book was most of
+        // a small book's time, and two workers' syncs wait for each other.
+        DeferNewFileSyncs(true);
     }
     ::sigprocmask(SIG_SETMASK, &unheld, nullptr);
     std::uint64_t book = 0;
@@ -482,7 +534,8 @@ int RunManyBooks(const std::vector<BookJob>& books, const ManyBooksOptions& opti
                 ::close(w.request);
                 ::close(w.reply);
             }
-            WorkerLoop(request[0], reply[1], books, runBook, options.processPerBook, unheld);
+            WorkerLoop(request[0], reply[1], books, runBook, options.processPerBook, options.writesOutputs,
+                       unheld);
         }
         const int error = errno;
         ::sigprocmask(SIG_SETMASK, &unheld, nullptr);
@@ -647,6 +700,22 @@ int RunManyBooks(const std::vector<BookJob>& books, const ManyBooksOptions& opti
     for (Worker& w : workers)
         if (w.pid > 0) retire(w);
     ::sigaction(SIGPIPE, &oldPipe, nullptr);
+    // The books the workers wrote to new names are on disk before the run
+    // says how it ended (also those of a worker that crashed later).
+    bool syncFailed = false;
+    if (!options.processPerBook && options.writesOutputs) {
+        std::vector<std::string> written;
+        for (std::size_t i = 0; i < books.size(); ++i)
+            if (done[i] && results[i].status == 0 && books[i].refused.empty())
+                written.push_back(books[i].output);
+        if (const std::string reason = SyncFileSystemsOf(written); !reason.empty()) {
+            flushInOrder();
+            if (!progressDrawn.empty()) std::fputs("\r\033[K", stderr);
+            progressDrawn.clear();
+            std::fprintf(stderr, "varnel-batch: Cannot sync the books written to disk: %s\n", reason.c_str());
+            syncFailed = true;
+        }
+    }
     flushInOrder();
     if (!progressDrawn.empty()) std::fputs("\r\033[K", stderr);
     // After Ctrl+C the run ends: of the books it stopped, the first is named.
@@ -661,7 +730,7 @@ int RunManyBooks(const std::vector<BookJob>& books, const ManyBooksOptions& opti
                      books.size());
     }
 
-    int status = 0;
+    int status = syncFailed ? 1 : 0;
     for (std::size_t i = 0; i < books.size(); ++i)
         if (done[i]) status = std::max(status, results[i].status);
     if (!options.summary.empty()) {

@@ -26,6 +26,8 @@ struct BookJob {
     // Refused in another book's message (a clash of outputs is reported
     // once, for the first of its inputs): no line of its own.
     bool reportedWithAnother = false;
+    // Its folder listed the input as a plain file, not a link.
+    bool listedAsFile = false;
 };
 
 // What one book gave.
@@ -65,6 +67,10 @@ struct ManyBooksOptions {
     // engine's globals); otherwise the --jobs worker processes run their
     // books themselves, which spares a fork and its page copies a book.
     bool processPerBook = true;
+    // The books are written to their outputs (not a dry run). Without a
+    // process a book, the outputs written to new names are synced once,
+    // when every book has run, before the run ends.
+    bool writesOutputs = true;
 };
 
 // Runs `run` on every book not refused, up to `jobs` at a time, in `jobs`

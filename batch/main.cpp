@@ -791,6 +791,7 @@ int Main(int argc, char** argv) {
     // The script engine keeps its globals from call to call: with a script
     // each book starts from the engine as the program began it.
     many.processPerBook = script != nullptr;
+    many.writesOutputs = !o.dryRun;
     std::fflush(stdout);
     std::fflush(stderr);
     int status = RunManyBooks(books, many,

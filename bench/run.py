@@ -45,6 +45,7 @@ class Case:
     input: str  # a file made by one of INPUTS
     data: str | None = None  # a --data folder made by one of DATA
     peer_label: str | None = None  # the peer's name in the table (default: its program)
+    prepare: str | None = None  # a shell command run before each run, untimed (as the disk is synced)
 
 
 def run(caption, extra=""):
@@ -118,9 +119,9 @@ CASES = [
     Case("recipe --dry-run", "{batch} -q --recipe tidy.recipe --dry-run {in} out.txt > out.diff 2> counts.txt",
          None, "book.txt"),
     Case("200 books, --jobs 2 (peer: --jobs 1)",
-         "rm -rf out2 && mkdir out2 && {batch} -q -r --recipe tidy.recipe --to txt --out-dir out2 --jobs 2 {in}",
-         "rm -rf out1 && mkdir out1 && {batch} -q -r --recipe tidy.recipe --to txt --out-dir out1 --jobs 1 {in}", "books",
-         peer_label="varnel-batch --jobs 1"),
+         "{batch} -q -r --recipe tidy.recipe --to txt --out-dir out2 --jobs 2 {in}",
+         "{batch} -q -r --recipe tidy.recipe --to txt --out-dir out1 --jobs 1 {in}", "books",
+         peer_label="varnel-batch --jobs 1", prepare="rm -rf out1 out2 && mkdir out1 out2"),
     # Reflow Book with its report on paged text and on the inputs that
     # could make it slow.
     *[Case(f"Reflow Book: {name}", "{batch} -q --run 'Reflow Book' --report r.tsv {in} out.txt", None, f)
@@ -328,10 +329,10 @@ def make_data(work, name):
         (folder / "varnel.ini").write_bytes(("\r\n".join(ini) + "\r\n").encode())
 
 
-def hyperfine(work, commands, runs, warmup):
+def hyperfine(work, commands, runs, warmup, prepare=None):
     """Medians in seconds of the named shell commands, timed together."""
     args = ["hyperfine", "--style", "none", "--warmup", str(warmup), "--runs", str(runs),
-            "--prepare", "sync", "--export-json", "times.json"]
+            "--prepare", f"{prepare} && sync" if prepare else "sync", "--export-json", "times.json"]
     for name, command in commands:
         args += ["-n", name, command]
     subprocess.run(args, cwd=work, check=True, stdout=subprocess.DEVNULL)
@@ -396,7 +397,7 @@ def main():
                 data = f"--data {case.data} " if case.data else ""
                 commands.append(("copy", f"{shlex.quote(str(batch))} -q {data}{case.input} copy.txt"))
             print(f"{case.name} ...", file=sys.stderr, flush=True)
-            medians = hyperfine(work, commands, args.runs, args.warmup)
+            medians = hyperfine(work, commands, args.runs, args.warmup, case.prepare)
             if "copy" in medians:
                 copies[key] = medians["copy"]
             rows.append((case, medians["ours"], medians.get("peer"),

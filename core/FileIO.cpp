@@ -298,7 +298,29 @@ std::string ResolveSymlinks(const std::string& path) {
 
 namespace {
 std::atomic<AtomicWriteHook> g_writeHook{nullptr};
+std::atomic<bool> g_deferNewSyncs{false};
 }  // namespace
+
+void DeferNewFileSyncs(bool on) {
+    g_deferNewSyncs.store(on);
+}
+
+std::string SyncFileSystemsOf(const std::vector<std::string>& paths) {
+    std::vector<dev_t> synced;
+    std::vector<std::string> seen;  // folders looked at: most paths share a few
+    for (const std::string& path : paths) {
+        const std::string folder = FolderOf(path).empty() ? "." : FolderOf(path);
+        if (std::find(seen.begin(), seen.end(), folder) != seen.end()) continue;
+        if (seen.size() < 64) seen.push_back(folder);
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) != 0) return std::strerror(errno);
+        if (std::find(synced.begin(), synced.end(), st.st_dev) != synced.end()) continue;
+        Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (fd.get() < 0 || ::syncfs(fd.get()) != 0) return std::strerror(errno);
+        synced.push_back(st.st_dev);
+    }
+    return {};
+}
 
 void SetAtomicWriteHook(AtomicWriteHook hook) {
     g_writeHook.store(hook);
@@ -364,6 +386,16 @@ void WriteAtomic(const std::string& path, const FileBytesWriter& write) {
     std::size_t written = 0;
     if (!write(fd.get(), written)) throw fail(errno);
     if (const AtomicWriteHook hook = g_writeHook.load()) hook(tmp);
+    if (!exists && g_deferNewSyncs.load(std::memory_order_relaxed)) {
+        // The name must still be free; where it is taken meanwhile, or the
+        // file system cannot say, the file is synced and renamed as below.
+        if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+            guard->Keep();
+            if (!fd.Close()) throw fail(errno);
+            return;
+        }
+        if (errno != EEXIST && errno != EINVAL && errno != ENOSYS) throw fail(errno);
+    }
     if (::fsync(fd.get()) != 0) throw fail(errno);
     if (!fd.Close()) throw fail(errno);
     if (std::rename(tmp.c_str(), target.c_str()) != 0) throw fail(errno);

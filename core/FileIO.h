@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace varnel {
 
@@ -68,6 +69,19 @@ void WriteFileAtomic(const std::string& path, const std::function<void(const Pie
 // For tests that stop a write at that point.
 using AtomicWriteHook = void (*)(const std::string& temporaryPath);
 void SetAtomicWriteHook(AtomicWriteHook hook);
+
+// For runs over many books: while on, a file written where no file was is
+// moved to its name without a sync of its own (the name is taken only if it
+// is still free, so nothing that appeared meanwhile is replaced unsynced);
+// a file replacing another is synced first as always. The run then makes
+// all of them durable at once with SyncFileSystemsOf before it reports its
+// end. Off by default; per process.
+void DeferNewFileSyncs(bool on);
+
+// Syncs the file systems that hold `paths` (one syncfs for each, found from
+// each path's folder). Returns an empty string, or the system's reason for
+// the first that failed.
+std::string SyncFileSystemsOf(const std::vector<std::string>& paths);
 
 // True when `path` names an existing file or folder.
 bool FileExists(const std::string& path);

@@ -258,6 +258,32 @@ TEST(AtomicWrite, AnInterruptedWriteLeavesNoTemporaryFile) {
     EXPECT_EQ(ReadFileBytes(path), "the old text");
 }
 
+// With the syncs of new files put off (a run over many books), a new name
+// is taken only while it is free: a file that appears there meanwhile is
+// replaced as any write replaces a file, synced first, and a file that was
+// there before keeps its old bytes until the new ones are complete.
+std::string g_appearing;
+TEST(AtomicWrite, NewFilesWithTheSyncPutOff) {
+    TempDir dir;
+    DeferNewFileSyncs(true);
+    WriteFileAtomic(dir.File("new.txt"), "first");
+    WriteFileAtomic(dir.File("new.txt"), "second, replacing");
+    g_appearing = dir.File("raced.txt");
+    SetAtomicWriteHook([](const std::string&) {
+        int fd = open(g_appearing.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd >= 0) (void)!write(fd, "somebody else's", 15), close(fd);
+    });
+    WriteFileAtomic(dir.File("raced.txt"), "ours");
+    SetAtomicWriteHook(nullptr);
+    DeferNewFileSyncs(false);
+    EXPECT_EQ(ReadFileBytes(dir.File("new.txt")), "second, replacing");
+    EXPECT_EQ(ReadFileBytes(dir.File("raced.txt")), "ours");
+    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"new.txt", "raced.txt"}))
+        << "no temporary file left";
+    EXPECT_EQ(SyncFileSystemsOf({dir.File("new.txt"), dir.File("raced.txt"), "relative.txt"}), "");
+    EXPECT_EQ(SyncFileSystemsOf({dir.File("no-such-folder/book.txt")}), "No such file or directory");
+}
+
 TEST(ReadFileBytes, OnlyRegularFilesAndNeverWaits) {
     TempDir dir;
     ASSERT_EQ(mkfifo(dir.File("fifo.txt").c_str(), 0644), 0);
