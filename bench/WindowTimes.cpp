@@ -12,6 +12,10 @@
 // RUNS: rounds of all the actions (default 5). Run it on the platform to
 // measure: QT_QPA_PLATFORM=offscreen, or under an X server (xcb).
 //
+// With VARNEL_WINDOW_BENCH_CLOCK set, each action's start and end on the
+// monotonic clock go to stderr (for `perf record -k CLOCK_MONOTONIC` and
+// `perf report --time START,END`).
+//
 // Besides the time, each row shows the longest stretch in which the window
 // could not repaint (no pass of the event loop, not even the one a
 // command's progress figure lets through): a frozen window.
@@ -27,6 +31,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -52,6 +58,12 @@ void WaitIdle() {
 
 std::size_t TextHash(TMainForm& form) {
     return qHash(form.TextBox->document()->toRawText());
+}
+
+double Monotonic() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 struct Sample {
@@ -86,9 +98,12 @@ public:
         const qint64 start = clock_.nsecsElapsed();
         lastTick_ = start;
         longest_ = 0;
+        const double monotonicStart = Monotonic();
         action();
         WaitIdle();
         const qint64 end = clock_.nsecsElapsed();
+        if (std::getenv("VARNEL_WINDOW_BENCH_CLOCK"))
+            std::fprintf(stderr, "  %-38s clock %.6f,%.6f\n", row.c_str(), monotonicStart, Monotonic());
         longest_ = std::max(longest_, end - lastTick_);
         samples_[row].push_back({(end - start) / 1e9, longest_ / 1e9, before != TextHash(form_)});
         std::fprintf(stderr, "  %-38s %7.3f s\n", row.c_str(), (end - start) / 1e9);

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/panels/HtmlView.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringView>
 #include <QTextBlock>
@@ -17,23 +18,49 @@ const QString kBodyStart = QStringLiteral("<BODY>\r\n");
 const QString kBodyEnd = QStringLiteral("</BODY></HTML>");
 
 // A body holding each thing the reader builds: a line end before the first
-// paragraph, a line end inside one, and plain paragraphs. Qt reads it under
+// paragraph, a line end inside one, plain paragraphs, a paragraph after an
+// empty one, a line end after an empty one, and an empty one at the end. Qt reads it under
 // the page's own header; the blocks it gives show the header changes none
 // of the rules below, and lend their formats.
 const QString kSampleBody = QStringLiteral(
-    "<BR>\r\n<P>x<BR>\r\ny</P>\r\n<P>z</P>\r\n<P></P>\r\n<P>w</P>\r\n<P></P>\r\n</BODY></HTML>\r\n");
+    "<BR>\r\n<P>x<BR>\r\ny</P>\r\n<P>z</P>\r\n<P></P>\r\n<P>w</P>\r\n<P></P>\r\n<BR>\r\n<P>v</P>\r\n<P></"
+    "P>\r\n"
+    "</BODY></HTML>\r\n");
 
 bool IsHtmlSpace(QChar c) {
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
 }
 
+// Whether Qt's HTML reader takes the '&' at the start of `at` for a
+// character reference. It reads up to a ';' close by with no white space
+// before it, and keeps the '&' as it is unless what lies between names a
+// character ("&c." in a book, or "&c;", stays as it is). Qt itself says
+// which names it knows, each asked once.
+bool NamesCharacter(QStringView at) {
+    qsizetype end = 1;
+    for (; end < at.size() && end <= 10 && at[end] != u';'; ++end)
+        if (at[end].isSpace()) return false;
+    if (end >= at.size() || at[end] != u';' || end == 1) return false;
+    const QString reference = at.left(end + 1).toString();
+    static QHash<QString, bool> known;
+    auto it = known.find(reference);
+    if (it == known.end()) {
+        QTextDocument probe;
+        probe.setHtml(reference);
+        it = known.insert(reference, probe.toPlainText() != reference);
+    }
+    return *it;
+}
+
 // The blocks Qt's HTML reader builds for such a page.
 enum class BlockKind {
-    Bare,           // a "<BR>" before the first paragraph
-    Paragraph,      // "<P>" .. "</P>"
-    AfterEmpty,     // a paragraph after an empty one, which makes no block
-    TrailingEmpty,  // an empty paragraph at the end: an empty block
+    Bare,            // a "<BR>" before the first paragraph
+    Paragraph,       // "<P>" .. "</P>"
+    AfterEmpty,      // a paragraph after an empty one, which makes no block
+    TrailingEmpty,   // an empty paragraph at the end: an empty block
+    BareAfterEmpty,  // a "<BR>" after an empty paragraph
 };
+constexpr int kKinds = 5;
 
 struct Block {
     BlockKind kind;
@@ -46,7 +73,8 @@ struct Block {
 // and after a line separator; "</P>" does not end its block, so the line end
 // after it is the block's last space and a "<BR>" after it goes there too.
 // An empty paragraph makes no block but marks the next, or is an empty
-// block at the end. Returns false for anything else: another tag, an
+// block at the end; a "<BR>" after it is a block of its own, and the next
+// paragraph is unmarked. Returns false for anything else: another tag, an
 // entity, a control character, text outside a paragraph.
 bool ReadBody(QStringView body, QString& text, std::vector<Block>& blocks) {
     text.reserve(body.size());
@@ -56,7 +84,8 @@ bool ReadBody(QStringView body, QString& text, std::vector<Block>& blocks) {
     qsizetype i = 0;
     // The last block is a paragraph with nothing in it yet.
     auto emptyParagraph = [&] {
-        return !blocks.empty() && blocks.back().kind != BlockKind::Bare && text.size() == blocks.back().start;
+        return !blocks.empty() && blocks.back().kind != BlockKind::Bare &&
+               blocks.back().kind != BlockKind::BareAfterEmpty && text.size() == blocks.back().start;
     };
     auto openBlock = [&](BlockKind kind) {
         if (!blocks.empty()) text += QChar(QChar::ParagraphSeparator);
@@ -81,8 +110,11 @@ bool ReadBody(QStringView body, QString& text, std::vector<Block>& blocks) {
             } else if (rest.startsWith(u"<BR>")) {
                 if (blocks.empty())
                     openBlock(BlockKind::Bare);
-                else if (blocks.back().kind == BlockKind::Bare || emptyParagraph())
-                    return false;  // a second line end before the first paragraph, or one after an empty one
+                else if (blocks.back().kind == BlockKind::Bare ||
+                         blocks.back().kind == BlockKind::BareAfterEmpty)
+                    return false;  // a second line end before the first paragraph or after an empty one
+                else if (emptyParagraph())
+                    blocks.back().kind = BlockKind::BareAfterEmpty;  // a block of its own
                 text += QChar(QChar::LineSeparator);
                 afterSpace = true;
                 i += 4;
@@ -101,8 +133,7 @@ bool ReadBody(QStringView body, QString& text, std::vector<Block>& blocks) {
             ++i;
         } else {
             if (!open || c.unicode() < 0x20) return false;
-            if (c == u'&' && i + 1 < n && (body[i + 1].isLetterOrNumber() || body[i + 1] == u'#'))
-                return false;
+            if (c == u'&' && NamesCharacter(body.mid(i))) return false;
             const qsizetype from = i;
             while (i < n && body[i] != u'<' && body[i] != u'&' && !IsHtmlSpace(body[i]) &&
                    body[i].unicode() >= 0x20)
@@ -132,24 +163,31 @@ bool RenderSimpleHtml(QTextDocument& doc, const QString& html) {
     const qsizetype headEnd = bodyAt + kBodyStart.size();
     doc.setHtml(html.left(headEnd) + kSampleBody);
     const QString ls(QChar(QChar::LineSeparator));
-    const QString expected[] = {ls, QStringLiteral("x") + ls + QStringLiteral("y "), QStringLiteral("z "),
-                                QStringLiteral("w "), QString()};
-    if (doc.blockCount() != 5) return false;
-    QTextBlock sample[5];
+    const QString expected[] = {ls,
+                                QStringLiteral("x") + ls + QStringLiteral("y "),
+                                QStringLiteral("z "),
+                                QStringLiteral("w "),
+                                ls,
+                                QStringLiteral("v "),
+                                QString()};
+    constexpr int kSampleBlocks = 7;
+    if (doc.blockCount() != kSampleBlocks) return false;
+    QTextBlock sample[kSampleBlocks];
     sample[0] = doc.begin();
-    for (int k = 0; k < 5; ++k) {
+    for (int k = 0; k < kSampleBlocks; ++k) {
         if (k > 0) sample[k] = sample[k - 1].next();
         if (sample[k].text() != expected[k]) return false;
     }
     // Formats by kind, in BlockKind's order.
-    const QTextBlock byKind[] = {sample[0], sample[1], sample[3], sample[4]};
+    const QTextBlock byKind[kKinds] = {sample[0], sample[1], sample[3], sample[6], sample[4]};
     const QTextCharFormat textFormat = sample[1].begin().fragment().charFormat();
-    for (int k : {0, 2, 3})
+    for (int k : {0, 2, 3, 4, 5})
         if (sample[k].begin().fragment().charFormat() != textFormat) return false;
-    if (sample[2].blockFormat() != sample[1].blockFormat()) return false;
-    QTextBlockFormat blockFormats[4];
-    QTextCharFormat blockChars[4];
-    for (int k = 0; k < 4; ++k) {
+    for (int k : {2, 5})
+        if (sample[k].blockFormat() != sample[1].blockFormat()) return false;
+    QTextBlockFormat blockFormats[kKinds];
+    QTextCharFormat blockChars[kKinds];
+    for (int k = 0; k < kKinds; ++k) {
         blockFormats[k] = byKind[k].blockFormat();
         blockChars[k] = byKind[k].charFormat();
     }

@@ -54,6 +54,10 @@ private slots:
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<bool>("ownReading");
         QTest::newRow("generated book") << QByteArray::fromStdString(test::MakeBook(300000)) << true;
+        QTest::newRow("a novel's first chapters")
+            << QByteArray::fromStdString(
+                   ReadFileBytes(VARNEL_TEST_FIXTURES "/books/pride-and-prejudice-1-24.txt"))
+            << true;
         QTest::newRow("spaces, tabs, indents")
             << QByteArray("  lead  two\t\tspaces \r\n  indented line\r\n\r\n\tnext para  \r\nend ") << true;
         QTest::newRow("three line ends between paragraphs")
@@ -66,9 +70,14 @@ private slots:
         QTest::newRow("empty text") << QByteArray() << true;
         QTest::newRow("empty paragraphs")
             << QByteArray("a\r\n\r\n\r\n\r\nb\r\n\r\n\r\n\r\n\r\n\r\nc\r\n\r\n") << true;
-        QTest::newRow("a line end after an empty paragraph") << QByteArray("a\r\n\r\n\r\n\r\n\r\nb") << false;
+        QTest::newRow("a line end after an empty paragraph") << QByteArray("a\r\n\r\n\r\n\r\n\r\nb") << true;
+        QTest::newRow("a line end after two empty paragraphs")
+            << QByteArray("a\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\nb\r\n\r\n\r\n\r\n\r\n") << true;
         QTest::newRow("tags in the text") << QByteArray("an <I>italic</I> word") << false;
+        QTest::newRow("ampersands that name no character")
+            << QByteArray("&c. and &c; &c.,\r\n&c.\r\n& ; &; &nosuchname; &toolongtobeaname;") << true;
         QTest::newRow("entity") << QByteArray("fish &amp; chips") << false;
+        QTest::newRow("entity without letters") << QByteArray("&#233; &#x41;") << false;
         QTest::newRow("HTML already") << QByteArray("<P>own <B>page</B></P>") << false;
         QTest::newRow("control character") << QByteArray("bell \x07 here") << false;
     }
