@@ -3,12 +3,15 @@
 #include "app/main/TextBoxAdapter.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
@@ -17,11 +20,13 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include "app/main/AnsiCodec.h"
 #include "core/Cp1252.h"
 #include "core/Errors.h"
+#include "core/LineEnds.h"
 #include "core/Unicode.h"
 
 namespace varnel {
@@ -202,19 +207,55 @@ std::vector<Stretch> Differences(std::string_view before, const std::vector<std:
 }
 }  // namespace
 
-TextBoxAdapter::TextBoxAdapter(QPlainTextEdit* edit) : QObject(edit), edit_(edit) {
+TextBoxAdapter::TextBoxAdapter(QPlainTextEdit* edit)
+    : QObject(edit), edit_(edit), history_{edit->document()}, widgetOwner_(edit->document()->parent()) {
     // Every change of the text, typed or written back, reports once.
-    connect(edit_, &QPlainTextEdit::textChanged, this, [this] {
-        ++revision_;
-        rowsValid_ = false;
-        textValid_ = false;
-        blocksValid_ = false;
-        NotifyChange();
-    });
+    connect(edit_, &QPlainTextEdit::textChanged, this, &TextBoxAdapter::TextChanged);
+    Watch(edit_->document());
     edit_->installEventFilter(this);
+    edit_->viewport()->installEventFilter(this);
+}
+
+TextBoxAdapter::~TextBoxAdapter() {
+    // The shown document goes back to the widget's owner (when it is still
+    // there), which deletes it with the widget; the others go with the
+    // adapter.
+    QTextDocument* shown = history_[current_];
+    if (widgetOwner_ && shown->parent() == this) shown->setParent(widgetOwner_);
+}
+
+void TextBoxAdapter::Watch(QTextDocument* doc) {
+    connect(doc, &QTextDocument::contentsChange, this, [this, doc](int from, int removed, int added) {
+        if (doc != edit_->document()) return;
+        // A change that is no undo or redo of the history: what Redo
+        // would go forward to is gone.
+        if (!travelling_) DropRedoDocuments();
+        emit ContentsChange(from, removed, added);
+    });
+}
+
+void TextBoxAdapter::TextChanged() {
+    ++revision_;
+    rowsValid_ = false;
+    textValid_ = false;
+    blocksValid_ = false;
+    NotifyChange();
 }
 
 bool TextBoxAdapter::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == edit_->viewport() && event->type() == QEvent::ContextMenu) {
+        // The menu's Undo and Redo go through the history too.
+        std::unique_ptr<QMenu> menu(edit_->createStandardContextMenu());
+        for (QAction* a : menu->actions()) {
+            const bool undo = a->objectName() == QLatin1String("edit-undo");
+            if (!undo && a->objectName() != QLatin1String("edit-redo")) continue;
+            a->disconnect();
+            a->setEnabled(!edit_->isReadOnly() && (undo ? CanUndo() : CanRedo()));
+            connect(a, &QAction::triggered, this, undo ? &TextBoxAdapter::Undo : &TextBoxAdapter::Redo);
+        }
+        menu->exec(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
     if (watched == edit_ && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         // Undo and redo keep the reader's place.
@@ -259,7 +300,13 @@ void TextBoxAdapter::Replace(int from, int to, std::string_view text) {
 }
 
 void TextBoxAdapter::SetText(std::string_view text) {
-    std::string normal = NormalizeLineEnds(text);
+    // A command's result is in the editor's form already: no copy.
+    std::string normalized;
+    if (!IsEditorText(text)) {
+        normalized = NormalizeLineEnds(text);
+        text = normalized;
+    }
+    const std::string_view normal = text;
     if (normal.size() > kCapacity) throw EOutOfCapacity();
     const std::string& old = TextRef();
     if (normal == old) return;
@@ -272,6 +319,22 @@ void TextBoxAdapter::WriteDifferences(int from, std::string_view before, std::st
     const std::vector<std::size_t> beforeStarts = LineStarts(before), afterStarts = LineStarts(after);
     const std::vector<Stretch> stretches = Differences(before, beforeStarts, after, afterStarts);
     const std::size_t beforeLines = beforeStarts.size() - 1;
+    // A write of the whole text that edits most of its lines, or removes and
+    // inserts as many, builds a new document instead: editing them one by
+    // one cost as much as building the document (more where lines are
+    // joined or split), and undoing them as much again.
+    if (from == 0) {
+        std::size_t touched = 0;
+        for (const Stretch& d : stretches)
+            touched += d.oldTo - d.oldFrom == d.newTo - d.newFrom
+                           ? d.newTo - d.newFrom
+                           : (d.oldTo - d.oldFrom) + (d.newTo - d.newFrom);
+        if (touched >= kNewDocumentLines && 2 * touched >= afterStarts.size() - 1 &&
+            QtLength(before) == edit_->document()->characterCount() - 1) {
+            WriteNewDocument(after);
+            return;
+        }
+    }
     auto lineEnd = [](std::string_view text, const std::vector<std::size_t>& starts, std::size_t k) {
         return std::min(starts[k + 1] - 2, text.size());
     };
@@ -364,24 +427,121 @@ void TextBoxAdapter::RestorePlace(const Place& place) {
                                          std::min(place.topRow, std::max(0, top.lineCount() - 1)));
 }
 
+bool TextBoxAdapter::CanUndo() const {
+    return edit_->document()->isUndoAvailable() || current_ > 0;
+}
+
+bool TextBoxAdapter::CanRedo() const {
+    return edit_->document()->isRedoAvailable() || current_ + 1 < history_.size();
+}
+
 void TextBoxAdapter::Undo() {
-    if (!edit_->document()->isUndoAvailable()) return;
+    if (!CanUndo()) return;
     const Place place = SavePlace();
-    edit_->undo();
+    UndoStep();
     RestorePlace(place);
 }
 
 void TextBoxAdapter::Redo() {
-    if (!edit_->document()->isRedoAvailable()) return;
+    if (!CanRedo()) return;
     const Place place = SavePlace();
-    edit_->redo();
+    RedoStep();
     RestorePlace(place);
+}
+
+bool TextBoxAdapter::UndoStep() {
+    const bool was = std::exchange(travelling_, true);
+    const auto back = qScopeGuard([&] { travelling_ = was; });
+    if (edit_->document()->isUndoAvailable())
+        edit_->undo();
+    else if (current_ > 0)
+        ShowDocument(current_ - 1);
+    else
+        return false;
+    return true;
+}
+
+bool TextBoxAdapter::RedoStep() {
+    const bool was = std::exchange(travelling_, true);
+    const auto back = qScopeGuard([&] { travelling_ = was; });
+    if (edit_->document()->isRedoAvailable())
+        edit_->redo();
+    else if (current_ + 1 < history_.size())
+        ShowDocument(current_ + 1);
+    else
+        return false;
+    return true;
+}
+
+void TextBoxAdapter::DropRedoDocuments() {
+    for (std::size_t k = current_ + 1; k < history_.size(); ++k) delete history_[k];
+    history_.resize(current_ + 1);
+}
+
+void TextBoxAdapter::WriteNewDocument(std::string_view after) {
+    // Ctrl+Shift+Z must not bring back what this write replaces; the
+    // documents it would have gone forward to go first, so that the new one
+    // takes their memory, whose pages are there already.
+    edit_->document()->clearUndoRedoStacks(QTextDocument::RedoStack);
+    DropRedoDocuments();
+    // Built apart from the widget, with no undo records: its undo is the
+    // document shown before.
+    auto* doc = new QTextDocument(this);
+    doc->setDocumentLayout(new QPlainTextDocumentLayout(doc));
+    doc->setUndoRedoEnabled(false);
+    QTextCursor(doc).insertText(ToEditorText(after));
+    doc->setUndoRedoEnabled(true);
+    Watch(doc);
+    history_.push_back(doc);
+    ShowDocument(history_.size() - 1);
+    QTextCursor end(doc);
+    end.movePosition(QTextCursor::End);
+    edit_->setTextCursor(end);
+    ++stepWrites_;
+    // Read back, the document gives `after` again unless it holds a byte
+    // that is no UTF-8 or a paragraph separator (a line end once in the
+    // widget): kept, the next read of the book costs nothing.
+    if (IsValidUtf8(after) && after.find("\xE2\x80\xA9") == std::string_view::npos) {
+        text_.assign(after);
+        textValid_ = true;
+        textCount_ = doc->characterCount();
+        blocksValid_ = false;
+    }
+}
+
+void TextBoxAdapter::ShowDocument(std::size_t index) {
+    QTextDocument* shown = edit_->document();
+    QTextDocument* doc = history_[index];
+    current_ = index;
+    if (doc == shown) return;
+    const int removed = shown->characterCount() - 1;
+    // The widget deletes a document it owns when it is given another.
+    if (shown->parent() != this) shown->setParent(this);
+    // In the widget's font and text options, which it sets on the document
+    // it shows (and the font may have changed since this one was shown).
+    if (doc->defaultFont() != shown->defaultFont()) doc->setDefaultFont(shown->defaultFont());
+    const QTextOption a = doc->defaultTextOption(), b = shown->defaultTextOption();
+    if (a.wrapMode() != b.wrapMode() || a.flags() != b.flags() ||
+        a.tabStopDistance() != b.tabStopDistance() || a.alignment() != b.alignment() ||
+        a.textDirection() != b.textDirection())
+        doc->setDefaultTextOption(b);
+    if (doc->documentMargin() != shown->documentMargin()) doc->setDocumentMargin(shown->documentMargin());
+    const std::uint64_t revision = revision_;
+    edit_->setDocument(doc);
+    // One change, whether or not the widget reported it.
+    if (revision_ == revision) TextChanged();
+    emit ContentsChange(0, removed, doc->characterCount() - 1);
 }
 
 void TextBoxAdapter::LoadText(std::string_view text) {
     std::string normal = NormalizeLineEnds(text);
     if (normal.size() > kCapacity) throw EOutOfCapacity();
     QTextDocument* doc = edit_->document();
+    // Another book: the documents of the history go with their undo.
+    for (QTextDocument* other : history_)
+        if (other != doc) delete other;
+    history_.assign(1, doc);
+    current_ = 0;
     doc->setUndoRedoEnabled(false);  // also drops the history
     // Another book: written whole, not as its differences from the last.
     QTextCursor end(doc);
@@ -503,6 +663,7 @@ void TextBoxAdapter::EndUpdate() {
 
 void TextBoxAdapter::BeginUndoStep() {
     if (undoDepth_++ > 0) return;
+    undoDocumentBefore_ = current_;
     undoStepsBefore_ = edit_->document()->availableUndoSteps();
     stepWrites_ = 0;
 }
@@ -515,7 +676,6 @@ void TextBoxAdapter::BeginUndoStep() {
 void TextBoxAdapter::EndUndoStep(bool keep) {
     if (undoDepth_ == 0 || --undoDepth_ > 0) return;
     if (keep && stepWrites_ <= 1) return;
-    QTextDocument* doc = edit_->document();
     std::string finalText;
     std::size_t start = 0, length = 0;
     if (keep) {
@@ -523,9 +683,13 @@ void TextBoxAdapter::EndUndoStep(bool keep) {
         start = SelStart();
         length = SelLength();
     }
-    for (int i = 0; i < stepWrites_ && doc->availableUndoSteps() > undoStepsBefore_; ++i) doc->undo();
+    auto inStep = [&] {
+        return current_ > undoDocumentBefore_ || edit_->document()->availableUndoSteps() > undoStepsBefore_;
+    };
+    for (int i = 0; i < stepWrites_ && inStep(); ++i) UndoStep();
     // Ctrl+Shift+Z must not bring back the parts of the step.
-    doc->clearUndoRedoStacks(QTextDocument::RedoStack);
+    edit_->document()->clearUndoRedoStacks(QTextDocument::RedoStack);
+    DropRedoDocuments();
     if (keep) {
         // Writes that ended where they began leave no step at all.
         if (TextRef() != finalText) WriteDifferences(0, TextRef(), finalText);
@@ -744,11 +908,17 @@ TextBoxAdapter::RowRef TextBoxAdapter::Row(int index) const {
 std::string TextBoxAdapter::DisplayLine(int index) const {
     RowRef r = Row(index);
     if (r.block < 0) return {};
-    QTextBlock b = edit_->document()->findBlockByNumber(r.block);
+    // Split Lines reads a block's rows one after another: its text is read
+    // once.
+    if (lineBlock_ != r.block || lineBlockRevision_ != revision_) {
+        lineBlockText_ = edit_->document()->findBlockByNumber(r.block).text();
+        lineBlock_ = r.block;
+        lineBlockRevision_ = revision_;
+    }
     const auto row = static_cast<std::size_t>(rowStarts_[static_cast<std::size_t>(r.block)] + r.line);
     const int start = rowOffsets_[row];
     const bool last = static_cast<int>(row) + 1 >= rowStarts_[static_cast<std::size_t>(r.block) + 1];
-    const QString text = b.text();
+    const QString& text = lineBlockText_;
     return FromEditorText(last ? text.mid(start) : text.mid(start, rowOffsets_[row + 1] - start));
 }
 

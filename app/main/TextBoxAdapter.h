@@ -11,6 +11,7 @@
 
 #include <QFont>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "core/Editor.h"
 
 class QPlainTextEdit;
+class QTextDocument;
 
 namespace varnel {
 
@@ -25,6 +27,7 @@ class TextBoxAdapter final : public QObject, public Editor {
     Q_OBJECT
 public:
     explicit TextBoxAdapter(QPlainTextEdit* edit);
+    ~TextBoxAdapter() override;
 
     std::string Text() const override;
     void SetText(std::string_view text) override;
@@ -56,11 +59,18 @@ public:
     // the redo keys in the editor come here too.
     void Undo();
     void Redo();
+    bool CanUndo() const;
+    bool CanRedo() const;
 
     // A number that changes with every change of the text (typed, written
     // back, undone or redone) and only then: what the text was shown from
     // (the Preview page) is still what it shows while it stays.
     std::uint64_t Revision() const { return revision_; }
+
+    // A write that touches at least this many lines, and as many as half the
+    // lines it leaves, gives the widget a new document (see
+    // WriteDifferences).
+    static constexpr std::size_t kNewDocumentLines = 4096;
 
     // Largest text, in bytes, the editor takes.
     static constexpr std::size_t kCapacity = std::size_t{1} << 30;
@@ -69,6 +79,12 @@ public:
     // position between a CR and its LF maps to the end of its line.
     std::size_t ToDocPos(int qtPos) const;
     int ToQtPos(std::size_t docPos) const;
+
+signals:
+    // The shown text changed: `removed` characters at Qt position `from`
+    // gave way to `added` ones. A write that gives the widget a new document
+    // (and its undo and redo) reports the whole text replaced.
+    void ContentsChange(int from, int removed, int added);
 
 protected:
     // Ctrl+Z and Ctrl+Shift+Z keep the reader's place.
@@ -111,13 +127,44 @@ private:
     // touched, so the write and its undo cost what the changes cost, not
     // what the book costs. Leaves the caret after the text.
     void WriteDifferences(int from, std::string_view before, std::string_view after);
+    // The whole text replaced by `after` in a new document that the widget
+    // is given; the one shown before stays in the history for Undo.
+    void WriteNewDocument(std::string_view after);
+    // Shows history_[index] in the widget, in the widget's font and text
+    // options.
+    void ShowDocument(std::size_t index);
+    // One step back or forward through the history: inside the shown
+    // document, or to the document before or after it.
+    bool UndoStep();
+    bool RedoStep();
+    // The documents after the shown one go: a new change was made.
+    void DropRedoDocuments();
+    // Reports `doc`'s changes while it is shown.
+    void Watch(QTextDocument* doc);
+    void TextChanged();
 
     QPlainTextEdit* edit_;
+    // The text's history is a chain of documents, each with its own undo
+    // stack: a write that replaces most of a large text builds a new
+    // document (building one costs what inserting the text into the shown
+    // one costs, but taking it back costs nothing, where undoing the edits
+    // of every line cost as much again). history_[current_] is shown; the
+    // ones before it are what Undo goes back to once the shown one's own
+    // steps are spent, the ones after it what Redo goes forward to.
+    std::vector<QTextDocument*> history_;
+    std::size_t current_ = 0;
+    // The widget's own owner of its first document, which it deletes when
+    // it is given another: the documents of the history are the adapter's
+    // until then, the shown one the owner's again when the adapter goes.
+    QPointer<QObject> widgetOwner_;
+    // Inside an undo or redo of the history: the change is no new one.
+    bool travelling_ = false;
     std::uint64_t revision_ = 0;
     int updateDepth_ = 0;
     // The undo step of a script command: the history before it, and the
     // writes (edit blocks) made since it began.
     int undoDepth_ = 0;
+    std::size_t undoDocumentBefore_ = 0;
     int undoStepsBefore_ = 0;
     int stepWrites_ = 0;
     // First display line of each block, filled on demand for Split Lines and
@@ -133,6 +180,10 @@ private:
     // block's rows run from rowOffsets_[rowStarts_[block]].
     mutable std::vector<int> rowOffsets_;
     mutable RowKey rowKey_;
+    // The text of the block DisplayLine read last, at the text's revision.
+    mutable int lineBlock_ = -1;
+    mutable std::uint64_t lineBlockRevision_ = 0;
+    mutable QString lineBlockText_;
     mutable bool rowsValid_ = false;
     // Each character's advance in the editor's font, -1 until measured, and
     // the advance of every printable ASCII character when they all have

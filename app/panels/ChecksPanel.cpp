@@ -207,7 +207,7 @@ ChecksPanel::ChecksPanel(Document& doc, TextBoxAdapter& adapter, QPlainTextEdit*
             });
     connect(model_, &QAbstractItemModel::modelReset, this, [this] { visitedRow_ = -1; });
 
-    connect(edit_->document(), &QTextDocument::contentsChange, this, &ChecksPanel::TextChanged);
+    connect(&adapter_, &TextBoxAdapter::ContentsChange, this, &ChecksPanel::TextChanged);
     ShowCounts();
 }
 

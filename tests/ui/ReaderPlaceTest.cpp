@@ -40,7 +40,8 @@ char* toString(const Seen& s) {
 Seen Look(TMainForm& form) {
     QCoreApplication::processEvents();
     QTextCursor c = form.TextBox->textCursor();
-    return {form.TextBox->cursorForPosition(QPoint(4, 4)).blockNumber(), c.blockNumber(), c.positionInBlock()};
+    return {form.TextBox->cursorForPosition(QPoint(4, 4)).blockNumber(), c.blockNumber(),
+            c.positionInBlock()};
 }
 
 // Shows `book` with line `top` at the top of the view and the caret on
@@ -50,7 +51,8 @@ void Place(TMainForm& form, const std::string& book, int top, int caret) {
     QTextCursor c(form.TextBox->document()->findBlockByNumber(caret));
     c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 3);
     form.TextBox->setTextCursor(c);
-    form.TextBox->verticalScrollBar()->setValue(form.TextBox->document()->findBlockByNumber(top).firstLineNumber());
+    form.TextBox->verticalScrollBar()->setValue(
+        form.TextBox->document()->findBlockByNumber(top).firstLineNumber());
 }
 
 }  // namespace
@@ -61,21 +63,25 @@ private slots:
     void placeKeptThroughCommandUndoAndRedo_data() {
         QTest::addColumn<bool>("wrap");
         QTest::addColumn<bool>("keys");
-        QTest::newRow("word wrap, menu items") << true << false;
-        QTest::newRow("word wrap, keys") << true << true;
-        QTest::newRow("no wrap, keys") << false << true;
+        QTest::addColumn<int>("lines");
+        // 3000 lines changed: a new document; 1000: edits in place.
+        QTest::newRow("word wrap, menu items") << true << false << 3000;
+        QTest::newRow("word wrap, keys") << true << true << 3000;
+        QTest::newRow("no wrap, keys") << false << true << 3000;
+        QTest::newRow("edits in place, word wrap, keys") << true << true << 1000;
     }
     void placeKeptThroughCommandUndoAndRedo() {
         QFETCH(bool, wrap);
         QFETCH(bool, keys);
+        QFETCH(int, lines);
         test::TempDir dir;
         TMainForm form(dir.path());
         form.resize(700, 500);
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         if (!wrap) form.Action("Action6")->trigger();
-        Place(form, Book(3000), 1500, 1510);
-        const Seen before{1500, 1510, 3};
+        Place(form, Book(lines), lines / 2, lines / 2 + 10);
+        const Seen before{lines / 2, lines / 2 + 10, 3};
         QCOMPARE(Look(form), before);
 
         form.Action("Action14")->trigger();  // Trim Spaces: every line changes
@@ -83,13 +89,17 @@ private slots:
         QCOMPARE(Look(form), before);
 
         form.TextBox->setFocus();
-        if (keys) QTest::keyClick(form.TextBox, Qt::Key_Z, Qt::ControlModifier);
-        else form.Action("EditUndo")->trigger();
-        QCOMPARE(QString::fromStdString(form.editor().Text()), QString::fromStdString(Book(3000)));
+        if (keys)
+            QTest::keyClick(form.TextBox, Qt::Key_Z, Qt::ControlModifier);
+        else
+            form.Action("EditUndo")->trigger();
+        QCOMPARE(QString::fromStdString(form.editor().Text()), QString::fromStdString(Book(lines)));
         QCOMPARE(Look(form), before);
 
-        if (keys) QTest::keyClick(form.TextBox, Qt::Key_Y, Qt::ControlModifier);
-        else form.Action("EditRedo")->trigger();
+        if (keys)
+            QTest::keyClick(form.TextBox, Qt::Key_Y, Qt::ControlModifier);
+        else
+            form.Action("EditRedo")->trigger();
         QCOMPARE(QString::fromStdString(form.editor().Text()).left(8), QString("line 0\r\n"));
         QCOMPARE(Look(form), before);
     }

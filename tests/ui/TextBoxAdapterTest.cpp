@@ -12,6 +12,7 @@
 #include "app/main/TextBoxAdapter.h"
 #include "core/Document.h"
 #include "core/FileIO.h"
+#include "core/TextRules.h"
 
 using namespace varnel;
 using test::NullStatus;
@@ -236,6 +237,134 @@ private slots:
         QVERIFY(now[1] != revisions[1]);
     }
 
+    // A command that changes most lines of a large text gives the widget a
+    // new document; undo and redo walk back and forth through the shown
+    // documents' own steps and the documents themselves, as one history.
+    void wholeTextWritesAsNewDocuments() {
+        Rig r;
+        std::string book;
+        for (int k = 0; k < 6000; ++k) book += "line " + std::to_string(k) + "\r\n";
+        r.adapter.LoadText(book);
+        int changes = 0;
+        r.adapter.SetChangeHandler([&] {
+            ++changes;
+            r.doc.TextBoxChange();
+        });
+        r.adapter.Select(0, 0);
+        r.adapter.ReplaceSelection("typed ");  // a step inside the first document
+        const std::string typed = "typed " + book;
+        QTextDocument* first = r.edit.document();
+        r.adapter.Select(typed.find("line 1500\r\n") + 3, 0);
+        QCOMPARE(r.edit.textCursor().blockNumber(), 1500);
+        r.doc.SetModified(false);  // saved
+        const std::uint64_t revision = r.adapter.Revision();
+        changes = 0;
+
+        auto bracket = [](Lines& l, const ProgressFn&) {
+            MapLines(l, [](std::string_view s) { return "[" + std::string(s) + "]"; });
+        };
+        r.doc.RunOperation("Converting", bracket);
+        Lines expected = SplitLines(typed);
+        bracket(expected, nullptr);
+        const std::string upper = JoinLines(expected);
+        QTextDocument* second = r.edit.document();
+        QVERIFY(second != first);
+        QCOMPARE(Shown(r.adapter.Text()), Shown(upper));
+        QCOMPARE(r.edit.textCursor().blockNumber(), 1500);
+        QCOMPARE(changes, 1);
+        QVERIFY(r.doc.Modified);
+        QVERIFY(r.adapter.Revision() != revision);
+
+        struct Step {
+            const char* name;
+            bool undo;
+            const std::string& text;
+            QTextDocument* shown;
+        };
+        const Step steps[] = {
+            {"undo the command", true, typed, first},       {"undo the typing", true, book, first},
+            {"redo the typing", false, typed, first},       {"redo the command", false, upper, second},
+            {"undo the command again", true, typed, first},
+        };
+        for (const Step& step : steps) {
+            r.doc.SetModified(false);
+            changes = 0;
+            const std::uint64_t before = r.adapter.Revision();
+            step.undo ? r.adapter.Undo() : r.adapter.Redo();
+            QVERIFY2(r.adapter.Text() == step.text, step.name);
+            QVERIFY2(r.edit.document() == step.shown, step.name);
+            QVERIFY2(changes == 1 && r.doc.Modified && r.adapter.Revision() != before, step.name);
+        }
+        QVERIFY(r.adapter.CanRedo());
+        QVERIFY(r.adapter.CanUndo());
+
+        // A new change drops what Redo would have gone forward to.
+        r.adapter.Select(0, 0);
+        r.adapter.ReplaceSelection("x");
+        QVERIFY(!r.adapter.CanRedo());
+        r.adapter.Redo();
+        QCOMPARE(Shown(r.adapter.Text()), Shown("x" + typed));
+
+        // The font set while another document was shown is the one shown.
+        r.doc.RunOperation("Converting", [](Lines& l, const ProgressFn&) {
+            MapLines(l, [](std::string_view s) { return "(" + std::string(s) + ")"; });
+        });
+        QVERIFY(r.edit.document() != first);
+        QFont font = r.edit.font();
+        font.setPixelSize(17);
+        r.edit.setFont(font);
+        r.adapter.Undo();
+        QCOMPARE(r.edit.document(), first);
+        QCOMPARE(r.edit.document()->defaultFont().pixelSize(), 17);
+
+        // Opening another book leaves nothing to undo or redo.
+        r.adapter.LoadText("other");
+        QVERIFY(!r.adapter.CanUndo());
+        QVERIFY(!r.adapter.CanRedo());
+    }
+
+    // A script's several writes, one of them a new document, are one step.
+    void scriptStepWithANewDocument_data() {
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("kept") << true;
+        QTest::newRow("dropped, the text put back first") << false;
+    }
+    void scriptStepWithANewDocument() {
+        QFETCH(bool, keep);
+        {
+            Rig r;
+            std::string book;
+            for (int k = 0; k < 5000; ++k) book += "w" + std::to_string(k) + "\r\n";
+            r.adapter.LoadText(book);
+            r.adapter.Select(0, 0);
+            r.adapter.ReplaceSelection("a");
+            const std::string before = r.adapter.Text();
+            r.adapter.BeginUndoStep();
+            std::string all = before;
+            for (char& c : all)
+                if (c == 'w') c = 'W';
+            QTextDocument* first = r.edit.document();
+            r.adapter.SetText(all);
+            QVERIFY(r.edit.document() != first);
+            r.adapter.Select(0, 0);
+            r.adapter.ReplaceSelection("b");
+            if (!keep) {
+                r.adapter.Undo();
+                r.adapter.Undo();
+            }
+            r.adapter.EndUndoStep(keep);
+            QVERIFY(!r.adapter.CanRedo());
+            if (keep) {
+                QCOMPARE(Shown(r.adapter.Text().substr(0, 8)), Shown("baW0\r\nW1"));
+                r.adapter.Undo();
+            }
+            QCOMPARE(Shown(r.adapter.Text()), Shown(before));
+            r.adapter.Undo();  // the typed "a": the step took one step
+            QCOMPARE(Shown(r.adapter.Text()), Shown(book));
+            QVERIFY(!r.adapter.CanUndo());
+        }
+    }
+
     void displayLinesFollowTheLayout() {
         Rig r;
         r.edit.show();
@@ -310,7 +439,9 @@ private slots:
             "well-known, self-evident; and/or either/or http://example.org/a/long/path/to/somewhere/else",
             "spaces     at        the    edge              of             rows                  many times "
             "over",
-            "\xE2\x80\x9C" "Curly,\xE2\x80\x9D she said\xE2\x80\x94twice\xE2\x80\x94\xE2\x80\x98" "and "
+            "\xE2\x80\x9C"
+            "Curly,\xE2\x80\x9D she said\xE2\x80\x94twice\xE2\x80\x94\xE2\x80\x98"
+            "and "
             "again\xE2\x80\x99 "
             "\xE2\x80\xA6 caf\xC3\xA9 na\xC3\xAFve r\xC3\xB4le \xC2\xBFqu\xC3\xA9? (1,000.50) [note] {x} 3-4 "
             "a--b",
