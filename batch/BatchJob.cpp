@@ -46,12 +46,14 @@ void WriteToStandardOutput(std::string_view bytes) {
 }  // namespace
 
 std::string LoadBook(const std::string& name, FileFormat format, ReadEncoding how, FileEncoding* found,
-                     bool dropNul, EpubInfo* epub) {
+                     bool dropNul, EpubInfo* epub, bool* editorText) {
     if (found) *found = {};
+    if (editorText) *editorText = false;
     const FormatDef& row = FormatOf(format);
     NulBytes nuls;
     EpubBook book;
-    const ReadOptions options{.how = how, .found = found, .nuls = &nuls, .book = &book};
+    const ReadOptions options{
+        .how = how, .found = found, .nuls = &nuls, .book = &book, .editorText = editorText};
     std::string text =
         name == "-" ? row.read(ReadAllFrom(STDIN_FILENO, 0, "standard input", kEditorCapacity), options)
                     : ReadFormatFile(row, name, options);
@@ -69,13 +71,14 @@ std::string LoadBook(const std::string& name, FileFormat format, ReadEncoding ho
 
 void SaveBook(const std::string& name, FileFormat format, std::string_view text, const std::string& dataDir,
               const PercentFn& progress, const FileEncoding& encoding, const std::string& titleName,
-              Unrepresented* lost, const EpubInfo* epub) {
+              Unrepresented* lost, const EpubInfo* epub, bool editorText) {
     const FormatDef& row = FormatOf(format);
     const bool toStandardOutput = name == "-";
     const std::string& shown = titleName.empty() ? name : titleName;
     const WriteOptions options{.dataDir = dataDir,
                                .encoding = encoding,
                                .keepLineEnds = toStandardOutput,
+                               .editorText = editorText,
                                .fileName = toStandardOutput ? shown : name,
                                .bookName = shown,
                                .progress = progress,

@@ -54,11 +54,14 @@ std::string BookExtension(FileFormat format);
 // file was read as. A book holding NUL bytes is refused with NulBytesMessage
 // unless `dropNul` says to read it without them. Standard input longer than
 // the editor's capacity gives EOutOfCapacity once that much has come. An
-// EPUB's details and package go into `epub`, when given.
+// EPUB's details and package go into `epub`, when given; `editorText`, when
+// given, is set true when the text is known to be as the editor keeps it
+// (MemoryEditor::AdoptEditorText takes it then).
 // Throws what those throw (EFOpenError, EInvalidPalmDatabase,
 // EInvalidDocFile, EInvalidEpub).
 std::string LoadBook(const std::string& name, FileFormat format, ReadEncoding how = ReadEncoding::Detect,
-                     FileEncoding* found = nullptr, bool dropNul = false, EpubInfo* epub = nullptr);
+                     FileEncoding* found = nullptr, bool dropNul = false, EpubInfo* epub = nullptr,
+                     bool* editorText = nullptr);
 
 // Writes `text` (the editor's text) as `format` to the file `name`, or, when
 // `name` is "-", to standard output, as the format's row writes it
@@ -76,9 +79,11 @@ std::string LoadBook(const std::string& name, FileFormat format, ReadEncoding ho
 // EWriteError("Unable to write to %s") with the system's reason,
 // EFOpenError for a header template that cannot be read, and the format's
 // errors (a text too long for a Doc file, an EPUB that cannot be built).
+// `editorText`: the text is known to be the editor's own
+// (MemoryEditor::HoldsEditorText), so plain text is not looked through again.
 void SaveBook(const std::string& name, FileFormat format, std::string_view text, const std::string& dataDir,
               const PercentFn& progress, const FileEncoding& encoding = {}, const std::string& titleName = {},
-              Unrepresented* lost = nullptr, const EpubInfo* epub = nullptr);
+              Unrepresented* lost = nullptr, const EpubInfo* epub = nullptr, bool editorText = false);
 
 // `text` cut to 40 characters followed by "..." when longer, for messages.
 std::string ShortForMessage(std::string_view text);

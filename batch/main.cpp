@@ -535,7 +535,12 @@ BookResult ConvertBook(const Options& o, const std::string& input, const std::st
     EpubInfo epub;
     {
         StateScope state(doc, "Loading", false);
-        editor.AdoptText(LoadBook(input, from, o.fromEncoding, &encoding, o.dropNul, &epub));
+        bool editorText = false;
+        std::string text = LoadBook(input, from, o.fromEncoding, &encoding, o.dropNul, &epub, &editorText);
+        if (editorText)
+            editor.AdoptEditorText(std::move(text));  // one look at a book's line ends, the loader's
+        else
+            editor.AdoptText(std::move(text));
     }
     if (o.title) epub.details.title = *o.title;
     if (o.author) epub.details.author = *o.author;
@@ -579,7 +584,7 @@ BookResult ConvertBook(const Options& o, const std::string& input, const std::st
     Unrepresented lost;
     SaveBook(
         output, to, editor.TextView(), o.plan.dataDir, [&doc](int percent) { doc.ShowProgress(percent); },
-        encoding, input, &lost, &epub);
+        encoding, input, &lost, &epub, editor.HoldsEditorText());
     if (lost.count > 0 && !o.quiet)
         result.err +=
             output + ": " +

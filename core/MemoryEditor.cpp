@@ -2,13 +2,12 @@
 // SPDX-License-Identifier: MIT
 #include "core/MemoryEditor.h"
 
-#include "core/Unicode.h"
-
 #include <algorithm>
 #include <cstring>
 
 #include "core/Errors.h"
 #include "core/LineEnds.h"
+#include "core/Unicode.h"
 
 namespace varnel {
 
@@ -42,6 +41,7 @@ void MemoryEditor::SetText(std::string_view text) {
     // no new book-sized buffer.
     if (IsEditorText(text)) {
         if (text.size() > capacity_) throw EOutOfCapacity();
+        editorText_ = true;  // the same text or this one
         if (text == text_) return;
         text_.assign(text);
         selStart_ = selLength_ = 0;
@@ -50,6 +50,7 @@ void MemoryEditor::SetText(std::string_view text) {
     }
     std::string normal = NormalizeLineEnds(text);
     if (normal.size() > capacity_) throw EOutOfCapacity();
+    editorText_ = true;
     if (normal == text_) return;
     text_ = std::move(normal);
     selStart_ = selLength_ = 0;
@@ -58,7 +59,12 @@ void MemoryEditor::SetText(std::string_view text) {
 
 void MemoryEditor::AdoptText(std::string text) {
     if (!IsEditorText(text)) return SetText(text);
+    AdoptEditorText(std::move(text));
+}
+
+void MemoryEditor::AdoptEditorText(std::string text) {
     if (text.size() > capacity_) throw EOutOfCapacity();
+    editorText_ = true;
     if (text == text_) return;
     text_ = std::move(text);
     selStart_ = selLength_ = 0;
@@ -73,6 +79,7 @@ void MemoryEditor::Select(std::size_t start, std::size_t length) {
 void MemoryEditor::ReplaceSelection(std::string_view text) {
     if (text_.size() - selLength_ + text.size() > capacity_) throw EOutOfCapacity();
     text_.replace(selStart_, selLength_, text);
+    editorText_ = false;  // a piece may hold a lone CR or LF, or split a CR LF
     selStart_ += text.size();
     selLength_ = 0;
     Changed();
@@ -111,8 +118,9 @@ const std::vector<MemoryEditor::Row>& MemoryEditor::Rows() const {
             // Widths count characters: the cut is w characters on.
             const bool ascii = IsAscii(std::string_view(text_).substr(p, q - p));
             auto cutAfter = [&](std::size_t from) {
-                return ascii ? from + w
-                             : from + ByteOffsetOfCharacter(std::string_view(text_).substr(from, q - from), w);
+                return ascii
+                           ? from + w
+                           : from + ByteOffsetOfCharacter(std::string_view(text_).substr(from, q - from), w);
             };
             while (q - s > w && cutAfter(s) < q) {
                 std::size_t cut = cutAfter(s);
@@ -132,7 +140,9 @@ const std::vector<MemoryEditor::Row>& MemoryEditor::Rows() const {
     return rows_;
 }
 
-int MemoryEditor::DisplayLineCount() const { return static_cast<int>(Rows().size()); }
+int MemoryEditor::DisplayLineCount() const {
+    return static_cast<int>(Rows().size());
+}
 
 std::string MemoryEditor::DisplayLine(int index) const {
     const auto& rows = Rows();

@@ -21,6 +21,14 @@ public:
     // SetText without a copy: a text already as the editor keeps it
     // (IsEditorText) becomes the editor's text itself.
     void AdoptText(std::string text) override;
+    // AdoptText for a text the caller knows is as the editor keeps it (a
+    // loaded plain-text file: AsEditorText's result), so it is not looked
+    // through again.
+    void AdoptEditorText(std::string text);
+    // True when the text is known to be as the editor keeps it
+    // (IsEditorText): set by SetText and AdoptText, lost by a replacement
+    // that may break it. A save can skip its own look then.
+    bool HoldsEditorText() const { return editorText_; }
     const std::string* HeldText() const override { return &text_; }
     // The text where it lies, valid until the next change.
     std::string_view TextView() const { return text_; }
@@ -58,6 +66,7 @@ private:
     const std::vector<Row>& Rows() const;
 
     std::string text_;
+    bool editorText_ = true;
     std::size_t selStart_ = 0, selLength_ = 0;
     int updateDepth_ = 0;
     bool busy_ = false;

@@ -60,6 +60,10 @@ struct ReadOptions {
     // result), so it can be saved back part for part. PalmDoc: receives the
     // title (the database name).
     EpubBook* book = nullptr;
+    // Set true when the text read is known to be as the editor keeps it
+    // (plain text: AsEditorText's result), so the editor can adopt it
+    // without looking it through again (MemoryEditor::AdoptEditorText).
+    bool* editorText = nullptr;
 };
 
 // What a write may need; each format uses the fields it knows.
@@ -73,6 +77,11 @@ struct WriteOptions {
     // Plain text to standard output: a text that is not the editor's own (a
     // lone CR or LF) keeps its line ends (EncodeForFile's `reline` false).
     bool keepLineEnds = false;
+    // Plain text: the text is known to be as the editor keeps it
+    // (MemoryEditor::HoldsEditorText), so the write does not look it through
+    // again to see whether it needs new line ends. Not passed on to a text
+    // the format made of it (an EPUB's text saved as plain text).
+    bool editorText = false;
     // The name being written: a PalmDoc book is titled after it.
     std::string fileName{};
     // An EPUB's title, when its details give none, is this name's file name

@@ -96,12 +96,15 @@ std::string_view TextFor(const FormatDef& format, std::string_view text, std::st
 std::string WriteFormatBytes(const FormatDef& format, const std::string& name, std::string_view text,
                              const WriteOptions& options) {
     std::string held;
-    text = TextFor(format, text, held);
-    if (!options.fileName.empty() && !options.bookName.empty()) return format.write(text, options);
+    const std::string_view from = TextFor(format, text, held);
+    const bool made = from.data() != text.data();  // the editor's text is not what is written
+    if (!options.fileName.empty() && !options.bookName.empty() && !(made && options.editorText))
+        return format.write(from, options);
     WriteOptions named = options;
     if (named.fileName.empty()) named.fileName = name;
     if (named.bookName.empty()) named.bookName = name;
-    return format.write(text, named);
+    named.editorText = options.editorText && !made;
+    return format.write(from, named);
 }
 
 void WriteFormatFile(const FormatDef& format, const std::string& path, std::string_view text,
@@ -109,10 +112,11 @@ void WriteFormatFile(const FormatDef& format, const std::string& path, std::stri
     if (format.writeInPlace || format.writeTo) {
         std::string held;
         const std::string_view from = TextFor(format, text, held);
+        WriteOptions named = options;
+        named.editorText = options.editorText && from.data() == text.data();
         if (format.writeInPlace)
-            if (const auto parts = format.writeInPlace(from, options)) return WriteFileAtomic(path, *parts);
+            if (const auto parts = format.writeInPlace(from, named)) return WriteFileAtomic(path, *parts);
         if (format.writeTo) {
-            WriteOptions named = options;
             if (named.fileName.empty()) named.fileName = path;
             if (named.bookName.empty()) named.bookName = path;
             return WriteFileAtomic(path, [&](const PieceWriter& out) { format.writeTo(from, named, out); });

@@ -349,13 +349,13 @@ Unrepresented UnrepresentedInCp1252(std::string_view text) {
 }
 
 std::optional<std::array<std::string_view, 3>> FilePartsInPlace(std::string_view text,
-                                                                const FileEncoding& form) {
+                                                                const FileEncoding& form, bool editorText) {
     if (form.lineEnd != LineEnd::CrLf) return std::nullopt;
     // Windows-1252 first looks for a byte of 0x80 and above, which an
     // accented book shows early.
     if (form.encoding == Encoding::Windows1252 ? !IsAscii(text) : form.encoding != Encoding::Utf8)
         return std::nullopt;
-    if (!IsEditorText(text)) return std::nullopt;
+    if (!editorText && !IsEditorText(text)) return std::nullopt;
     // As EncodeForFile: a last line end taken away or added.
     std::string_view lastEnd;
     const bool ended = text.empty() || text.back() == '\n';

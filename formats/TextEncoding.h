@@ -112,8 +112,11 @@ void WriteForFile(std::string_view text, const FileEncoding& form, Unrepresented
 // the text, a last line end), when it would change no byte: the editor's
 // own text with CR LF line ends to be written as UTF-8, or, when all of it
 // is ASCII, as Windows-1252. Empty when the text has to be encoded.
+// `editorText`: the text is known to be the editor's own (IsEditorText),
+// which is then not looked at again.
 std::optional<std::array<std::string_view, 3>> FilePartsInPlace(std::string_view text,
-                                                                const FileEncoding& form);
+                                                                const FileEncoding& form,
+                                                                bool editorText = false);
 
 // "&#N;" for character `c`.
 std::string CharacterReference(char32_t c);

@@ -14,23 +14,32 @@ namespace {
 constexpr std::string_view kExtensions[] = {".txt"};
 
 std::string Read(std::string bytes, const ReadOptions& options) {
-    return TextFromBytes(std::move(bytes), options.how, options.found, options.nuls);
+    std::string text = TextFromBytes(std::move(bytes), options.how, options.found, options.nuls);
+    if (options.editorText) *options.editorText = true;
+    return text;
+}
+
+// Whether the text is to be given the editor's line ends (EncodeForFile's
+// `reline`): not on standard output, and no need for a text known to be the
+// editor's own whose last line ends (relining would leave it as it is).
+bool Reline(std::string_view text, const WriteOptions& options) {
+    return !options.keepLineEnds && !(options.editorText && (text.empty() || text.back() == '\n'));
 }
 
 std::string Write(std::string_view text, const WriteOptions& options) {
-    return EncodeForFile(text, options.encoding, options.lost, !options.keepLineEnds);
+    return EncodeForFile(text, options.encoding, options.lost, Reline(text, options));
 }
 
 // Windows-1252 encoded piece by piece as it is written.
 void WriteTo(std::string_view text, const WriteOptions& options, const PieceWriter& out) {
-    WriteForFile(text, options.encoding, options.lost, !options.keepLineEnds, out);
+    WriteForFile(text, options.encoding, options.lost, Reline(text, options), out);
 }
 
 // UTF-8, or ASCII as Windows-1252, with CR LF: the editor's text as it is.
 std::optional<std::array<std::string_view, 3>> WriteInPlace(std::string_view text,
                                                             const WriteOptions& options) {
     if (options.keepLineEnds) return std::nullopt;
-    return FilePartsInPlace(text, options.encoding);
+    return FilePartsInPlace(text, options.encoding, options.editorText);
 }
 
 // Windows-1252 text writes what it lacks as "&#N;", after asking: UTF-8

@@ -138,6 +138,33 @@ TEST(MemoryEditor, AdoptTextGivesWhatSetTextGives) {
         EXPECT_EQ(adopted.Text(), set.Text());
         EXPECT_EQ(adopted.TextView(), set.Text());
         EXPECT_EQ(adopted.Changes(), set.Changes());
+        EXPECT_TRUE(adopted.HoldsEditorText() && set.HoldsEditorText());
+    }
+}
+
+// HoldsEditorText, which lets a save skip its look at the line ends, is
+// never true of a text that is not the editor's own.
+TEST(MemoryEditor, HoldsEditorTextOnlyWhenItIs) {
+    struct Case {
+        const char* name;
+        std::size_t at, length;
+        std::string piece;
+    } cases[] = {
+        {"a lone LF typed", 1, 0, "\n"},
+        {"a CR LF split by a letter", 2, 0, "x"},
+        {"a CR LF pasted", 1, 0, "\r\n"},
+        {"a word replaced", 0, 1, "word"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryEditor editor;
+        editor.AdoptEditorText("ab\r\ncd\r\n");
+        ASSERT_TRUE(editor.HoldsEditorText());
+        editor.Select(c.at, c.length);
+        editor.ReplaceSelection(c.piece);
+        EXPECT_TRUE(!editor.HoldsEditorText() || IsEditorText(editor.TextView())) << Escaped(editor.Text());
+        editor.SetText(editor.Text());
+        EXPECT_TRUE(editor.HoldsEditorText() && IsEditorText(editor.TextView())) << Escaped(editor.Text());
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "TestSupport.h"
 #include "core/FileIO.h"
+#include "core/LineEnds.h"
 #include "formats/DocFile.h"
 #include "formats/Epub.h"
 #include "formats/Format.h"
@@ -135,6 +136,37 @@ TEST(FormatRegistry, FileAndBytesAgree) {
     inMemory.Clock = clock;
     EXPECT_EQ(inMemory.TextBytes(text), ReadFileBytes(dir.File("codec.pdb")));
     EXPECT_FALSE(FileExists(dir.File("unused.pdb")));
+}
+
+// A plain-text write told that the text is the editor's own (so it does not
+// look at its line ends again) writes what it writes otherwise, in every
+// form, also for an editor's text whose last line does not end.
+TEST(FormatRegistry, TheEditorsOwnTextIsWrittenAsAnyText) {
+    TempDir dir;
+    const std::string texts[] = {"ascii\r\nonly\r\n",
+                                 "caf\xC3\xA9\r\n\xCE\xA9 x\r\n",
+                                 "no last end\r\nhere",
+                                 "caf\xC3\xA9",
+                                 "",
+                                 "\r\n"};
+    for (const std::string& text : texts) {
+        ASSERT_TRUE(IsEditorText(text));
+        for (Encoding encoding : {Encoding::Windows1252, Encoding::Utf8, Encoding::Utf16LE})
+            for (LineEnd end : {LineEnd::CrLf, LineEnd::Lf})
+                for (bool finalEnd : {true, false}) {
+                    SCOPED_TRACE(Escaped(text) + " encoding " + std::to_string(static_cast<int>(encoding)) +
+                                 " line end " + std::to_string(static_cast<int>(end)) +
+                                 (finalEnd ? "" : " no final"));
+                    const WriteOptions looked{.encoding = {encoding, false, end, finalEnd}};
+                    WriteOptions known = looked;
+                    known.editorText = true;
+                    const std::string expected = WriteFormatBytes(kTextFormat, "t.txt", text, looked);
+                    EXPECT_EQ(Escaped(WriteFormatBytes(kTextFormat, "t.txt", text, known)),
+                              Escaped(expected));
+                    WriteFormatFile(kTextFormat, dir.File("t.txt"), text, known);
+                    EXPECT_EQ(Escaped(ReadFileBytes(dir.File("t.txt"))), Escaped(expected));
+                }
+    }
 }
 
 }  // namespace
