@@ -1140,13 +1140,57 @@ private:
         if (blankStyle_ && gap == kNone) return true;
         if (IsLower(first)) return true;
         if (ShortEnd(a, b, opener) || SpeechTurn(a, b)) return false;
-        // A full row: how this book's paragraphs end and its sentences meet
-        // decides. A pair of ending and opening that stands at the book's
-        // short last rows more often than between two words inside a line
-        // ends a paragraph here too (a speech closing before a new sentence);
-        // one common inside lines (a full stop before a capital) goes on.
         const std::uint32_t p = Pattern(a.text, b.text);
-        return !(endCount_[p] >= 2 && endCount_[p] > midCount_[p]);
+        // A full row: how this book's paragraphs end and its sentences meet,
+        // and how the next row fills its line, decide. The odds that the
+        // pair of ending and opening ends a paragraph are how often it stands
+        // at the book's short last rows against how often between two words
+        // inside a line (each count taken a standard deviation towards the
+        // other, so that a few cases decide nothing: a speech closing before
+        // a new sentence ends paragraphs, a full stop before a capital seldom
+        // does), times how much likelier the next row's fill is for a
+        // paragraph's first row than for a continued one.
+        const double e = endCount_[p], m = midCount_[p];
+        if (e < 2) return true;
+        return (e - std::sqrt(e)) / (m + std::sqrt(m) + 1) * NextRowOdds(k) <= 1;
+    }
+
+    // How a row fills its line, for comparing rows: its typeset width in
+    // eighths of an em, or its width in characters.
+    int Fill(const Row& r) const {
+        return typeset_ ? static_cast<int>(Typeset(r.text) / 125) : r.width - Base(r);
+    }
+    int FillBand() const { return typeset_ ? 4 : 1; }
+    // The fill of row r's first word.
+    int WordFill(const Row& r) const {
+        std::size_t i = 0;
+        while (i < r.text.size() && !IsSpace(r.text[i])) ++i;
+        return typeset_ ? static_cast<int>(Typeset(r.text.substr(0, i)) / 125)
+                        : static_cast<int>(Chars(r.text.substr(0, i)));
+    }
+
+    // How much likelier body row k's fill is for a paragraph's first row
+    // than for a continued row, as the book's own full rows show: those
+    // after a short last row against those opening in lower case, each
+    // followed by a row in lower case and by a first word of the same kind
+    // (long or not). A converter that dropped the first-line indent left a
+    // first row shorter by it. 1 when row k's fill tells nothing (the row
+    // after it does not go on in lower case, so row k may be short).
+    double NextRowOdds(std::size_t k) const {
+        if (firstFills_[0].total() + firstFills_[1].total() < 10 || k + 1 >= body_.size() ||
+            kind_[body_[k + 1]] != kText || Gap(k + 1) == kBlank)
+            return 1;
+        const Row& b = rows_[body_[k]];
+        const Row& c = rows_[body_[k + 1]];
+        if (!IsLower(c.text[0])) return 1;
+        const int x = Fill(b), h = FillBand();
+        const std::size_t w = WordFill(c) > wordMedian_;
+        const Histogram& firsts = firstFills_[w];
+        const Histogram& conts = contFills_[w];
+        if (firsts.total() < 5) return 1;
+        std::size_t first = 0, cont = 0;
+        for (int v = x - h; v <= x + h; ++v) first += firsts.CountOf(v), cont += conts.CountOf(v);
+        return ((first + 0.5) / (firsts.total() + 1.0)) / ((cont + 0.5) / (conts.total() + 1.0));
     }
 
     // ---- how the book's paragraphs end ----
@@ -1224,6 +1268,34 @@ private:
             const Row& b = rows_[body_[k]];
             if (kind_[body_[k - 1]] != kText || kind_[body_[k]] != kText || IsLower(b.text[0])) continue;
             if (Gap(k) != kBlank && ShortEnd(a, b)) ++endCount_[Pattern(a.text, b.text)];
+        }
+        // The fills of full rows that opened a paragraph (after a short last
+        // row) and of full rows that went on from one (opening in lower
+        // case), each followed by a row in lower case.
+        // A row followed by a long word may stop further from the measure:
+        // the rows are compared with rows followed by a word of their kind
+        // (longer than the median or not).
+        std::vector<std::uint32_t> samples;  // k, for first (high bit) and continued rows
+        Histogram words(0, 4000);
+        for (std::size_t k = 1; k + 1 < body_.size(); ++k) {
+            const Row& a = rows_[body_[k - 1]];
+            const Row& b = rows_[body_[k]];
+            const Row& c = rows_[body_[k + 1]];
+            if (kind_[body_[k - 1]] != kText || kind_[body_[k]] != kText || kind_[body_[k + 1]] != kText ||
+                Gap(k) == kBlank || Gap(k + 1) == kBlank || !IsLower(c.text[0]))
+                continue;
+            if (IsLower(b.text[0])) {
+                samples.push_back(static_cast<std::uint32_t>(k));
+                words.Add(WordFill(c));
+            } else if (ShortEnd(a, b)) {
+                samples.push_back(static_cast<std::uint32_t>(k) | 0x80000000u);
+            }
+        }
+        wordMedian_ = words.Quantile(0.5);
+        for (std::uint32_t s : samples) {
+            const std::size_t k = s & 0x7FFFFFFFu;
+            const std::size_t w = WordFill(rows_[body_[k + 1]]) > wordMedian_;
+            (s & 0x80000000u ? firstFills_ : contFills_)[w].Add(Fill(rows_[body_[k]]));
         }
     }
 
@@ -1596,6 +1668,10 @@ private:
     std::uint32_t typeShort_ = 0;       // a typeset reach below this had room
     std::uint32_t typeShortFirst_ = 0;  // the same for a paragraph's first row
     std::array<std::uint32_t, static_cast<std::size_t>(kEnds) * kStarts> midCount_{}, endCount_{};
+    // Fills of full first and continued rows, followed by a short or a long word.
+    std::array<Histogram, 2> firstFills_{Histogram(0, 4000), Histogram(0, 4000)};
+    std::array<Histogram, 2> contFills_{Histogram(0, 4000), Histogram(0, 4000)};
+    int wordMedian_ = 0;
 };
 
 }  // namespace

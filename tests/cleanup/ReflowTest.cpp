@@ -332,6 +332,76 @@ TEST(Reflow, OneDecisionAPage) {
     }
 }
 
+// Made-up prose: `n` paragraphs of sentences of words from a small
+// vocabulary, the same for the same seed.
+std::vector<std::string> MadeUpParagraphs(std::size_t n, std::uint32_t seed) {
+    static const char* const kWords[] = {
+        "the",        "road",    "was",      "long",    "and",       "grey",
+        "travellers", "walked",  "on",       "in",      "silence",   "for",
+        "a",          "while",   "before",   "either",  "of",        "them",
+        "thought",    "speak",   "business", "brought", "morning",   "river",
+        "bridge",     "water",   "ran",      "high",    "brown",     "after",
+        "rains",      "village", "smoke",    "rose",    "country",   "holding",
+        "breath",     "noon",    "hill",     "market",  "church",    "priory",
+        "wall",       "carters", "drovers",  "inn",     "tired",     "cold",
+        "answered",   "shortly", "weather",  "minds",   "something", "extraordinarily",
+        "it",         "to"};
+    auto next = [&](std::uint32_t bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % bound;
+    };
+    std::vector<std::string> out;
+    for (std::size_t p = 0; p < n; ++p) {
+        std::string para;
+        const std::uint32_t sentences = 3 + next(8);
+        for (std::uint32_t s = 0; s < sentences; ++s) {
+            const std::uint32_t words = 5 + next(10);
+            for (std::uint32_t w = 0; w < words; ++w) {
+                std::string word = kWords[next(std::size(kWords))];
+                if (w == 0) word[0] = static_cast<char>(word[0] - 32);
+                if (!para.empty()) para += ' ';
+                para += word;
+            }
+            para += '.';
+        }
+        out.push_back(para);
+    }
+    return out;
+}
+
+TEST(Reflow, ParagraphsEndingWithAFullRowInABookWithoutIndents) {
+    // As a converter gives a page set with a first-line indent: the indent
+    // is gone, so a paragraph's first row holds less than the rows after
+    // it. A paragraph whose last row is full is told only by that.
+    const auto paragraphs = MadeUpParagraphs(120, 7);
+    std::string book;
+    std::set<std::size_t> fullEnds;  // paragraphs whose last row is full
+    std::size_t p = 0;
+    const auto rows = Wrap(paragraphs, 66, 5);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        book += std::string(TrimWhite(rows[i])) + "\n";
+        if (i + 1 < rows.size() && rows[i + 1].starts_with("     ")) {
+            const std::string_view after = TrimWhite(rows[i + 1]);
+            if (rows[i].size() + 1 + after.substr(0, after.find(' ')).size() > 66) fullEnds.insert(p);
+            ++p;
+        }
+    }
+    ASSERT_GE(fullEnds.size(), 10u);
+    // Each output line holds whole paragraphs (no false break); count the
+    // breaks found after the paragraphs that end with a full row.
+    std::size_t next = 0, found = 0;
+    for (const std::string& line : OutputLines(ReflowText(book, ReflowMode::Book, {}))) {
+        std::string joined;
+        while (next < paragraphs.size() && joined.size() < line.size())
+            joined += (joined.empty() ? "" : " ") + paragraphs[next++];
+        ASSERT_EQ(line, joined) << "a paragraph broken or joined wrongly";
+        found += fullEnds.count(next - 1);
+    }
+    EXPECT_EQ(next, paragraphs.size());
+    std::printf("full last rows: %zu of %zu found\n", found, fullEnds.size());
+    EXPECT_GE(found * 3, fullEnds.size());
+}
+
 TEST(Reflow, NotesPointAtTheirPlaceInTheResult) {
     auto pages = ProsePages(8, 1, {"   It was Mr. Wood-", "house who called."});
     for (std::size_t i = 0; i < pages.size(); ++i) pages[i].top = {"THE ROAD " + std::to_string(i + 3)};
@@ -467,7 +537,7 @@ TEST(Reflow, WholeBooksScoredAgainstTheirParagraphs) {
         {"emma-raw", "EMMA", 0.999},
         {"persuasion-block", "Persuasion", 0.99},
         {"sense-raw", "Sense and Sensibility", 0.94},
-        {"moby-raw", "MOBY-DICK", 0.909},
+        {"moby-raw", "MOBY-DICK", 0.967},
         {"northanger-ocr", "NORTHANGER ABBEY", 0.65},
     };
     const std::string dir = std::string(VARNEL_TEST_FIXTURES) + "/reflow/";
