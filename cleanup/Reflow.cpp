@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory_resource>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -279,8 +280,8 @@ long CoreNumber(const char* a, const char* b, long& arabic) {
 // book, so it is written in place in one pass over the row (a key is never
 // longer than its row and side); only a token made of nothing but digits,
 // roman letters and frame is looked at again.
-template <bool kExact>
-long KeyPass(std::string_view s, char side, std::string& key, std::string* exact) {
+template <bool kExact, class String>
+long KeyPass(std::string_view s, char side, String& key, std::string* exact) {
     key.resize(s.size() + 1);
     char* const k0 = key.data();
     char* k = k0;
@@ -337,6 +338,9 @@ long KeyPass(std::string_view s, char side, std::string& key, std::string* exact
 
 long KeyInto(std::string_view s, char side, std::string& key, std::string* exact) {
     return exact ? KeyPass<true>(s, side, key, exact) : KeyPass<false>(s, side, key, nullptr);
+}
+long KeyInto(std::string_view s, char side, std::pmr::string& key) {
+    return KeyPass<false>(s, side, key, nullptr);
 }
 
 void KeyOf(std::string_view s, std::string& key, std::string& exact, long& value) {
@@ -522,8 +526,13 @@ private:
         std::uint32_t pos;  // page (with form feeds) or row (without)
         long value;
     };
+    // A class of furniture candidates. Every row of a wrapped book without
+    // form feeds makes one, so the classes, their keys and occurrences are
+    // taken from one arena that goes whole (allocator-aware for that).
     struct Class {
-        std::vector<Occurrence> occ;
+        using allocator_type = std::pmr::polymorphic_allocator<Occurrence>;
+        explicit Class(const allocator_type& arena) : occ(arena) {}
+        std::pmr::vector<Occurrence> occ;
         bool furniture = false;
         bool numbered = false;
         double ratio = 0;
@@ -531,14 +540,16 @@ private:
     };
 
     void FindFurniture() {
-        std::unordered_map<std::string, Class> classes;
+        std::pmr::monotonic_buffer_resource arena;
+        std::pmr::unordered_map<std::pmr::string, Class> classes(&arena);
+        std::pmr::string rowKey;  // not in the arena: rewritten for every row
         std::string key, exact;
         long value = 0;
         auto add = [&](std::uint32_t r, char side, std::uint32_t pos) {
             const Row& row = rows_[r];
             if (row.blank() || row.text.size() > kKeyedBytes) return;
-            value = KeyInto(row.text, side, key, nullptr);
-            Class& c = classes[key];
+            value = KeyInto(row.text, side, rowKey);
+            Class& c = classes[rowKey];
             if (!c.occ.empty() && c.occ.back().pos == pos) return;  // once a page
             c.occ.push_back({r, pos, value});
         };
@@ -566,7 +577,7 @@ private:
             for (std::size_t r = 0; r < rows_.size(); ++r)
                 add(static_cast<std::uint32_t>(r), 'R', static_cast<std::uint32_t>(r));
         }
-        std::vector<std::pair<std::string, Class*>> found;
+        std::vector<std::pair<std::string_view, Class*>> found;
         Class* ref = nullptr;
         for (auto& [k, c] : classes) {
             if (c.occ.size() < 2) continue;
@@ -596,7 +607,9 @@ private:
                     if (std::count(k.begin(), k.end(), ' ') == std::count(fk.begin(), fk.end(), ' ') &&
                         EditDistance(k, fk, limit) <= limit) {
                         for (const Occurrence& o : c.occ)
-                            MarkFurniture(o.row, k.find('#') != k.npos || fk.find('#') != fk.npos ? fk : k);
+                            MarkFurniture(o.row, k.find('#') != k.npos || fk.find('#') != fk.npos
+                                                     ? fk
+                                                     : std::string_view(k));
                         break;
                     }
                 }
@@ -649,7 +662,7 @@ private:
         }
     }
 
-    void MarkFurniture(std::uint32_t r, const std::string& key) {
+    void MarkFurniture(std::uint32_t r, std::string_view key) {
         // A line of nothing but a number (and frame) is a page number.
         const bool number = key.find('#') != key.npos && key.find_first_not_of("#-[]().|*_~: ") == key.npos;
         kind_[r] = number ? kPageNumber : kHead;
