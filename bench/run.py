@@ -373,8 +373,9 @@ def main():
         return
     if not chosen:
         sys.exit(f"no case matches {args.pattern!r}; see --list")
+    # A peer that is varnel-batch itself (another --jobs) needs nothing more.
     missing = [t for t in ["hyperfine", "/usr/bin/time"] + [c.peer.split()[0] for c in chosen if c.peer]
-               if "=" not in t and not shutil.which(t)]
+               if "=" not in t and t != "{batch}" and not shutil.which(t)]
     if missing:
         sys.exit("needs " + ", ".join(sorted(set(missing))))
 
