@@ -5,6 +5,7 @@
 #include <array>
 
 #include "core/Cp1252.h"
+#include "core/Unicode.h"
 
 namespace varnel {
 
@@ -33,7 +34,9 @@ const Tables& Table() {
 
 }  // namespace
 
-char16_t AnsiToUnicode(unsigned char byte) { return Table().toUtf16[byte]; }
+char16_t AnsiToUnicode(unsigned char byte) {
+    return Table().toUtf16[byte];
+}
 
 char UnicodeToAnsi(char16_t unit) {
     const Tables& t = Table();
@@ -74,6 +77,34 @@ QString DocToQString(std::string_view utf8) {
 
 std::string QStringToDoc(const QString& text) {
     return text.toStdString();
+}
+
+QString DocToEditorText(std::string_view bytes) {
+    QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
+    QChar* w = out.data();
+    const QChar* begin = w;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c == '\r') {
+            *w++ = QChar(u'\n');
+            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        } else if (c < 0x80) {
+            *w++ = QChar(static_cast<char16_t>(c));
+        } else {
+            int len = 1;
+            char32_t u = DecodeUtf8At(bytes, i, len);
+            if (u == kInvalidUtf8) u = Cp1252ToUnicode(c);
+            if (u >= 0x10000) {
+                *w++ = QChar(QChar::highSurrogate(u));
+                *w++ = QChar(QChar::lowSurrogate(u));
+            } else {
+                *w++ = QChar(static_cast<char16_t>(u));
+            }
+            i += static_cast<std::size_t>(len - 1);
+        }
+    }
+    out.truncate(w - begin);
+    return out;
 }
 
 }  // namespace varnel

@@ -30,4 +30,9 @@ char UnicodeToAnsi(char16_t unit);
 QString DocToQString(std::string_view utf8);
 std::string QStringToDoc(const QString& text);
 
+// The document's UTF-8 as QTextCursor::insertText takes it: each CR LF, lone
+// CR and lone LF one '\n' (a block separator once inserted), a byte that is
+// no UTF-8 its Windows-1252 character.
+QString DocToEditorText(std::string_view bytes);
+
 }  // namespace varnel

@@ -35,37 +35,6 @@ namespace {
 
 constexpr char16_t kBlockSeparator = 0x2029;
 
-// The document's UTF-8 to the text QTextCursor::insertText takes: every
-// CR LF, lone CR and lone LF becomes one '\n' (a block separator once
-// inserted). A byte that is no UTF-8 shows as its Windows-1252 character.
-QString ToEditorText(std::string_view bytes) {
-    QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);
-    QChar* w = out.data();
-    const QChar* begin = w;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const auto c = static_cast<unsigned char>(bytes[i]);
-        if (c == '\r') {
-            *w++ = QChar(u'\n');
-            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
-        } else if (c < 0x80) {
-            *w++ = QChar(static_cast<char16_t>(c));
-        } else {
-            int len = 1;
-            char32_t u = DecodeUtf8At(bytes, i, len);
-            if (u == kInvalidUtf8) u = Cp1252ToUnicode(c);
-            if (u >= 0x10000) {
-                *w++ = QChar(QChar::highSurrogate(u));
-                *w++ = QChar(QChar::lowSurrogate(u));
-            } else {
-                *w++ = QChar(static_cast<char16_t>(u));
-            }
-            i += static_cast<std::size_t>(len - 1);
-        }
-    }
-    out.truncate(w - begin);
-    return out;
-}
-
 // Qt text with block separators to the document's UTF-8 with CR LF.
 std::string FromEditorText(const QString& text) {
     const QChar* q = text.constData();
@@ -293,7 +262,7 @@ void TextBoxAdapter::Replace(int from, int to, std::string_view text) {
     cursor.beginEditBlock();
     cursor.setPosition(from);
     cursor.setPosition(to, QTextCursor::KeepAnchor);
-    cursor.insertText(ToEditorText(text));
+    cursor.insertText(DocToEditorText(text));
     cursor.endEditBlock();
     edit_->setTextCursor(cursor);
     ++stepWrites_;
@@ -366,10 +335,10 @@ void TextBoxAdapter::WriteDifferences(int from, std::string_view before, std::st
         const std::size_t start = b0 + head;
         at += QtLength(before.substr(done, start - done));
         const int removed = QtLength(oldPart);
-        const QString added = ToEditorText(newPart);
+        const QString added = DocToEditorText(newPart);
         // Bytes that differ can show the same characters (a stray byte and
         // the UTF-8 of its Windows-1252 character): nothing to write there.
-        if (removed != added.size() || ToEditorText(oldPart) != added) {
+        if (removed != added.size() || DocToEditorText(oldPart) != added) {
             cursor.setPosition(at);
             cursor.setPosition(at + removed, QTextCursor::KeepAnchor);
             cursor.insertText(added);
@@ -489,7 +458,7 @@ void TextBoxAdapter::WriteNewDocument(std::string_view after) {
     auto* doc = new QTextDocument(this);
     doc->setDocumentLayout(new QPlainTextDocumentLayout(doc));
     doc->setUndoRedoEnabled(false);
-    QTextCursor(doc).insertText(ToEditorText(after));
+    QTextCursor(doc).insertText(DocToEditorText(after));
     doc->setUndoRedoEnabled(true);
     Watch(doc);
     history_.push_back(doc);

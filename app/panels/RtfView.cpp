@@ -8,6 +8,8 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include "app/main/AnsiCodec.h"
+
 namespace varnel {
 
 namespace {
@@ -77,7 +79,20 @@ void RenderRtfDocument(QTextDocument& doc, const RtfDocument& model) {
 }
 
 void RenderRichText(QTextDocument& doc, std::string_view text) {
-    RenderRtfDocument(doc, ReadRichText(text));
+    if (IsRtfDocument(text)) return RenderRtfDocument(doc, ReadRtf(text));
+    // A text that is no RTF is the document PlainTextDocument describes, a
+    // paragraph a line in the default format, inserted without building the
+    // model (a book's characters as 32-bit units, then again as a string).
+    // As SplitLines reads lines: a NUL ends the text, and a final line end
+    // starts no empty line.
+    text = text.substr(0, text.find('\0'));
+    if (text.ends_with("\r\n"))
+        text.remove_suffix(2);
+    else if (text.ends_with('\r') || text.ends_with('\n'))
+        text.remove_suffix(1);
+    doc.setUndoRedoEnabled(false);
+    doc.clear();
+    QTextCursor(&doc).insertText(DocToEditorText(text), QTextCharFormat());
 }
 
 }  // namespace varnel

@@ -5,6 +5,7 @@
 #include <QTextDocument>
 #include <QTextFragment>
 
+#include "TestSupport.h"
 #include "app/panels/RtfView.h"
 #include "core/FileIO.h"
 
@@ -85,6 +86,37 @@ private slots:
         RenderRichText(doc, "{\\rtf1 one\\line two\\par three}");
         QCOMPARE(doc.blockCount(), 2);
         QCOMPARE(doc.begin().text(), QStringLiteral("one\u2028two"));
+    }
+
+    // A text that is no RTF is put in directly: the document the plain-text
+    // model gives.
+    void textThatIsNoRtfAsItsModelDescribes() {
+        const std::string cases[] = {
+            "",
+            "one line",
+            "two\r\nlines\r\n",
+            "blank\r\n\r\n\r\nlines",
+            "lone\rCR and lone\nLF\n",
+            "final lone CR\r",
+            "LF CR\n\r\r\n",
+            std::string("a NUL\0 ends it", 15),
+            "caf\xC3\xA9 \xE2\x80\x9Cquoted\xE2\x80\x9D \xF0\x9F\x98\x80 and a stray \x93 byte",
+            "tab\tform feed\x0C line separator\xE2\x80\xA8 end",
+        };
+        for (const std::string& text : cases) {
+            QTextDocument direct, model;
+            RenderRichText(direct, text);
+            RenderRtfDocument(model, PlainTextDocument(text));
+            QVERIFY2(direct.toRawText() == model.toRawText(), test::Escaped(text).c_str());
+            QCOMPARE(direct.blockCount(), model.blockCount());
+            for (QTextBlock a = direct.begin(), b = model.begin(); a.isValid(); a = a.next(), b = b.next()) {
+                QVERIFY(a.blockFormat() == b.blockFormat());
+                QVERIFY(a.charFormat() == b.charFormat());
+                for (auto f = a.begin(), g = b.begin(); !f.atEnd() || !g.atEnd(); ++f, ++g)
+                    QVERIFY(!f.atEnd() && !g.atEnd() &&
+                            f.fragment().charFormat() == g.fragment().charFormat());
+            }
+        }
     }
 
     void textThatIsNoRtfIsShownUnchanged() {
