@@ -373,19 +373,41 @@ TEST(Reflow, ParagraphsEndingWithAFullRowInABookWithoutIndents) {
     // As a converter gives a page set with a first-line indent: the indent
     // is gone, so a paragraph's first row holds less than the rows after
     // it. A paragraph whose last row is full is told only by that.
-    const auto paragraphs = MadeUpParagraphs(120, 7);
+    std::vector<std::string> paragraphs;
     std::string book;
     std::set<std::size_t> fullEnds;  // paragraphs whose last row is full
-    std::size_t p = 0;
-    const auto rows = Wrap(paragraphs, 66, 5);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        book += std::string(TrimWhite(rows[i])) + "\n";
-        if (i + 1 < rows.size() && rows[i + 1].starts_with("     ")) {
-            const std::string_view after = TrimWhite(rows[i + 1]);
-            if (rows[i].size() + 1 + after.substr(0, after.find(' ')).size() > 66) fullEnds.insert(p);
-            ++p;
+    auto add = [&](const std::vector<std::string>& more) {
+        const auto rows = Wrap(more, 66, 5);
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            book += std::string(TrimWhite(rows[i])) + "\n";
+            if (i + 1 < rows.size() && !rows[i + 1].starts_with("     ")) continue;
+            const std::string_view after = i + 1 < rows.size() ? TrimWhite(rows[i + 1]) : "";
+            if (rows[i].size() + 1 + after.substr(0, after.find(' ')).size() > 66)
+                fullEnds.insert(paragraphs.size());
+            paragraphs.push_back(more[n++]);
         }
-    }
+    };
+    add(MadeUpParagraphs(90, 7));
+    // Speeches: a sentence end before a quotation ends three short rows and
+    // stands twice inside lines; so few cases do not break the full row
+    // "...said he." from the quotation that goes on its paragraph.
+    book +=
+        "\"I shall go down to the river,\" said the elder. \"You shall come\n"
+        "with me,\" he said, and went.\n"
+        "\"So shall I,\" said the younger. \"We go,\" said he.\n"
+        "\"At dawn,\" said the elder. \"At dawn,\" said the other.\n"
+        "\"Look at the water, all of you, see how high it runs,\" said he.\n"
+        "\"Higher than ever,\" said the younger.\n";
+    paragraphs.insert(
+        paragraphs.end(),
+        {"\"I shall go down to the river,\" said the elder. \"You shall come with me,\" he said, "
+         "and went.",
+         "\"So shall I,\" said the younger. \"We go,\" said he.",
+         "\"At dawn,\" said the elder. \"At dawn,\" said the other.",
+         "\"Look at the water, all of you, see how high it runs,\" said he. \"Higher than ever,\" "
+         "said the younger."});
+    add(MadeUpParagraphs(90, 11));
     ASSERT_GE(fullEnds.size(), 10u);
     // Each output line holds whole paragraphs (no false break); count the
     // breaks found after the paragraphs that end with a full row.
