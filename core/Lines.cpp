@@ -88,6 +88,35 @@ const char* NextLineEnd(const char* p, const char* end) {
     return p;
 }
 
+// The CR bytes and the LF bytes of [p, end), in one pass; sixteen bytes at a
+// time where the processor allows.
+void CountLineEndBytes(const char* p, const char* end, std::size_t& crs, std::size_t& lfs) {
+    crs = lfs = 0;
+#if defined(__SSE2__)
+    // Byte counters (a match subtracts -1), summed up before any can pass 255.
+    const __m128i cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n'), zero = _mm_setzero_si128();
+    auto total = [&](__m128i counts) {
+        const __m128i sums = _mm_sad_epu8(counts, zero);
+        return static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+               static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+    };
+    while (end - p >= 16) {
+        __m128i crCounts = zero, lfCounts = zero;
+        for (int k = 0; k < 255 && end - p >= 16; ++k, p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            crCounts = _mm_sub_epi8(crCounts, _mm_cmpeq_epi8(v, cr));
+            lfCounts = _mm_sub_epi8(lfCounts, _mm_cmpeq_epi8(v, lf));
+        }
+        crs += total(crCounts);
+        lfs += total(lfCounts);
+    }
+#endif
+    for (; p < end; ++p) {
+        crs += *p == '\r';
+        lfs += *p == '\n';
+    }
+}
+
 }  // namespace
 
 Lines Lines::FromText(std::string_view text) {
@@ -99,11 +128,37 @@ Lines Lines::FromText(std::string_view text) {
     // text nor the offsets grow (and are copied) on the way: a book of short
     // lines is mostly offsets. A text of CR LF, of lone LF or of lone CR gets
     // exactly the room it needs; mixed line ends may still grow it.
-    const std::size_t crs = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\r'));
-    const std::size_t lfs = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    std::size_t crs = 0, lfs = 0;
+    CountLineEndBytes(text.data(), text.data() + text.size(), crs, lfs);
     lines.starts_.reserve(std::max(crs, lfs) + 1);
     PreferHugePages(lines.starts_.data(), lines.starts_.capacity() * sizeof(std::uint32_t));
     lines.Room(text.size() + 2 + std::max(crs, lfs) - std::min(crs, lfs));
+    // The editor's text ends every line with CR LF already: copied whole,
+    // and only the lines' starts found. A lone CR or LF met on the way
+    // sends it the general way below.
+    if (crs == lfs) {
+        lines.Put(text);
+        const char* const base = text.data();
+        const char* p = base;
+        const char* const end = base + text.size();
+        bool crLfOnly = true;
+        while (p < end) {
+            lines.starts_.push_back(static_cast<std::uint32_t>(p - base));
+            const char* q = NextLineEnd(p, end);
+            if (q == end) {
+                lines.Put("\r\n");
+                break;
+            }
+            if (*q != '\r' || q + 1 == end || q[1] != '\n') {
+                crLfOnly = false;
+                break;
+            }
+            p = q + 2;
+        }
+        if (crLfOnly) return lines;
+        lines.starts_.clear();
+        lines.size_ = 0;
+    }
     // One pass over the text: every line end becomes CR LF.
     const char* p = text.data();
     const char* const end = p + text.size();

@@ -1,8 +1,5 @@
 // SPDX-FileCopyrightText: 2026 The Varnel developers
 // SPDX-License-Identifier: MIT
-#include "core/Unicode.h"
-#include "core/TextRules.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +7,8 @@
 
 #include "TestSupport.h"
 #include "core/Errors.h"
+#include "core/TextRules.h"
+#include "core/Unicode.h"
 
 namespace varnel {
 namespace {
@@ -57,9 +56,20 @@ TEST(SplitLines, AgreesWithAPlainSplitOnRandomLineEnds) {
     };
     std::mt19937 rng(11);
     const char pool[] = {'a', 'b', '\r', '\n', '\n', '\r'};
-    for (int round = 0; round < 2000; ++round) {
-        std::string text(std::uniform_int_distribution<int>(0, 200)(rng), ' ');
-        for (char& c : text) c = pool[std::uniform_int_distribution<int>(0, 5)(rng)];
+    // Half the texts are CR LF lines with now and then a pair of lone ends
+    // ("\n\r", "\r" ... "\n"): as many CRs as LFs, as in the editor's text,
+    // and still not CR LF throughout.
+    const char* const pieces[] = {"a", "bb", "\r\n", "\r\n", "\r\n", "\n\r", "\r", "\n"};
+    for (int round = 0; round < 4000; ++round) {
+        std::string text;
+        if (round % 2 == 0) {
+            text.assign(std::uniform_int_distribution<int>(0, 200)(rng), ' ');
+            for (char& c : text) c = pool[std::uniform_int_distribution<int>(0, 5)(rng)];
+        } else {
+            const int lone = std::uniform_int_distribution<int>(0, 2)(rng) == 0 ? 8 : 5;
+            for (int k = std::uniform_int_distribution<int>(0, 60)(rng); k > 0; --k)
+                text += pieces[std::uniform_int_distribution<int>(0, lone - 1)(rng)];
+        }
         const Lines got = SplitLines(text);
         const std::vector<std::string> want = plain(text);
         ASSERT_EQ(std::vector<std::string>(got.begin(), got.end()), want) << Escaped(text);
@@ -145,7 +155,8 @@ TEST(ReplaceAll, Rule) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ReplaceAll(test::Ansi(c.source), test::Ansi(c.find), c.replace, c.match), test::Ansi(c.result));
+        EXPECT_EQ(ReplaceAll(test::Ansi(c.source), test::Ansi(c.find), c.replace, c.match),
+                  test::Ansi(c.result));
     }
 }
 
@@ -199,7 +210,8 @@ TEST(Search, CaseInsensitiveOnRepetitiveTextsAgreesWithNaiveSearch) {
     std::mt19937 rng(17);
     auto word = [&rng](std::size_t n, int bRate) {
         std::string s;
-        for (std::size_t i = 0; i < n; ++i) s += (static_cast<int>(rng() % 100) < bRate) ? 'b' : (rng() % 2 ? 'a' : 'A');
+        for (std::size_t i = 0; i < n; ++i)
+            s += (static_cast<int>(rng() % 100) < bRate) ? 'b' : (rng() % 2 ? 'a' : 'A');
         return s;
     };
     for (int round = 0; round < 300; ++round) {
@@ -275,8 +287,10 @@ TEST(ParseInteger, AcceptedAndRefusedForms) {
         SCOPED_TRACE(std::string("'") + c.text + "'");
         std::int32_t v = 12345;
         EXPECT_EQ(TryParseInteger(c.text, v), c.ok);
-        if (c.ok) EXPECT_EQ(v, c.value);
-        else EXPECT_EQ(v, 12345) << "a refused text leaves the value alone";
+        if (c.ok)
+            EXPECT_EQ(v, c.value);
+        else
+            EXPECT_EQ(v, 12345) << "a refused text leaves the value alone";
     }
     try {
         ParseInteger("12 ");
