@@ -539,9 +539,16 @@ private:
         std::uint32_t limit = 3;
     };
 
+    // The string hash (so the classes come in the same order as in any map
+    // of these keys), kept in each class's node as it is for std::string
+    // keys: the table grows by rehashing, which then needs no hashing.
+    struct KeyHash {
+        std::size_t operator()(const std::pmr::string& s) const { return std::hash<std::string_view>{}(s); }
+    };
+
     void FindFurniture() {
         std::pmr::monotonic_buffer_resource arena;
-        std::pmr::unordered_map<std::pmr::string, Class> classes(&arena);
+        std::pmr::unordered_map<std::pmr::string, Class, KeyHash> classes(&arena);
         std::pmr::string rowKey;  // not in the arena: rewritten for every row
         std::string key, exact;
         long value = 0;
