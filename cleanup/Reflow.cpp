@@ -81,17 +81,33 @@ constexpr std::array<std::uint16_t, 256> kByteGlyph = [] {
     return t;
 }();
 
-// The typeset width of `s` in that face, runs of spaces as one.
+// The typeset width of `s` in that face, runs of spaces as one: every
+// byte's width, less a space for each blank that follows a blank. The pairs
+// of blanks are found eight bytes at a time (a byte is blank when it equals
+// ' ' or '\t': a zero byte of x ^ that, marked in its top bit).
 std::uint32_t Typeset(std::string_view s) {
     std::uint32_t w = 0;
-    bool space = false;
-    for (char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        const bool sp = c == ' ' || c == '\t';
-        w += sp && space ? 0 : kByteGlyph[c];
-        space = sp;
+    for (char ch : s) w += kByteGlyph[static_cast<unsigned char>(ch)];
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    auto blanks = [](std::uint64_t x) {
+        constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+        auto zeros = [](std::uint64_t t) { return ~(((t & kLow7) + kLow7) | t | kLow7); };
+        return zeros(x ^ 0x2020202020202020u) | zeros(x ^ 0x0909090909090909u);
+    };
+    std::uint32_t pairs = 0;
+    const char* p = s.data();
+    const char* const end = p + s.size();
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, p, 8);
+        const std::uint64_t m = blanks(x);
+        // Neighbours inside the eight bytes (in either byte order), then the
+        // pair across the last eight.
+        pairs += static_cast<std::uint32_t>((((m & (m << 8)) >> 7) * 0x0101010101010101u) >> 56);
+        pairs += p != s.data() && blank(p[-1]) && blank(p[0]);
     }
-    return w;
+    for (; p < end; ++p) pairs += p != s.data() && blank(p[-1]) && blank(p[0]);
+    return w - pairs * kGlyph[0];
 }
 
 // A note's text: white space runs (and form feeds) as one space, cut after
