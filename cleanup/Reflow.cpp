@@ -1209,18 +1209,17 @@ private:
     // than for a continued row, as the book's own full rows show: those
     // after a short last row against those opening in lower case, each
     // followed by a row in lower case and by a first word of the same kind
-    // (long or not). A converter that dropped the first-line indent left a
+    // (in the same third of lengths). A converter that dropped the first-line indent left a
     // first row shorter by it. 1 when row k's fill tells nothing (the row
     // after it does not go on in lower case, so row k may be short).
     double NextRowOdds(std::size_t k) const {
-        if (firstFills_[0].total() + firstFills_[1].total() < 10 || k + 1 >= body_.size() ||
-            kind_[body_[k + 1]] != kText || Gap(k + 1) == kBlank)
+        if (firstTotal_ < 10 || k + 1 >= body_.size() || kind_[body_[k + 1]] != kText || Gap(k + 1) == kBlank)
             return 1;
         const Row& b = rows_[body_[k]];
         const Row& c = rows_[body_[k + 1]];
         if (!IsLower(c.text[0])) return 1;
         const int x = Fill(b), h = FillBand();
-        const std::size_t w = WordFill(c) > wordMedian_;
+        const std::size_t w = WordClass(WordFill(c));
         const Histogram& firsts = firstFills_[w];
         const Histogram& conts = contFills_[w];
         if (firsts.total() < 5) return 1;
@@ -1310,7 +1309,7 @@ private:
         // case), each followed by a row in lower case.
         // A row followed by a long word may stop further from the measure:
         // the rows are compared with rows followed by a word of their kind
-        // (longer than the median or not).
+        // (in the same third of the book's word lengths).
         std::vector<std::uint32_t> samples;  // k, for first (high bit) and continued rows
         Histogram words(0, 4000);
         for (std::size_t k = 1; k + 1 < body_.size(); ++k) {
@@ -1327,11 +1326,13 @@ private:
                 samples.push_back(static_cast<std::uint32_t>(k) | 0x80000000u);
             }
         }
-        wordMedian_ = words.Quantile(0.5);
+        for (std::size_t i = 0; i + 1 < kWordClasses; ++i)
+            wordCuts_[i] = words.Quantile(static_cast<double>(i + 1) / kWordClasses);
         for (std::uint32_t s : samples) {
             const std::size_t k = s & 0x7FFFFFFFu;
-            const std::size_t w = WordFill(rows_[body_[k + 1]]) > wordMedian_;
+            const std::size_t w = WordClass(WordFill(rows_[body_[k + 1]]));
             (s & 0x80000000u ? firstFills_ : contFills_)[w].Add(Fill(rows_[body_[k]]));
+            firstTotal_ += (s & 0x80000000u) != 0;
         }
     }
 
@@ -1704,10 +1705,21 @@ private:
     std::uint32_t typeShort_ = 0;       // a typeset reach below this had room
     std::uint32_t typeShortFirst_ = 0;  // the same for a paragraph's first row
     std::array<std::uint32_t, static_cast<std::size_t>(kEnds) * kStarts> midCount_{}, endCount_{};
-    // Fills of full first and continued rows, followed by a short or a long word.
-    std::array<Histogram, 2> firstFills_{Histogram(0, 4000), Histogram(0, 4000)};
-    std::array<Histogram, 2> contFills_{Histogram(0, 4000), Histogram(0, 4000)};
-    int wordMedian_ = 0;
+    // Fills of full first and continued rows, by the length of the word
+    // after them (thirds of the lengths of words opening continued rows).
+    static constexpr std::size_t kWordClasses = 3;
+    std::size_t WordClass(int fill) const {
+        std::size_t c = 0;
+        while (c + 1 < kWordClasses && fill > wordCuts_[c]) ++c;
+        return c;
+    }
+    std::array<Histogram, kWordClasses> firstFills_ = MakeFills();
+    std::array<Histogram, kWordClasses> contFills_ = MakeFills();
+    static std::array<Histogram, kWordClasses> MakeFills() {
+        return {Histogram(0, 4000), Histogram(0, 4000), Histogram(0, 4000)};
+    }
+    std::array<int, kWordClasses> wordCuts_{};
+    std::size_t firstTotal_ = 0;
 };
 
 }  // namespace

@@ -559,7 +559,7 @@ TEST(Reflow, WholeBooksScoredAgainstTheirParagraphs) {
         {"emma-raw", "EMMA", 0.999},
         {"persuasion-block", "Persuasion", 0.99},
         {"sense-raw", "Sense and Sensibility", 0.94},
-        {"moby-raw", "MOBY-DICK", 0.967},
+        {"moby-raw", "MOBY-DICK", 0.981},
         {"northanger-ocr", "NORTHANGER ABBEY", 0.65},
     };
     const std::string dir = std::string(VARNEL_TEST_FIXTURES) + "/reflow/";
