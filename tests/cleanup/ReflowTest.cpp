@@ -554,13 +554,13 @@ TEST(Reflow, WholeBooksScoredAgainstTheirParagraphs) {
         const char* head;
         double least;
     } books[] = {
-        {"pride-nroff", "Pride and Prejudice|PRIDE AND PREJUDICE", 0.99},
+        {"pride-nroff", "Pride and Prejudice|PRIDE AND PREJUDICE", 0.999},
         {"emma-layout", "EMMA", 0.999},
         {"emma-raw", "EMMA", 0.999},
-        {"persuasion-block", "Persuasion", 0.99},
-        {"sense-raw", "Sense and Sensibility", 0.94},
+        {"persuasion-block", "Persuasion", 0.992},
+        {"sense-raw", "Sense and Sensibility", 0.948},
         {"moby-raw", "MOBY-DICK", 0.981},
-        {"northanger-ocr", "NORTHANGER ABBEY", 0.65},
+        {"northanger-ocr", "NORTHANGER ABBEY", 0.653},
     };
     const std::string dir = std::string(VARNEL_TEST_FIXTURES) + "/reflow/";
     for (const Book& b : books) {
