@@ -19,6 +19,8 @@
 // Besides the time, each row shows the longest stretch in which the window
 // could not repaint (no pass of the event loop, not even the one a
 // command's progress figure lets through): a frozen window.
+#include <unistd.h>
+
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QCheckBox>
@@ -265,5 +267,28 @@ int main(int argc, char** argv) {
         }
     }
     bench.Print(runs);
+    // VARNEL_WINDOW_BENCH_MEMORY=N: the process's resident memory after each
+    // of N commands that change every line (upper and lower case by turns),
+    // each of them undoable.
+    if (const char* n = std::getenv("VARNEL_WINDOW_BENCH_MEMORY")) {
+        run("Action5");
+        WaitIdle();
+        run("FileOpen2");
+        WaitIdle();
+        auto residentMb = [] {
+            long pages = 0, resident = 0;
+            if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+                if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+                std::fclose(f);
+            }
+            return resident * (sysconf(_SC_PAGESIZE) / 1024) / 1024;
+        };
+        std::printf("\nresident MB after opening: %ld\n", residentMb());
+        for (int k = 1; k <= std::atoi(n); ++k) {
+            command(k % 2 ? "To Uppercase" : "To Lowercase");
+            WaitIdle();
+            std::printf("resident MB after %d whole-text commands: %ld\n", k, residentMb());
+        }
+    }
     return 0;
 }

@@ -463,6 +463,7 @@ void TextBoxAdapter::WriteNewDocument(std::string_view after) {
     Watch(doc);
     history_.push_back(doc);
     ShowDocument(history_.size() - 1);
+    TrimPastDocuments();
     QTextCursor end(doc);
     end.movePosition(QTextCursor::End);
     edit_->setTextCursor(end);
@@ -476,6 +477,22 @@ void TextBoxAdapter::WriteNewDocument(std::string_view after) {
         textCount_ = doc->characterCount();
         blocksValid_ = false;
     }
+}
+
+void TextBoxAdapter::TrimPastDocuments() {
+    std::size_t past = 0;
+    for (std::size_t k = 0; k < current_; ++k)
+        past += static_cast<std::size_t>(history_[k]->characterCount());
+    // A script step in progress may go back to the document it began on.
+    const std::size_t keepFrom = undoDepth_ > 0 ? std::min(undoDocumentBefore_, current_ - 1) : current_ - 1;
+    std::size_t drop = 0;
+    while (drop < keepFrom && past > pastBudget_)
+        past -= static_cast<std::size_t>(history_[drop++]->characterCount());
+    if (drop == 0) return;
+    for (std::size_t k = 0; k < drop; ++k) delete history_[k];
+    history_.erase(history_.begin(), history_.begin() + static_cast<std::ptrdiff_t>(drop));
+    current_ -= drop;
+    if (undoDepth_ > 0) undoDocumentBefore_ -= drop;
 }
 
 void TextBoxAdapter::ShowDocument(std::size_t index) {

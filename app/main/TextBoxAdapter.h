@@ -75,6 +75,14 @@ public:
     // Largest text, in bytes, the editor takes.
     static constexpr std::size_t kCapacity = std::size_t{1} << 30;
 
+    // The documents Undo goes back to (see history_) hold at most this many
+    // characters together: a new one beyond it lets the oldest go, so a
+    // long session of whole-text commands on a large book does not grow
+    // without end (each document of a 10 MB book takes about 100 MB). The
+    // last one is always kept: the last command can always be undone.
+    void SetPastDocumentsBudget(std::size_t characters) { pastBudget_ = characters; }
+    static constexpr std::size_t kPastDocumentsBudget = std::size_t{32} << 20;
+
     // Document position of a Qt cursor position, and back. A document
     // position between a CR and its LF maps to the end of its line.
     std::size_t ToDocPos(int qtPos) const;
@@ -153,6 +161,10 @@ private:
     // steps are spent, the ones after it what Redo goes forward to.
     std::vector<QTextDocument*> history_;
     std::size_t current_ = 0;
+    std::size_t pastBudget_ = kPastDocumentsBudget;
+    // The oldest documents go while those before the shown one pass the
+    // budget (never the one before it, nor one a script step may go back to).
+    void TrimPastDocuments();
     // The widget's own owner of its first document, which it deletes when
     // it is given another: the documents of the history are the adapter's
     // until then, the shown one the owner's again when the adapter goes.

@@ -323,6 +323,48 @@ private slots:
         QVERIFY(!r.adapter.CanRedo());
     }
 
+    // The documents to go back to stay within their budget: the oldest go,
+    // the last command can always be undone, and what is kept undoes to
+    // the exact texts.
+    void pastDocumentsWithinTheirBudget() {
+        Rig r;
+        std::string book;
+        for (int k = 0; k < 6000; ++k) book += "line " + std::to_string(k) + "\r\n";
+        r.adapter.LoadText(book);
+        const std::size_t perDocument = static_cast<std::size_t>(r.edit.document()->characterCount());
+        // Room for two past documents, not three (every text is as long).
+        r.adapter.SetPastDocumentsBudget(2 * perDocument + perDocument / 2);
+        auto command = [&r](char letter) {
+            r.doc.RunOperation("Converting", [letter](Lines& l, const ProgressFn&) {
+                MapLines(l, [letter](std::string_view s) { return letter + std::string(s.substr(1)); });
+            });
+        };
+        std::vector<std::string> texts{r.adapter.Text()};
+        for (int k = 1; k <= 5; ++k) {
+            command(static_cast<char>('a' + k));
+            texts.push_back(r.adapter.Text());
+            QCOMPARE(texts[k].size(), texts[0].size());
+        }
+        // Back two documents, to the third command's text, and no further.
+        for (int k = 4; k >= 3; --k) {
+            QVERIFY(r.adapter.CanUndo());
+            r.adapter.Undo();
+            QVERIFY2(r.adapter.Text() == texts[static_cast<std::size_t>(k)], std::to_string(k).c_str());
+        }
+        QVERIFY(!r.adapter.CanUndo());
+        for (int k = 4; k <= 5; ++k) {
+            r.adapter.Redo();
+            QVERIFY2(r.adapter.Text() == texts[static_cast<std::size_t>(k)], std::to_string(k).c_str());
+        }
+        // A budget of nothing still keeps the last command's document.
+        r.adapter.SetPastDocumentsBudget(0);
+        command('z');
+        QVERIFY(r.adapter.Text() != texts[5]);
+        r.adapter.Undo();
+        QVERIFY(r.adapter.Text() == texts[5]);
+        QVERIFY(!r.adapter.CanUndo());
+    }
+
     // A script's several writes, one of them a new document, are one step.
     void scriptStepWithANewDocument_data() {
         QTest::addColumn<bool>("keep");
