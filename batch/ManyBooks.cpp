@@ -452,6 +452,11 @@ int RunManyBooks(const std::vector<BookJob>& books, const ManyBooksOptions& opti
     std::size_t next = 0, finished = 0, shown = 0;
     std::vector<Worker> workers;
     std::string progressDrawn;
+    // The progress line, when one is drawn, rubbed out before other output.
+    auto clearProgress = [&] {
+        if (!progressDrawn.empty()) std::fputs("\r\033[K", stderr);
+        progressDrawn.clear();
+    };
     auto stopped = [&] { return options.interrupted && *options.interrupted; };
 
     bool forwarded = false;
@@ -460,8 +465,7 @@ int RunManyBooks(const std::vector<BookJob>& books, const ManyBooksOptions& opti
         const BookResult& r = results[i];
         if (r.status == 0) return;
         if (stopped()) return stoppedBooks.push_back(i);
-        if (!progressDrawn.empty()) std::fputs("\r\033[K", stderr);
-        progressDrawn.clear();
+        clearProgress();
         std::fprintf(stderr, "varnel-batch: %s: %s\n", books[i].input.c_str(), r.reason.c_str());
     };
     // Standard output and the counts on standard error in the books' order.
@@ -469,8 +473,7 @@ int RunManyBooks(const std::vector<BookJob>& books, const ManyBooksOptions& opti
         while (shown < books.size() && done[shown]) {
             const BookResult& r = results[shown];
             if (!r.err.empty()) {
-                if (!progressDrawn.empty()) std::fputs("\r\033[K", stderr);
-                progressDrawn.clear();
+                clearProgress();
                 std::fwrite(r.err.data(), 1, r.err.size(), stderr);
             }
             std::fwrite(r.out.data(), 1, r.out.size(), stdout);
@@ -581,6 +584,13 @@ int RunManyBooks(const std::vector<BookJob>& books, const ManyBooksOptions& opti
     // book queued behind the one it stops.
     const std::size_t depth = options.processPerBook ? 1 : 2;
     std::deque<std::size_t> again;  // handed to a worker that ended before running them
+    // The book to hand out next: one handed back first, then the list's next.
+    auto takeNext = [&] {
+        if (again.empty()) return next++;
+        const std::size_t i = again.front();
+        again.pop_front();
+        return i;
+    };
     while (true) {
         // Hand out books: to an idle worker, to a new one while fewer than
         // --jobs run, then to one with room in its queue.
@@ -601,15 +611,13 @@ int RunManyBooks(const std::vector<BookJob>& books, const ManyBooksOptions& opti
                 chosen = startWorker();
                 fresh = true;
                 if (!chosen) {
-                    const std::size_t i = again.empty() ? next++ : again.front();
-                    if (!again.empty()) again.pop_front();
-                    cannotStart(i, errno);
+                    const int error = errno;
+                    cannotStart(takeNext(), error);
                     continue;
                 }
             }
             if (!chosen || chosen->books.size() >= depth) break;
-            const std::size_t i = again.empty() ? next++ : again.front();
-            if (!again.empty()) again.pop_front();
+            const std::size_t i = takeNext();
             std::string number;
             PutNumber(number, i);
             if (!WriteAll(chosen->request, number)) {
@@ -710,14 +718,13 @@ int RunManyBooks(const std::vector<BookJob>& books, const ManyBooksOptions& opti
                 written.push_back(books[i].output);
         if (const std::string reason = SyncFileSystemsOf(written); !reason.empty()) {
             flushInOrder();
-            if (!progressDrawn.empty()) std::fputs("\r\033[K", stderr);
-            progressDrawn.clear();
+            clearProgress();
             std::fprintf(stderr, "varnel-batch: Cannot sync the books written to disk: %s\n", reason.c_str());
             syncFailed = true;
         }
     }
     flushInOrder();
-    if (!progressDrawn.empty()) std::fputs("\r\033[K", stderr);
+    clearProgress();
     // After Ctrl+C the run ends: of the books it stopped, the first is named.
     if (!stoppedBooks.empty()) {
         const std::size_t first = *std::min_element(stoppedBooks.begin(), stoppedBooks.end());

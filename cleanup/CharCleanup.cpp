@@ -80,38 +80,13 @@ public:
     // bytes still to be read.
     std::size_t ApplyInPlace(std::span<char> s) {
         char* const d = s.data();
-        const std::string_view in(d, s.size());
         std::size_t w = 0;
-        auto put = [&](std::string_view image) {
-            if (!image.empty()) std::memmove(d + w, image.data(), image.size());
-            w += image.size();
-        };
-        for (std::size_t i = 0; i < in.size();) {
-            if (asciiSame_) {
-                const std::size_t run = AsciiPrefix(in.substr(i));
-                if (w != i) std::memmove(d + w, d + i, run);
-                w += run;
-                i += run;
-                if (i == in.size()) break;
-            }
-            const unsigned char b = static_cast<unsigned char>(in[i]);
-            if (b < 0x80) {
-                if (same_[b])
-                    d[w++] = static_cast<char>(b);
-                else
-                    put(image_[b]);
-                ++i;
-                continue;
-            }
-            int len = 1;
-            const char32_t c = DecodeUtf8At(in, i, len);
-            const int code = c == kInvalidUtf8 ? -1 : UnicodeToCp1252(c);
-            if (code >= 0)
-                put(image_[code]);
-            else
-                put(in.substr(i, static_cast<std::size_t>(len)));  // outside the table: as it is
-            i += static_cast<std::size_t>(len);
-        }
+        Map(
+            std::string_view(d, s.size()), [&](char b) { d[w++] = b; },
+            [&](std::string_view bytes) {
+                if (!bytes.empty() && bytes.data() != d + w) std::memmove(d + w, bytes.data(), bytes.size());
+                w += bytes.size();
+            });
         return w;
     }
 
@@ -119,39 +94,48 @@ public:
     std::string Apply(std::string_view s) {
         std::string out;
         out.reserve(s.size() + s.size() / 8);
-        for (std::size_t i = 0; i < s.size();) {
-            if (asciiSame_) {
-                // ASCII stays as it is: whole runs of it are copied.
-                const std::size_t run = AsciiPrefix(s.substr(i));
-                out.append(s.substr(i, run));
-                i += run;
-                if (i == s.size()) break;
-            }
-            const unsigned char b = static_cast<unsigned char>(s[i]);
-            if (b < 0x80) {
-                if (same_[b])
-                    out += static_cast<char>(b);
-                else
-                    out += image_[b];
-                ++i;
-                continue;
-            }
-            int len = 1;
-            const char32_t c = DecodeUtf8At(s, i, len);
-            const int code = c == kInvalidUtf8 ? -1 : UnicodeToCp1252(c);
-            if (code >= 0)
-                out += image_[code];
-            else if (c != kInvalidUtf8 && outside_)
-                out += OutsideImage(c, s.substr(i, static_cast<std::size_t>(len)));
-            else
-                out.append(s.substr(i, static_cast<std::size_t>(len)));
-            i += static_cast<std::size_t>(len);
-        }
+        Map(
+            s, [&](char b) { out += b; }, [&](std::string_view bytes) { out.append(bytes); });
         return out;
     }
 
 private:
     static constexpr char32_t kRemoved = 0xFFFFFFFF;
+
+    // Every character of `in` mapped, in order, to `byte` (one byte as it
+    // is) and `bytes` (a run of ASCII, an image, bytes that are no UTF-8).
+    template <class Byte, class Bytes>
+    void Map(std::string_view in, Byte&& byte, Bytes&& bytes) {
+        for (std::size_t i = 0; i < in.size();) {
+            if (asciiSame_) {
+                // ASCII stays as it is: whole runs of it are passed on.
+                const std::size_t run = AsciiPrefix(in.substr(i));
+                bytes(in.substr(i, run));
+                i += run;
+                if (i == in.size()) break;
+            }
+            const unsigned char b = static_cast<unsigned char>(in[i]);
+            if (b < 0x80) {
+                if (same_[b])
+                    byte(static_cast<char>(b));
+                else
+                    bytes(image_[b]);
+                ++i;
+                continue;
+            }
+            int len = 1;
+            const char32_t c = DecodeUtf8At(in, i, len);
+            const int code = c == kInvalidUtf8 ? -1 : UnicodeToCp1252(c);
+            const std::string_view as = in.substr(i, static_cast<std::size_t>(len));
+            if (code >= 0)
+                bytes(image_[code]);
+            else if (c != kInvalidUtf8 && outside_)
+                bytes(OutsideImage(c, as));
+            else
+                bytes(as);  // outside the table: as it is
+            i += static_cast<std::size_t>(len);
+        }
+    }
 
     char32_t ImageOf(char32_t c) const {
         char32_t image = c;

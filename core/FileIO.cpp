@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "core/Errors.h"
@@ -307,11 +308,10 @@ void DeferNewFileSyncs(bool on) {
 
 std::string SyncFileSystemsOf(const std::vector<std::string>& paths) {
     std::vector<dev_t> synced;
-    std::vector<std::string> seen;  // folders looked at: most paths share a few
+    std::set<std::string> seen;  // folders looked at: most paths share a few
     for (const std::string& path : paths) {
         const std::string folder = FolderOf(path).empty() ? "." : FolderOf(path);
-        if (std::find(seen.begin(), seen.end(), folder) != seen.end()) continue;
-        if (seen.size() < 64) seen.push_back(folder);
+        if (!seen.insert(folder).second) continue;
         struct stat st {};
         if (::stat(folder.c_str(), &st) != 0) return std::strerror(errno);
         if (std::find(synced.begin(), synced.end(), st.st_dev) != synced.end()) continue;
