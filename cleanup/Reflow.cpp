@@ -955,10 +955,22 @@ private:
         };
         if (spread(typeset) >= spread(chars) * 0.8) return;
         typeset_ = true;
+        // The 1st percentile of the reaches within the bulk of full rows:
+        // lines a book sets off without filling them (a letter's lines, verse
+        // that opens in lower case) also go on in lower case and would
+        // otherwise set the threshold (2% of the rows of a novel with
+        // letters). The bulk reaches down to three times the step from the
+        // 25th to the 5th percentile below the 5th.
         auto low = [](std::vector<std::uint32_t>& v) {
-            const auto at = v.begin() + static_cast<std::ptrdiff_t>(v.size() / 100);
-            std::nth_element(v.begin(), at, v.end());
-            return *at;
+            auto at = [&v](double q) {
+                const auto it = v.begin() + static_cast<std::ptrdiff_t>(static_cast<double>(v.size()) * q);
+                std::nth_element(v.begin(), it, v.end());
+                return static_cast<std::int64_t>(*it);
+            };
+            const std::int64_t q25 = at(0.25), q05 = at(0.05);
+            const std::int64_t fence = q05 - 3 * (q25 - q05);
+            std::erase_if(v, [fence](std::uint32_t x) { return static_cast<std::int64_t>(x) < fence; });
+            return static_cast<std::uint32_t>(at(0.01));
         };
         typeShort_ = low(reach);
         typeShortFirst_ = firstReach.size() >= 20 ? std::min(typeShort_, low(firstReach)) : typeShort_;
