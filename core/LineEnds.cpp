@@ -43,7 +43,70 @@ const char* NextSpecial(const char* p, const char* end) {
     return end;
 }
 
+// The last CR or LF in [begin, p), or nullptr. Sixteen bytes at a time
+// where the processor allows.
+const char* PreviousLineEnd(const char* begin, const char* p) {
+#if defined(__SSE2__)
+    for (; p - begin >= 16; p -= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p - 16));
+        if (unsigned m = MaskOf(v, '\r') | MaskOf(v, '\n')) return p - 16 + (std::bit_width(m) - 1);
+    }
+#endif
+    while (p > begin)
+        if (*--p == '\r' || *p == '\n') return p;
+    return nullptr;
+}
+
+// How many lone CRs and LFs the text holds: each becomes CR LF.
+std::size_t LoneLineEnds(std::string_view text) {
+    std::size_t lone = 0;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while ((p = NextSpecial(p, end)) != end) {
+        if (*p == '\r' && p + 1 < end && p[1] == '\n')
+            p += 2;
+        else
+            lone += *p != '\0', ++p;
+    }
+    return lone;
+}
+
 }  // namespace
+
+void RelineInPlace(std::string& text, bool endLastLine) {
+    const std::size_t size = text.size();
+    const bool addEnd = endLastLine && size != 0 && text.back() != '\n' && text.back() != '\r';
+    const std::size_t grown = size + LoneLineEnds(text) + (addEnd ? 2 : 0);
+    if (grown == size) return;
+    if (grown > text.capacity()) {
+        std::string room;
+        room.reserve(grown);
+        PreferHugePages(room.data(), room.capacity());
+        room.assign(text);
+        text.swap(room);
+    }
+    text.resize(grown);
+    // From the end back: each piece moves up by the line ends gained before
+    // it, and once they are all placed the rest is where it was.
+    char* const s = text.data();
+    std::size_t r = size, w = grown;
+    if (addEnd) {
+        s[--w] = '\n';
+        s[--w] = '\r';
+    }
+    while (w != r) {
+        const char* const end = PreviousLineEnd(s, s + r);
+        const std::size_t at = static_cast<std::size_t>(end - s);
+        const std::size_t piece = r - at - 1;
+        // Read before the line end written below may cover it.
+        const bool pair = *end == '\n' && at != 0 && s[at - 1] == '\r';
+        std::memmove(s + w - piece, s + at + 1, piece);
+        w -= piece;
+        s[--w] = '\n';
+        s[--w] = '\r';
+        r = pair ? at - 1 : at;
+    }
+}
 
 const char* LineEndWriter::SkipDroppedNuls(const char* p, const char* end, const char* begin,
                                            std::size_t base) {
@@ -168,7 +231,14 @@ std::string RelinedWithoutNuls(std::string_view text, NulBytes& dropped) {
 std::string AsEditorText(std::string text, NulBytes* dropped) {
     if (dropped) *dropped = {};
     if (IsEditorText(text) && (text.empty() || text.back() == '\n')) return text;
-    return dropped ? RelinedWithoutNuls(text, *dropped) : Relined(text);
+    // Relined where the text lies: a book read with room to grow is not
+    // copied into a second book-sized buffer.
+    if (dropped)
+        DropNuls(text, *dropped);
+    else if (const void* nul = std::memchr(text.data(), 0, text.size()))
+        text.resize(static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
+    RelineInPlace(text, true);
+    return text;
 }
 
 void DropNuls(std::string& text, NulBytes& dropped) {

@@ -85,6 +85,11 @@ std::string RelinedWithoutNuls(std::string_view text, NulBytes& dropped);
 // given, Relined(text) otherwise. `dropped` is set either way.
 std::string AsEditorText(std::string text, NulBytes* dropped);
 
+// Every lone CR and lone LF of `text` made CR LF in the text's own buffer
+// (a new one only when its capacity is too small), and with `endLastLine`
+// CR LF added after a last line that has no line end. `text` holds no NUL.
+void RelineInPlace(std::string& text, bool endLastLine);
+
 // Removes every NUL of `text` in place, counting them in `dropped`.
 void DropNuls(std::string& text, NulBytes& dropped);
 

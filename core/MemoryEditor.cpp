@@ -11,27 +11,25 @@
 
 namespace varnel {
 
+namespace {
+
+// The text up to its first NUL, if it has one.
+std::string_view BeforeNul(std::string_view text) {
+    const void* nul = std::memchr(text.data(), 0, text.size());
+    return nul ? text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data())) : text;
+}
+
+}  // namespace
+
 std::string NormalizeLineEnds(std::string_view text) {
     // A command's result is usually in the editor's form already: one check
     // and a copy, not a walk line by line.
     if (IsEditorText(text)) return std::string(text);
-    if (const void* nul = std::memchr(text.data(), 0, text.size()))
-        text = text.substr(0, static_cast<const char*>(nul) - text.data());
+    text = BeforeNul(text);
     std::string out;
-    out.reserve(text.size() + text.size() / 32);
-    // Runs without a line end are copied whole: this runs on every load, set
-    // and save of a whole book.
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    while (p < end) {
-        const char* q = p;
-        while (q < end && *q != '\r' && *q != '\n') ++q;
-        out.append(p, q);
-        if (q == end) break;
-        out += "\r\n";
-        q += *q == '\r' && q + 1 < end && q[1] == '\n' ? 2 : 1;
-        p = q;
-    }
+    out.reserve(text.size() + text.size() / 32 + 16);
+    out.assign(text);
+    RelineInPlace(out, false);
     return out;
 }
 
@@ -58,7 +56,11 @@ void MemoryEditor::SetText(std::string_view text) {
 }
 
 void MemoryEditor::AdoptText(std::string text) {
-    if (!IsEditorText(text)) return SetText(text);
+    // Relined in its own buffer, which a book's reader gives room to grow.
+    if (!IsEditorText(text)) {
+        text.resize(BeforeNul(text).size());
+        RelineInPlace(text, false);
+    }
     AdoptEditorText(std::move(text));
 }
 

@@ -66,6 +66,37 @@ TEST(LineEndWriter, AgreesWithConvertingTheWholeText) {
     }
 }
 
+// A book is relined in the buffer it was read into when that has room, in a
+// new one when not: both give what the writer gives, NULs dropped and
+// counted or ending the text.
+TEST(LineEnds, AsEditorTextInPlaceAgreesWithTheWriter) {
+    std::mt19937 rng(5);
+    for (int n = 0; n < 20000; ++n) {
+        const std::string text = RandomText(rng);
+        SCOPED_TRACE(Escaped(text));
+        NulBytes expectedNuls;
+        const std::string withoutNuls = RelinedWithoutNuls(text, expectedNuls);
+        std::string endsText = WrittenInPieces(text, LineEndWriter::Nul::EndsText, rng);
+        if (!endsText.empty() && endsText.back() != '\n') endsText += "\r\n";
+        for (const std::size_t room : {std::size_t{0}, text.size()}) {
+            auto given = [&] {
+                std::string bytes;
+                bytes.reserve(text.size() + room);
+                bytes.assign(text);
+                return bytes;
+            };
+            NulBytes nuls;
+            ASSERT_EQ(AsEditorText(given(), &nuls), withoutNuls) << room;
+            ASSERT_EQ(nuls.count, expectedNuls.count);
+            ASSERT_EQ(nuls.first, expectedNuls.first);
+            ASSERT_EQ(AsEditorText(given(), nullptr), endsText) << room;
+        }
+        MemoryEditor editor;
+        editor.AdoptText(text);
+        ASSERT_EQ(editor.Text(), WrittenInPieces(text, LineEndWriter::Nul::EndsText, rng));
+    }
+}
+
 TEST(LineEnds, IsEditorTextOnlyForNormalTextWithoutNul) {
     std::mt19937 rng(11);
     for (int n = 0; n < 20000; ++n) {
