@@ -85,9 +85,11 @@ constexpr std::array<std::uint16_t, 256> kByteGlyph = [] {
 // byte's width, less a space for each blank that follows a blank. The pairs
 // of blanks are found eight bytes at a time (a byte is blank when it equals
 // ' ' or '\t': a zero byte of x ^ that, marked in its top bit).
-std::uint32_t Typeset(std::string_view s) {
+using GlyphTable = std::array<std::uint16_t, 256>;
+
+std::uint32_t Typeset(std::string_view s, const GlyphTable& glyph = kByteGlyph) {
     std::uint32_t w = 0;
-    for (char ch : s) w += kByteGlyph[static_cast<unsigned char>(ch)];
+    for (char ch : s) w += glyph[static_cast<unsigned char>(ch)];
     auto blank = [](char c) { return c == ' ' || c == '\t'; };
     auto blanks = [](std::uint64_t x) {
         constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu;
@@ -107,7 +109,7 @@ std::uint32_t Typeset(std::string_view s) {
         pairs += p != s.data() && blank(p[-1]) && blank(p[0]);
     }
     for (; p < end; ++p) pairs += p != s.data() && blank(p[-1]) && blank(p[0]);
-    return w - pairs * kGlyph[0];
+    return w - pairs * glyph[' '];
 }
 
 // A note's text: white space runs (and form feeds) as one space, cut after
@@ -955,6 +957,17 @@ private:
         };
         if (spread(typeset) >= spread(chars) * 0.8) return;
         typeset_ = true;
+        FitGlyphs();
+        reach.clear();
+        firstReach.clear();
+        for (std::size_t r = 1; r < rows_.size(); ++r) {
+            const Row& a = rows_[r - 1];
+            const Row& b = rows_[r];
+            if (kind_[r - 1] != kText || kind_[r] != kText || a.blank() || b.blank() || !IsLower(b.text[0]) ||
+                SplitHyphen(a.text) || a.page != b.page)
+                continue;
+            (IsLower(a.text[0]) ? reach : firstReach).push_back(Reach(a, b));
+        }
         // The 1st percentile of the reaches within the bulk of full rows:
         // lines a book sets off without filling them (a letter's lines, verse
         // that opens in lower case) also go on in lower case and would
@@ -976,14 +989,118 @@ private:
         typeShortFirst_ = firstReach.size() >= 20 ? std::min(typeShort_, low(firstReach)) : typeShort_;
     }
 
+    // The book's own glyph widths. The common face's widths miss another
+    // face's by a few percent a row (a tenth of an em and more), as much as
+    // a paragraph indent against a whole measure. A full row that went on
+    // holds the measure up to part of the next word: its width plus half
+    // the next word is nearly the same for every such row. So the widths
+    // that make it most nearly the same (least squares over up to 4000 rows
+    // that certainly went on and opened no paragraph, each glyph held
+    // towards the common face's width in proportion) are the book's face,
+    // in the common face's scale. Bytes outside ASCII share one width.
+    void FitGlyphs() {
+        constexpr std::size_t kClasses = 96;  // ' ' to '~', then anything else that starts a character
+        auto classOf = [](unsigned char c) -> int {
+            if (c == '\t') return 0;
+            if (c >= 32 && c < 127) return c - 32;
+            return (c & 0xC0) == 0x80 ? -1 : 95;
+        };
+        std::vector<double> a(kClasses * kClasses, 0.0), rhs(kClasses, 0.0);
+        std::array<double, kClasses> x{};
+        std::array<std::uint8_t, kClasses> used{};
+        std::vector<int> seen;
+        std::size_t n = 0;
+        double scale = 0;
+        for (std::size_t r = 1; r < rows_.size() && n < 4000; ++r) {
+            const Row& ra = rows_[r - 1];
+            const Row& rb = rows_[r];
+            if (kind_[r - 1] != kText || kind_[r] != kText || ra.blank() || rb.blank() ||
+                !IsLower(rb.text[0]) || !IsLower(ra.text[0]) || SplitHyphen(ra.text) || ra.page != rb.page)
+                continue;
+            seen.clear();
+            auto add = [&](std::string_view t, double weight) {
+                bool blank = false;
+                for (char ch : t) {
+                    const bool b = ch == ' ' || ch == '\t';
+                    if (b && blank) continue;
+                    blank = b;
+                    const int c = classOf(static_cast<unsigned char>(ch));
+                    if (c < 0) continue;
+                    if (!used[static_cast<std::size_t>(c)])
+                        used[static_cast<std::size_t>(c)] = 1, seen.push_back(c);
+                    x[static_cast<std::size_t>(c)] += weight;
+                }
+            };
+            add(ra.text, 1.0);
+            std::size_t i = 0;
+            while (i < rb.text.size() && !IsSpace(rb.text[i])) ++i;
+            add(" ", 0.5);
+            add(rb.text.substr(0, i), 0.5);
+            for (int c : seen) {
+                const std::size_t u = static_cast<std::size_t>(c);
+                rhs[u] += x[u];
+                for (int d : seen)
+                    a[u * kClasses + static_cast<std::size_t>(d)] += x[u] * x[static_cast<std::size_t>(d)];
+            }
+            scale += Typeset(ra.text) + (kGlyph[0] + Typeset(rb.text.substr(0, i))) / 2.0;
+            for (int c : seen) x[static_cast<std::size_t>(c)] = 0, used[static_cast<std::size_t>(c)] = 0;
+            ++n;
+        }
+        if (n < 200) return;
+        scale /= static_cast<double>(n);  // the common face's mean, which the fit scales to 1
+        std::array<double, kClasses> prior{};
+        for (std::size_t c = 0; c < kClasses; ++c) {
+            prior[c] = (c < 95 ? kGlyph[c] : 450) / scale;
+            const double lambda = 2000.0;
+            a[c * kClasses + c] += lambda;
+            rhs[c] += lambda * prior[c];
+        }
+        // Gaussian elimination with partial pivoting (the matrix is
+        // symmetric and, with the pull towards the common face, positive
+        // definite).
+        for (std::size_t c = 0; c < kClasses; ++c) {
+            std::size_t p = c;
+            for (std::size_t r = c + 1; r < kClasses; ++r)
+                if (std::abs(a[r * kClasses + c]) > std::abs(a[p * kClasses + c])) p = r;
+            if (a[p * kClasses + c] == 0) return;
+            if (p != c) {
+                for (std::size_t k = 0; k < kClasses; ++k)
+                    std::swap(a[c * kClasses + k], a[p * kClasses + k]);
+                std::swap(rhs[c], rhs[p]);
+            }
+            for (std::size_t r = c + 1; r < kClasses; ++r) {
+                const double f = a[r * kClasses + c] / a[c * kClasses + c];
+                if (f == 0) continue;
+                for (std::size_t k = c; k < kClasses; ++k) a[r * kClasses + k] -= f * a[c * kClasses + k];
+                rhs[r] -= f * rhs[c];
+            }
+        }
+        std::array<double, kClasses> w{};
+        for (std::size_t c = kClasses; c-- > 0;) {
+            double v = rhs[c];
+            for (std::size_t k = c + 1; k < kClasses; ++k) v -= a[c * kClasses + k] * w[k];
+            w[c] = v / a[c * kClasses + c];
+        }
+        GlyphTable glyph{};
+        for (std::size_t c = 0; c < 256; ++c) {
+            const int k = classOf(static_cast<unsigned char>(c));
+            glyph[c] = k < 0 ? 0
+                             : static_cast<std::uint16_t>(
+                                   std::clamp(w[static_cast<std::size_t>(k)] * scale, 0.0, 4000.0) + 0.5);
+        }
+        glyph_ = glyph;
+    }
+
+    // The typeset width of a row in the book's face (once fitted).
+    std::uint32_t Width(std::string_view s) const { return Typeset(s, glyph_); }
     // The typeset width of row a with row b's first word after it
     // (`width`: a's own typeset width).
-    static std::uint32_t Reach(std::uint32_t width, const Row& b) {
+    std::uint32_t Reach(std::uint32_t width, const Row& b) const {
         std::size_t i = 0;
         while (i < b.text.size() && !IsSpace(b.text[i])) ++i;
-        return width + kGlyph[0] + Typeset(b.text.substr(0, i));
+        return width + glyph_[' '] + Width(b.text.substr(0, i));
     }
-    static std::uint32_t Reach(const Row& a, const Row& b) { return Reach(Typeset(a.text), b); }
+    std::uint32_t Reach(const Row& a, const Row& b) const { return Reach(Width(a.text), b); }
 
     // ---- lines that stay lines ----
 
@@ -1200,20 +1317,20 @@ private:
         // paragraph's first row than for a continued one.
         const double e = endCount_[p], m = midCount_[p];
         if (e < 2) return true;
-        return (e - std::sqrt(e)) / (m + std::sqrt(m) + 1) * NextRowOdds(k) <= 1;
+        return (e - std::sqrt(e)) / (m + std::sqrt(m) + 1) * fullOdds_ * NextRowOdds(k) <= 1;
     }
 
     // How a row fills its line, for comparing rows: its typeset width in
     // eighths of an em, or its width in characters.
     int Fill(const Row& r) const {
-        return typeset_ ? static_cast<int>(Typeset(r.text) / 125) : r.width - Base(r);
+        return typeset_ ? static_cast<int>(Width(r.text) / 125) : r.width - Base(r);
     }
     int FillBand() const { return typeset_ ? 4 : 1; }
     // The fill of row r's first word.
     int WordFill(const Row& r) const {
         std::size_t i = 0;
         while (i < r.text.size() && !IsSpace(r.text[i])) ++i;
-        return typeset_ ? static_cast<int>(Typeset(r.text.substr(0, i)) / 125)
+        return typeset_ ? static_cast<int>(Width(r.text.substr(0, i)) / 125)
                         : static_cast<int>(Chars(r.text.substr(0, i)));
     }
 
@@ -1289,8 +1406,10 @@ private:
     // open in lower case.
     void CountPatterns() {
         if (paraIndent_ > 0 || blankStyle_) return;
+        std::size_t textRows = 0;
         for (std::uint32_t r : body_) {
             if (kind_[r] != kText) continue;
+            ++textRows;
             std::string_view t = rows_[r].text, prev;
             std::size_t i = 0;
             while (i < t.size()) {
@@ -1346,6 +1465,41 @@ private:
             (s & 0x80000000u ? firstFills_ : contFills_)[w].Add(Fill(rows_[body_[k]]));
             firstTotal_ += (s & 0x80000000u) != 0;
         }
+        FullOdds(samples, textRows);
+    }
+
+    // The odds that a full row ends its paragraph, before any pattern. A
+    // paragraph's last row is as likely to stop anywhere along the measure,
+    // so it looks full (the next word would not have fitted) for a share f
+    // of paragraphs: from the short-row threshold less an average next word
+    // up to the measure (the median of a continued row's width and half the
+    // next word). Continued rows come one for every `gaps / rows` meetings
+    // of two words. The patterns' odds count paragraph ends against
+    // meetings, so they are scaled by f / (1 - f) and the meetings a row.
+    void FullOdds(const std::vector<std::uint32_t>& samples, std::size_t textRows) {
+        std::vector<double> middles;
+        double word = 0;
+        for (std::uint32_t s : samples) {
+            if (s & 0x80000000u) continue;
+            const Row& b = rows_[body_[s]];
+            const Row& c = rows_[body_[s + 1]];
+            std::size_t i = 0;
+            while (i < c.text.size() && !IsSpace(c.text[i])) ++i;
+            const double w =
+                typeset_ ? glyph_[' '] + Width(c.text.substr(0, i)) : 1.0 + Chars(c.text.substr(0, i));
+            middles.push_back((typeset_ ? Width(b.text) : b.width) + w / 2);
+            word += w;
+        }
+        double gaps = 0;
+        for (std::uint32_t c : midCount_) gaps += c;
+        if (middles.size() < 20 || gaps == 0) return;
+        word /= static_cast<double>(middles.size());
+        const auto mid = middles.begin() + static_cast<std::ptrdiff_t>(middles.size() / 2);
+        std::nth_element(middles.begin(), mid, middles.end());
+        const double measure = *mid;
+        const double shortBelow = typeset_ ? typeShort_ : measure_ - slack_;
+        const double f = std::clamp((measure - shortBelow + word) / measure, 0.01, 0.5);
+        fullOdds_ = f / (1 - f) * gaps / static_cast<double>(textRows);
     }
 
     // A speech that closes at a line's end and another that opens the next
@@ -1714,6 +1868,7 @@ private:
     std::vector<std::int16_t> pageBase_, pagePara_;  // per page, with form feeds and an indent
     bool blankStyle_ = false;
     bool typeset_ = false;              // widths are read in a proportional face
+    GlyphTable glyph_ = kByteGlyph;     // its glyph widths (FitGlyphs)
     std::uint32_t typeShort_ = 0;       // a typeset reach below this had room
     std::uint32_t typeShortFirst_ = 0;  // the same for a paragraph's first row
     std::array<std::uint32_t, static_cast<std::size_t>(kEnds) * kStarts> midCount_{}, endCount_{};
@@ -1732,6 +1887,7 @@ private:
     }
     std::array<int, kWordClasses> wordCuts_{};
     std::size_t firstTotal_ = 0;
+    double fullOdds_ = 1;  // a full row's odds of ending its paragraph, against the patterns' (FullOdds)
 };
 
 }  // namespace
