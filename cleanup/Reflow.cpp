@@ -1188,7 +1188,15 @@ private:
             i = j;
         }
     }
-    bool Short(const Row& r) const { return r.width + 8 < measure_ - slack_; }
+    // Whether r is clearly short of the measure: 8 columns short of where
+    // the book's rows certainly go on, in typeset width for a typeset book
+    // (in characters a full row set in wide letters would look short).
+    bool Short(const Row& r) const {
+        if (typeset_ && measure_ > 0)
+            return Width(r.text) * static_cast<double>(measure_) <
+                   static_cast<double>(typeShort_) * (measure_ - slack_ - 8);
+        return r.width + 8 < measure_ - slack_;
+    }
 
     void Classify() {
         body_.clear();
