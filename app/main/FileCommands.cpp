@@ -368,6 +368,25 @@ bool ShowFresh(QTextBrowser* browser, const std::function<bool(QTextDocument&)>&
     return true;
 }
 
+// Shows plain text in `view` from a fresh document, which the view lays out
+// a screen at a time: a whole book in a browser is laid out to its end
+// before its height is known (seconds for a large one). The document shown
+// before goes.
+void ShowPlainText(QPlainTextEdit* view, std::string_view text) {
+    QTextDocument* shown = view->document();
+    auto* doc = new QTextDocument(view);
+    doc->setDocumentLayout(new QPlainTextDocumentLayout(doc));
+    doc->setDefaultFont(shown->defaultFont());
+    doc->setDocumentMargin(shown->documentMargin());
+    doc->setUndoRedoEnabled(false);
+    RenderRichText(*doc, text);  // no RTF: a paragraph a line
+    // Decided before the swap: the view deletes its own first document when
+    // it is given another.
+    const bool ours = shown->parent() == view;
+    view->setDocument(doc);
+    if (ours) shown->deleteLater();
+}
+
 // What a preview of the document type `type` is made from besides the
 // text: the header template it goes under, as the file now holds it.
 std::string PreviewHeader(DocType type, const std::string& dataDir) {
@@ -392,8 +411,6 @@ void TMainForm::ShowHtmlPreview(const QString& html) {
 void TMainForm::PageControl1Change() {
     if (PageControl1->currentWidget() != PreviewSheet) return;
     const DocType type = doc_->docType();
-    RTFPreview->setVisible(type != DocType::HTM);
-    HTMPreview->setVisible(type == DocType::HTM);
     // The page already shows this text under this header: nothing to redo.
     PreviewKey key{adapter().Revision(), type, PreviewHeader(type, dataDir_)};
     if (previewKey_ && *previewKey_ == key) return;
@@ -405,12 +422,22 @@ void TMainForm::PageControl1Change() {
     StateScope state(*doc_, "Previewing", false);
     LetMessagesThrough();
     const std::string& text = adapter().Text();
+    // A text document that is RTF shows rendered, as an RTF document does.
+    const bool plain = type == DocType::TXT && !IsRtfDocument(text);
+    RTFPreview->setVisible(type != DocType::HTM && !plain);
+    HTMPreview->setVisible(type == DocType::HTM);
+    TXTPreview->setVisible(plain);
     switch (type) {
         case DocType::HTM:
             ShowHtmlPreview(DocToQString(TextToHtml(text, dataDir_)));
             break;
-        case DocType::RTF:
-        case DocType::TXT: {
+        case DocType::TXT:
+            if (plain) {
+                ShowPlainText(TXTPreview, text);
+                break;
+            }
+            [[fallthrough]];
+        case DocType::RTF: {
             const std::string rtf = type == DocType::RTF ? TextToRtf(text, dataDir_) : std::string();
             ShowFresh(RTFPreview, [&](QTextDocument& doc) {
                 RenderRichText(doc, type == DocType::RTF ? std::string_view(rtf) : std::string_view(text));

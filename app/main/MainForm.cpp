@@ -194,8 +194,16 @@ void TMainForm::BuildWidgets() {
     serif.setStyleHint(QFont::Serif);
     HTMPreview->document()->setDefaultFont(serif);
     HTMPreview->hide();
+    TXTPreview = new QPlainTextEdit;
+    TXTPreview->setObjectName("TXTPreview");
+    TXTPreview->setFrameShape(QFrame::NoFrame);
+    TXTPreview->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    TXTPreview->setReadOnly(true);
+    TXTPreview->setTextInteractionFlags(Qt::TextSelectableByMouse);  // as the browsers: no caret
+    TXTPreview->hide();
     previewLayout->addWidget(RTFPreview);
     previewLayout->addWidget(HTMPreview);
+    previewLayout->addWidget(TXTPreview);
     PageControl1->addTab(PreviewSheet, "Preview");
     setCentralWidget(PageControl1);
 

@@ -80,6 +80,8 @@ public:
     QWidget* PreviewSheet = nullptr;
     QTextBrowser* RTFPreview = nullptr;
     QTextBrowser* HTMPreview = nullptr;
+    // Plain text's preview: laid out a screen at a time, as the editor is.
+    QPlainTextEdit* TXTPreview = nullptr;
     QToolBar* ActionToolBar1 = nullptr;
     // The results panel of the Check menu, docked under the text.
     ChecksPanel* ChecksPanel1 = nullptr;

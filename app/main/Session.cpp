@@ -54,7 +54,8 @@ void TMainForm::RestoreSession() {
     // Files dropped anywhere on the window open; the editor and the preview
     // would otherwise take them as text.
     setAcceptDrops(true);
-    for (QWidget* w : {TextBox->viewport(), RTFPreview->viewport(), HTMPreview->viewport()})
+    for (QWidget* w :
+         {TextBox->viewport(), RTFPreview->viewport(), HTMPreview->viewport(), TXTPreview->viewport()})
         w->installEventFilter(this);
 
     recentSeparator_ = new QAction(this);

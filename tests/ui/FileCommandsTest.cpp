@@ -475,7 +475,8 @@ private slots:
         r.form.PageControl1->setCurrentIndex(1);
         QVERIFY(r.form.RTFPreview->isVisibleTo(r.form.PreviewSheet));
         QVERIFY(!r.form.HTMPreview->isVisibleTo(r.form.PreviewSheet));
-        // TXT: the text goes to the rich-text view, which renders RTF.
+        QVERIFY(!r.form.TXTPreview->isVisibleTo(r.form.PreviewSheet));
+        // TXT that is RTF: the text goes to the rich-text view, which renders it.
         QVERIFY(r.form.RTFPreview->toPlainText().contains("plain bold and italic"));
         bool sawBold = false;
         for (QTextBlock b = r.form.RTFPreview->document()->begin(); b.isValid(); b = b.next())
@@ -485,6 +486,14 @@ private slots:
                     sawBold = true;
         QVERIFY(sawBold);
 
+        // Plain TXT: the plain view, the text as it is, a paragraph a line.
+        r.form.PageControl1->setCurrentIndex(0);
+        r.form.editor().SetText("plain {\\b text}\r\n\r\nline two\r\n");
+        r.form.PageControl1->setCurrentIndex(1);
+        QVERIFY(r.form.TXTPreview->isVisibleTo(r.form.PreviewSheet));
+        QVERIFY(!r.form.RTFPreview->isVisibleTo(r.form.PreviewSheet));
+        QCOMPARE(r.form.TXTPreview->toPlainText(), QString("plain {\\b text}\n\nline two"));
+
         r.form.PageControl1->setCurrentIndex(0);
         r.form.editor().SetText("First para\r\n\r\nSecond\r\n");
         r.form.editor().Select(0, 3);  // the preview shows the whole text
@@ -492,6 +501,7 @@ private slots:
         r.form.PageControl1->setCurrentIndex(1);
         QVERIFY(r.form.HTMPreview->isVisibleTo(r.form.PreviewSheet));
         QVERIFY(!r.form.RTFPreview->isVisibleTo(r.form.PreviewSheet));
+        QVERIFY(!r.form.TXTPreview->isVisibleTo(r.form.PreviewSheet));
         QVERIFY(r.form.HTMPreview->toPlainText().contains("First para"));
         QVERIFY(r.form.HTMPreview->toPlainText().contains("Second"));
 

@@ -255,7 +255,7 @@ private slots:
         QStringList states;
         // The rendered page arrives in the browser while the cursor is busy
         // and the status bar says what is going on, not "Idle".
-        QObject::connect(form.RTFPreview, &QTextEdit::textChanged, [&] {
+        QObject::connect(form.TXTPreview, &QPlainTextEdit::textChanged, [&] {
             ++changes;
             if (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor)
                 ++busy;
@@ -275,22 +275,22 @@ private slots:
         test::TempDir dir;
         TMainForm form(dir.path());
         form.editor().SetText("Some text\r\n");
-        auto preview = [&](QTextBrowser* browser) {
+        auto preview = [&](auto* view) {
             form.PageControl1->setCurrentIndex(1);
-            const QTextDocument* shown = browser->document();
+            const QTextDocument* shown = view->document();
             form.PageControl1->setCurrentIndex(0);
             return shown;
         };
-        const QTextDocument* first = preview(form.RTFPreview);
-        QCOMPARE(preview(form.RTFPreview), first);  // unchanged: the same page
+        const QTextDocument* first = preview(form.TXTPreview);
+        QCOMPARE(preview(form.TXTPreview), first);  // unchanged: the same page
         form.editor().SetText("Other text\r\n");
-        const QTextDocument* second = preview(form.RTFPreview);
+        const QTextDocument* second = preview(form.TXTPreview);
         QVERIFY(second != first);
-        QVERIFY(form.RTFPreview->toPlainText().contains("Other text"));
+        QVERIFY(form.TXTPreview->toPlainText().contains("Other text"));
         // Typed and undone: the same text, but a change came and went.
         form.TextBox->undo();
-        QVERIFY(preview(form.RTFPreview) != second);
-        QVERIFY(form.RTFPreview->toPlainText().contains("Some text"));
+        QVERIFY(preview(form.TXTPreview) != second);
+        QVERIFY(form.TXTPreview->toPlainText().contains("Some text"));
 
         form.SetDocType(DocType::HTM);
         const QTextDocument* html = preview(form.HTMPreview);

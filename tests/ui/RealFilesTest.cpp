@@ -3,6 +3,7 @@
 // Books written by other programs, through the window as a user takes
 // them: open, preview, save in each of the four formats, open again.
 #include <QAction>
+#include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextBrowser>
@@ -26,8 +27,9 @@ struct Rig : test::WindowRig {
     }
     QString Preview() {
         form.PageControl1->setCurrentIndex(1);
-        QString shown = form.HTMPreview->isVisibleTo(form.PreviewSheet) ? form.HTMPreview->toPlainText()
-                                                                         : form.RTFPreview->toPlainText();
+        QString shown = form.HTMPreview->isVisibleTo(form.PreviewSheet)   ? form.HTMPreview->toPlainText()
+                        : form.TXTPreview->isVisibleTo(form.PreviewSheet) ? form.TXTPreview->toPlainText()
+                                                                          : form.RTFPreview->toPlainText();
         form.PageControl1->setCurrentIndex(0);
         return shown;
     }
