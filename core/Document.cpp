@@ -3,9 +3,9 @@
 #include "core/Document.h"
 
 #include <algorithm>
-
 #include <climits>
 #include <memory>
+#include <utility>
 
 #include "core/Errors.h"
 #include "core/FileIO.h"
@@ -160,15 +160,35 @@ void Document::SetCurrentFile(const std::string& path) {
     status_.SetCaption(CaptionFor(path));
 }
 
+void Document::SetProgressPace(std::chrono::milliseconds pace, ProgressClock clock) {
+    pace_ = pace;
+    clock_ = std::move(clock);
+}
+
 ProgressFn Document::MakeProgress() {
-    auto shown = std::make_shared<int>(-1);
-    return [this, shown](std::int64_t done, std::int64_t total) {
-        int figure = PercentOf(done, total);
-        if (figure == *shown) return;
-        *shown = figure;
+    auto state = std::make_shared<ProgressState>();
+    if (pace_.count() > 0) state->lastShown = clock_();
+    progress_ = state;
+    return [this, state](std::int64_t done, std::int64_t total) {
+        const int figure = PercentOf(done, total);
+        if (figure == state->reported) return;
+        state->reported = figure;
+        // The clock is read only when the figure changes: at most 101
+        // times a pass, however many steps report.
+        if (pace_.count() > 0) {
+            const auto now = clock_();
+            if (figure != 100 && now - state->lastShown < pace_) return;
+            state->lastShown = now;
+        }
+        state->shown = figure;
         ShowProgress(figure);
         status_.LetMessagesThrough();
     };
+}
+
+void Document::ShowLastProgress() {
+    const std::shared_ptr<ProgressState> state = std::move(progress_);
+    if (state && state->reported != state->shown) ShowProgress(state->reported);
 }
 
 StateScope::StateScope(Document& doc, const std::string& word, bool busy) : doc_(doc), busy_(busy) {
@@ -188,6 +208,7 @@ void Document::RunOperation(const std::string& stateWord,
     Lines lines = WorkingLines(addedEmptyLine);
     if (addedEmptyLine) lines.pop_back();
     transform(lines, MakeProgress());
+    ShowLastProgress();
     if (addedEmptyLine) lines.emplace_back();
     PutWorkingText(CheckFits(lines).Text());
 }
@@ -201,6 +222,7 @@ void Document::RunOperationOwnList(const std::string& stateWord,
                                    const std::function<Lines(const ProgressFn&)>& build) {
     StateScope scope(*this, stateWord);
     Lines lines = build(MakeProgress());
+    ShowLastProgress();
     PutWorkingText(CheckFits(lines).Text());
 }
 

@@ -6,8 +6,10 @@
 // text command reads and writes back, the operation frame, and what the
 // status bar and caption show.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -75,7 +77,11 @@ std::string CaptionFor(std::string_view currentFile);
 // Progress of one pass of a command: report(done, total) after each step.
 // The figure PercentOf(done, total) reaches the status bar only when it
 // differs from the one shown, so a pass shows at most 101 figures and the
-// last figure shown is the one of its last report.
+// last figure shown is the one of its last report. With a pace set
+// (Document::SetProgressPace) a changed figure is shown only when the pace
+// has passed since the last one shown (or since the operation began), and
+// always when it is 100; the last figure reported is shown when the
+// operation ends.
 using ProgressFn = std::function<void(std::int64_t done, std::int64_t total)>;
 
 class Document;
@@ -161,6 +167,14 @@ public:
     // A progress callback that shows figures as described at ProgressFn.
     ProgressFn MakeProgress();
 
+    // Shows a changed progress figure, and lets messages through, at most
+    // once per `pace` of `clock` (besides 100%): letting messages through
+    // repaints the window, which under an X server costs a round trip each
+    // time. 0, the default, shows every change.
+    using ProgressClock = std::function<std::chrono::steady_clock::time_point()>;
+    void SetProgressPace(std::chrono::milliseconds pace,
+                         ProgressClock clock = std::chrono::steady_clock::now);
+
     // Set by the editor's change notification.
     void TextBoxChange() { SetModified(true); }
 
@@ -169,6 +183,19 @@ private:
     // `lines`, after checking that their text (each line and its CR LF) fits
     // the editor's capacity. Throws EOutOfCapacity before anything is built.
     const Lines& CheckFits(const Lines& lines) const;
+    // The figure reported last, if it is not the one shown (a paced figure
+    // held back), goes to the status bar.
+    void ShowLastProgress();
+
+    // The figures of the running operation.
+    struct ProgressState {
+        int reported = -1;
+        int shown = -1;
+        std::chrono::steady_clock::time_point lastShown;
+    };
+    std::shared_ptr<ProgressState> progress_;
+    std::chrono::milliseconds pace_{0};
+    ProgressClock clock_ = std::chrono::steady_clock::now;
 
     Editor& editor_;
     StatusView& status_;

@@ -209,6 +209,10 @@ void TMainForm::BuildWidgets() {
 
     adapter_ = std::make_unique<TextBoxAdapter>(TextBox);
     doc_ = std::make_unique<Document>(*adapter_, *this);
+    // A command's progress repaints the window at most every 50 ms: often
+    // enough that it never looks frozen, seldom enough that the repaints
+    // (a round trip each under an X server) cost nothing worth noticing.
+    doc_->SetProgressPace(std::chrono::milliseconds(50));
     ChecksPanel1 = new ChecksPanel(*doc_, *adapter_, TextBox, dataDir_, this);
     addDockWidget(Qt::BottomDockWidgetArea, ChecksPanel1);
     ChecksPanel1->hide();  // until a check runs

@@ -170,6 +170,50 @@ TEST(Progress, FiguresShownOnlyWhenTheyChangeAndTheLastStays) {
     EXPECT_EQ(f.status.panels[2], "12%");
 }
 
+// With a pace, a changed figure shows (and lets messages through) only once
+// the pace has passed since the last one shown, or since the operation
+// began; 100% always shows; a figure held back shows when the operation
+// ends, without letting messages through.
+TEST(Progress, PacedFiguresHeldBackButNeverLost) {
+    struct Report {
+        int atMs;
+        std::int64_t done, total;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Report> reports;
+        std::vector<std::string> shown;
+        int pumps;
+    };
+    const std::vector<Case> cases = {
+        {"within the pace held back, at the pace shown",
+         {{10, 1, 10}, {60, 2, 10}, {70, 3, 10}, {100, 4, 10}, {110, 5, 10}},
+         {"20%", "50%"},
+         2},
+        {"100% shows at once", {{10, 1, 10}, {20, 10, 10}}, {"100%"}, 1},
+        {"the last figure held back shows at the end", {{10, 1, 8}}, {"12%"}, 0},
+        {"a second pass is paced from the first one's 100%",
+         {{60, 5, 10}, {70, 10, 10}, {80, 0, 10}, {130, 5, 10}, {140, 9, 10}},
+         {"50%", "100%", "50%", "90%"},
+         3},
+        {"a figure repeated is no change, whatever the time", {{60, 5, 10}, {200, 5, 10}}, {"50%"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f("x\r\n");
+        std::chrono::steady_clock::time_point now{};
+        f.doc.SetProgressPace(std::chrono::milliseconds(50), [&] { return now; });
+        f.doc.RunOperation("Joining", [&](Lines&, const ProgressFn& progress) {
+            for (const Report& r : c.reports) {
+                now = std::chrono::steady_clock::time_point{} + std::chrono::milliseconds(r.atMs);
+                progress(r.done, r.total);
+            }
+        });
+        EXPECT_EQ(f.status.progressShown, c.shown);
+        EXPECT_EQ(f.status.pumps, c.pumps);
+    }
+}
+
 TEST(DocumentState, DocTypeAndCaption) {
     Fixture f("");
     f.doc.SetDocType(DocType::HTM);
