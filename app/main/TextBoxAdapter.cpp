@@ -19,8 +19,10 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "app/main/AnsiCodec.h"
@@ -706,6 +708,34 @@ bool GridWrappable(char16_t u) {
     return (u >= 0x20 && u < 0x7F) || (u >= 0xA1 && u <= 0xFF && u != 0xAD) || (u >= 0x2010 && u <= 0x2027);
 }
 
+// Whether the line breaker never breaks between `a` and `b` inside a run
+// without spaces, whatever surrounds them: after a quotation mark or an
+// opening bracket, before a quotation mark, a closing bracket, a hyphen,
+// , . : ; ! or ?, and between two letters or digits (ASCII and Latin-1).
+// These rules hold in any context; they settle nearly every boundary of a
+// book's paragraphs, and only the others need Qt's line-break analysis.
+bool NoBreakBetween(char16_t a, char16_t b) {
+    enum : unsigned char { kAfter = 1, kBefore = 2, kAlnum = 4 };
+    static constexpr auto kClasses = [] {
+        std::array<unsigned char, 256> c{};
+        for (char16_t u : {u'"', u'\''}) c[u] = kAfter | kBefore;
+        for (char16_t u : {u'(', u'[', u'{'}) c[u] = kAfter;
+        for (char16_t u : {u')', u']', u'}', u',', u'.', u':', u';', u'!', u'?', u'-'}) c[u] = kBefore;
+        for (char16_t u = u'0'; u <= u'9'; ++u) c[u] = kAlnum;
+        for (char16_t u = u'A'; u <= u'Z'; ++u) c[u] = c[u + 32] = kAlnum;
+        for (char16_t u = 0xC0; u <= 0xFF; ++u)
+            if (u != 0xD7 && u != 0xF7) c[u] = kAlnum;
+        return c;
+    }();
+    auto classes = [](char16_t u) -> unsigned {
+        if (u < 0x100) return kClasses[u];
+        // The curly quotation marks.
+        return u == 0x2018 || u == 0x2019 || u == 0x201C || u == 0x201D ? kAfter | kBefore : 0;
+    };
+    const unsigned x = classes(a), y = classes(b);
+    return (x & kAfter) || (y & kBefore) || (x & y & kAlnum);
+}
+
 }  // namespace
 
 void TextBoxAdapter::MeasureGrid() const {
@@ -758,7 +788,10 @@ bool TextBoxAdapter::GridRows(QStringView text, std::int64_t widthUnits, std::ve
         return o;
     };
     const qsizetype n = text.size();
-    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text.data(), n);
+    // Qt's line-break analysis of the block, made only when a boundary
+    // inside a word is one NoBreakBetween does not settle (a hyphen before
+    // a letter, a slash, a dash).
+    std::optional<QTextBoundaryFinder> breaks;
     auto fail = [&] {
         starts.resize(first);
         return false;
@@ -776,14 +809,14 @@ bool TextBoxAdapter::GridRows(QStringView text, std::int64_t widthUnits, std::ve
             i = j;
             continue;
         }
-        breaks.setPosition(i);
-        qsizetype j = breaks.toNextBoundary();
-        if (j < 0 || j > n) j = n;
-        for (qsizetype k = i + 1; k < j; ++k)
-            if (text[k] == u' ') {
-                j = k;
-                break;
-            }
+        // The word runs to the next break opportunity or space.
+        qsizetype j = i + 1;
+        for (; j < n && text[j] != u' '; ++j) {
+            if (NoBreakBetween(text[j - 1].unicode(), text[j].unicode())) continue;
+            if (!breaks) breaks.emplace(QTextBoundaryFinder::Line, text.data(), n);
+            breaks->setPosition(j);
+            if (breaks->isAtBoundary()) break;
+        }
         const std::int64_t word = (j - i) * gridUnits_;
         const std::int64_t ink = overhang(text[j - 1].unicode());
         const std::int64_t wide = line + spaces + word + ink;

@@ -489,6 +489,8 @@ private slots:
             "a--b",
             "Supercalifragilisticexpialidociousandthensomemorelettersthatmakeawordwiderthananyrowcouldhold "
             "ends",
+            "_Italics_ don't e.g.,Mr.Darcy's (see p.12)--\xE2\x80\x9CQuoted!\xE2\x80\x9D\xE2\x80\x93"
+            "dash 10-20 -lead x-(y) [a]b {c}d 'e'f ok?yes 1.5.2,3;4:5",
             "   leading spaces then words words words words words words words words words words words words",
             "trailing spaces then words words words words words words words words words words words words    "
             "  ",
