@@ -38,7 +38,7 @@ namespace {
 constexpr char16_t kBlockSeparator = 0x2029;
 
 // Qt text with block separators to the document's UTF-8 with CR LF.
-std::string FromEditorText(const QString& text) {
+std::string FromEditorText(QStringView text) {
     const QChar* q = text.constData();
     const qsizetype n = text.size();
     std::size_t size = 0;
@@ -836,9 +836,16 @@ bool TextBoxAdapter::GridRows(QStringView text, std::int64_t widthUnits, std::ve
     return true;
 }
 
+bool TextBoxAdapter::RowsCurrent() const {
+    // Asked once a display line: compared where they lie, without a copy.
+    return rowsValid_ && rowKey_.revision == edit_->document()->revision() &&
+           rowKey_.width == edit_->viewport()->width() &&
+           rowKey_.wrap == static_cast<int>(edit_->lineWrapMode()) && rowKey_.font == edit_->font();
+}
+
 void TextBoxAdapter::IndexRows(const std::function<void(std::int64_t, std::int64_t)>* progress) const {
+    if (RowsCurrent()) return;
     RowKey key = CurrentRowKey();
-    if (rowsValid_ && key == rowKey_) return;
     if (key.font != rowKey_.font || advances_.empty()) MeasureGrid();
     rowKey_ = key;
     const QTextDocument* doc = edit_->document();
@@ -919,6 +926,12 @@ int TextBoxAdapter::DisplayLineCount() const {
 TextBoxAdapter::RowRef TextBoxAdapter::Row(int index) const {
     IndexRows();
     if (index < 0 || index >= rowStarts_.back()) return {};
+    // Split Lines reads the rows in order: most are in the block of the
+    // row before.
+    if (lineBlock_ >= 0 && static_cast<std::size_t>(lineBlock_) + 1 < rowStarts_.size() &&
+        rowStarts_[static_cast<std::size_t>(lineBlock_)] <= index &&
+        index < rowStarts_[static_cast<std::size_t>(lineBlock_) + 1])
+        return {lineBlock_, index - rowStarts_[static_cast<std::size_t>(lineBlock_)]};
     auto it = std::upper_bound(rowStarts_.begin(), rowStarts_.end() - 1, index);
     int block = static_cast<int>(it - rowStarts_.begin()) - 1;
     return {block, index - rowStarts_[static_cast<std::size_t>(block)]};
@@ -938,7 +951,8 @@ std::string TextBoxAdapter::DisplayLine(int index) const {
     const int start = rowOffsets_[row];
     const bool last = static_cast<int>(row) + 1 >= rowStarts_[static_cast<std::size_t>(r.block) + 1];
     const QString& text = lineBlockText_;
-    return FromEditorText(last ? text.mid(start) : text.mid(start, rowOffsets_[row + 1] - start));
+    return FromEditorText(last ? QStringView(text).mid(start)
+                               : QStringView(text).mid(start, rowOffsets_[row + 1] - start));
 }
 
 std::size_t TextBoxAdapter::DisplayLineStart(int index) const {

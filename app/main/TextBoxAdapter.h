@@ -187,6 +187,9 @@ private:
         bool operator==(const RowKey&) const = default;
     };
     RowKey CurrentRowKey() const;
+    // Whether the rows indexed are those of the text, width, font and wrap
+    // mode shown.
+    bool RowsCurrent() const;
     mutable std::vector<int> rowStarts_;
     // Where each display line starts in its block, in Qt positions: a
     // block's rows run from rowOffsets_[rowStarts_[block]].
