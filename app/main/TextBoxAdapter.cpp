@@ -708,32 +708,43 @@ bool GridWrappable(char16_t u) {
     return (u >= 0x20 && u < 0x7F) || (u >= 0xA1 && u <= 0xFF && u != 0xAD) || (u >= 0x2010 && u <= 0x2027);
 }
 
-// Whether the line breaker never breaks between `a` and `b` inside a run
-// without spaces, whatever surrounds them: after a quotation mark or an
-// opening bracket, before a quotation mark, a closing bracket, a hyphen,
-// , . : ; ! or ?, and between two letters or digits (ASCII and Latin-1).
-// These rules hold in any context; they settle nearly every boundary of a
-// book's paragraphs, and only the others need Qt's line-break analysis.
-bool NoBreakBetween(char16_t a, char16_t b) {
-    enum : unsigned char { kAfter = 1, kBefore = 2, kAlnum = 4 };
+// Line-breaking rules that hold in any context, for the characters of a
+// book's paragraphs: they settle nearly every boundary inside a word, and
+// only the others need Qt's line-break analysis of the paragraph.
+enum : unsigned char { kNoBreakAfter = 1, kNoBreakBefore = 2, kAlnum = 4, kLetter = 8 };
+
+unsigned BreakClasses(char16_t u) {
     static constexpr auto kClasses = [] {
         std::array<unsigned char, 256> c{};
-        for (char16_t u : {u'"', u'\''}) c[u] = kAfter | kBefore;
-        for (char16_t u : {u'(', u'[', u'{'}) c[u] = kAfter;
-        for (char16_t u : {u')', u']', u'}', u',', u'.', u':', u';', u'!', u'?', u'-'}) c[u] = kBefore;
-        for (char16_t u = u'0'; u <= u'9'; ++u) c[u] = kAlnum;
-        for (char16_t u = u'A'; u <= u'Z'; ++u) c[u] = c[u + 32] = kAlnum;
-        for (char16_t u = 0xC0; u <= 0xFF; ++u)
-            if (u != 0xD7 && u != 0xF7) c[u] = kAlnum;
+        // Quotation marks, opening and closing brackets, the punctuation
+        // that never starts a line, and the hyphen.
+        for (char16_t q : {u'"', u'\''}) c[q] = kNoBreakAfter | kNoBreakBefore;
+        for (char16_t q : {u'(', u'[', u'{'}) c[q] = kNoBreakAfter;
+        for (char16_t q : {u')', u']', u'}', u',', u'.', u':', u';', u'!', u'?', u'-'}) c[q] = kNoBreakBefore;
+        for (char16_t q = u'0'; q <= u'9'; ++q) c[q] = kAlnum;
+        c[u'_'] = kAlnum;
+        for (char16_t q = u'A'; q <= u'Z'; ++q) c[q] = c[q + 32] = kAlnum | kLetter;
+        for (char16_t q = 0xC0; q <= 0xFF; ++q)
+            if (q != 0xD7 && q != 0xF7) c[q] = kAlnum | kLetter;
         return c;
     }();
-    auto classes = [](char16_t u) -> unsigned {
-        if (u < 0x100) return kClasses[u];
-        // The curly quotation marks.
-        return u == 0x2018 || u == 0x2019 || u == 0x201C || u == 0x201D ? kAfter | kBefore : 0;
-    };
-    const unsigned x = classes(a), y = classes(b);
-    return (x & kAfter) || (y & kBefore) || (x & y & kAlnum);
+    if (u < 0x100) return kClasses[u];
+    // The curly quotation marks.
+    return u == 0x2018 || u == 0x2019 || u == 0x201C || u == 0x201D ? kNoBreakAfter | kNoBreakBefore : 0;
+}
+
+// No break between `a` and `b`: after a quotation mark or an opening
+// bracket, before a quotation mark, a closing bracket, a hyphen, , . : ; !
+// or ?, and between two letters, digits or underscores (ASCII and Latin-1).
+bool NoBreakBetween(char16_t a, char16_t b) {
+    const unsigned x = BreakClasses(a), y = BreakClasses(b);
+    return (x & kNoBreakAfter) || (y & kNoBreakBefore) || (x & y & kAlnum);
+}
+
+// A break between `a` and `b`, `z` before them: after a hyphen that follows
+// a letter or a hyphen, before a letter ("well-known", "it--but").
+bool BreakAfterHyphen(char16_t z, char16_t a, char16_t b) {
+    return a == u'-' && (BreakClasses(b) & kLetter) && (z == u'-' || (BreakClasses(z) & kLetter));
 }
 
 }  // namespace
@@ -789,8 +800,8 @@ bool TextBoxAdapter::GridRows(QStringView text, std::int64_t widthUnits, std::ve
     };
     const qsizetype n = text.size();
     // Qt's line-break analysis of the block, made only when a boundary
-    // inside a word is one NoBreakBetween does not settle (a hyphen before
-    // a letter, a slash, a dash).
+    // inside a word is one the rules above do not settle (a slash, a dash,
+    // digits among punctuation).
     std::optional<QTextBoundaryFinder> breaks;
     auto fail = [&] {
         starts.resize(first);
@@ -813,6 +824,9 @@ bool TextBoxAdapter::GridRows(QStringView text, std::int64_t widthUnits, std::ve
         qsizetype j = i + 1;
         for (; j < n && text[j] != u' '; ++j) {
             if (NoBreakBetween(text[j - 1].unicode(), text[j].unicode())) continue;
+            if (j >= i + 2 &&
+                BreakAfterHyphen(text[j - 2].unicode(), text[j - 1].unicode(), text[j].unicode()))
+                break;
             if (!breaks) breaks.emplace(QTextBoundaryFinder::Line, text.data(), n);
             breaks->setPosition(j);
             if (breaks->isAtBoundary()) break;

@@ -477,26 +477,48 @@ private slots:
             text += paragraph + "\r\n";
             at = end + 2;
         }
-        const std::string made[] = {
-            "well-known, self-evident; and/or either/or http://example.org/a/long/path/to/somewhere/else",
-            "spaces     at        the    edge              of             rows                  many times "
-            "over",
-            "\xE2\x80\x9C"
-            "Curly,\xE2\x80\x9D she said\xE2\x80\x94twice\xE2\x80\x94\xE2\x80\x98"
-            "and "
-            "again\xE2\x80\x99 "
-            "\xE2\x80\xA6 caf\xC3\xA9 na\xC3\xAFve r\xC3\xB4le \xC2\xBFqu\xC3\xA9? (1,000.50) [note] {x} 3-4 "
-            "a--b",
-            "Supercalifragilisticexpialidociousandthensomemorelettersthatmakeawordwiderthananyrowcouldhold "
-            "ends",
-            "_Italics_ don't e.g.,Mr.Darcy's (see p.12)--\xE2\x80\x9CQuoted!\xE2\x80\x9D\xE2\x80\x93"
-            "dash 10-20 -lead x-(y) [a]b {c}d 'e'f ok?yes 1.5.2,3;4:5",
-            "   leading spaces then words words words words words words words words words words words words",
-            "trailing spaces then words words words words words words words words words words words words    "
-            "  ",
-        };
         for (int copy = 0; copy < 4; ++copy)
-            for (const std::string& line : made) text += std::string(copy * 3, 'w') + " " + line + "\r\n";
+            for (const std::string& line : kMadeLines)
+                text += std::string(copy * 3, 'w') + " " + line + "\r\n";
+        CompareRowsWithTheLayout(text, {21, 40, 57, 64, 75, 88, 101, 137}, true);
+    }
+
+    // The made lines alone at every width from 12 to 72 characters: each
+    // break opportunity inside a word meets the edge of a row.
+    void madeLinesBreakWhereTheLayoutDoesAtEveryWidth() {
+        std::string text;
+        for (const std::string& line : kMadeLines) text += line + "\r\n";
+        std::vector<int> widths;
+        for (int chars = 12; chars <= 72; ++chars) widths.push_back(chars);
+        CompareRowsWithTheLayout(text, widths, false);
+    }
+
+private:
+    static inline const std::string kMadeLines[] = {
+        "well-known, self-evident; and/or either/or http://example.org/a/long/path/to/somewhere/else",
+        "spaces     at        the    edge              of             rows                  many times "
+        "over",
+        "\xE2\x80\x9C"
+        "Curly,\xE2\x80\x9D she said\xE2\x80\x94twice\xE2\x80\x94\xE2\x80\x98"
+        "and "
+        "again\xE2\x80\x99 "
+        "\xE2\x80\xA6 caf\xC3\xA9 na\xC3\xAFve r\xC3\xB4le \xC2\xBFqu\xC3\xA9? (1,000.50) [note] {x} 3-4 "
+        "a--b",
+        "Supercalifragilisticexpialidociousandthensomemorelettersthatmakeawordwiderthananyrowcouldhold "
+        "ends",
+        "_Italics_ don't e.g.,Mr.Darcy's (see p.12)--\xE2\x80\x9CQuoted!\xE2\x80\x9D\xE2\x80\x93"
+        "dash 10-20 -lead x-(y) [a]b {c}d 'e'f ok?yes 1.5.2,3;4:5",
+        "page-10 ch-3a well--known ----shire \xC3\xA9t\xC3\xA9-\xC3\xA9t\xC3\xA9 co-op's (re-)do "
+        "\xE2\x80\x9Cto-morrow\xE2\x80\x9D x-_y_ a_b-c 9-a-9",
+        "   leading spaces then words words words words words words words words words words words words",
+        "trailing spaces then words words words words words words words words words words words words    "
+        "  ",
+    };
+
+    // Every row the adapter reads from `text` at each width (in characters
+    // of the font, and a part of one) is the row the layout sets; with
+    // `mostUnlaid`, most long blocks were counted without a layout.
+    void CompareRowsWithTheLayout(const std::string& text, const std::vector<int>& widths, bool mostUnlaid) {
         Rig r;
         r.edit.setLineWrapMode(QPlainTextEdit::WidgetWidth);
         r.edit.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -504,7 +526,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&r.edit));
         r.adapter.SetText(text);
         QTextDocument* doc = r.edit.document();
-        for (int chars : {21, 40, 57, 64, 75, 88, 101, 137}) {
+        for (int chars : widths) {
             // A width of some characters and a part of one.
             const int width = chars * QFontMetrics(r.edit.font()).horizontalAdvance('x') + chars % 5;
             r.edit.resize(r.edit.width() - r.edit.viewport()->width() + width, 300);
@@ -512,16 +534,19 @@ private slots:
             doc->documentLayout()->documentSize();  // the relayout for the width is done
             for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) b.layout()->clearLayout();
             const int rows = r.adapter.DisplayLineCount();
-            // Most long blocks were not laid out to count their rows.
-            int wrapped = 0, unlaid = 0;
-            for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
-                if (b.length() > chars + 1) {
-                    ++wrapped;
-                    unlaid += b.layout()->lineCount() == 0;
-                }
             const QString where = QString("a row of %1 characters").arg(chars);
-            QVERIFY2(unlaid * 10 > wrapped * 8,
-                     qPrintable(where + QString(": %1 of %2 blocks not laid out").arg(unlaid).arg(wrapped)));
+            if (mostUnlaid) {
+                // Most long blocks were not laid out to count their rows.
+                int wrapped = 0, unlaid = 0;
+                for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+                    if (b.length() > chars + 1) {
+                        ++wrapped;
+                        unlaid += b.layout()->lineCount() == 0;
+                    }
+                QVERIFY2(
+                    unlaid * 10 > wrapped * 8,
+                    qPrintable(where + QString(": %1 of %2 blocks not laid out").arg(unlaid).arg(wrapped)));
+            }
             // Each row as the layout has it.
             int row = 0;
             for (QTextBlock b = doc->begin(); b.isValid() && b != doc->lastBlock(); b = b.next()) {
