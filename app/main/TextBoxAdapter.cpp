@@ -210,7 +210,7 @@ void TextBoxAdapter::TextChanged() {
     rowsValid_ = false;
     textValid_ = false;
     blocksValid_ = false;
-    NotifyChange();
+    if (!quietChange_) NotifyChange();
 }
 
 bool TextBoxAdapter::eventFilter(QObject* watched, QEvent* event) {
@@ -455,17 +455,29 @@ void TextBoxAdapter::WriteNewDocument(std::string_view after) {
     // takes their memory, whose pages are there already.
     edit_->document()->clearUndoRedoStacks(QTextDocument::RedoStack);
     DropRedoDocuments();
-    // Built apart from the widget, with no undo records: its undo is the
-    // document shown before.
+    // With no undo records: its undo is the document shown before. Given
+    // to the widget while still empty and then written: given it full, the
+    // widget's layout would first visit each of its blocks (0.1-0.2 s on a
+    // 10 MB book), where writing into the shown document costs little more
+    // than writing into one apart.
     auto* doc = new QTextDocument(this);
     doc->setDocumentLayout(new QPlainTextDocumentLayout(doc));
     doc->setUndoRedoEnabled(false);
-    QTextCursor(doc).insertText(DocToEditorText(after));
+    history_.push_back(doc);
+    const int removed = edit_->document()->characterCount() - 1;
+    ShowDocument(history_.size() - 1, false);
+    // The oldest documents past the budget go first: the new one takes
+    // their pages.
+    TrimPastDocuments();
+    {
+        // Showing it was the one change to report.
+        const bool was = std::exchange(quietChange_, true);
+        const auto back = qScopeGuard([&] { quietChange_ = was; });
+        QTextCursor(doc).insertText(DocToEditorText(after));
+    }
     doc->setUndoRedoEnabled(true);
     Watch(doc);
-    history_.push_back(doc);
-    ShowDocument(history_.size() - 1);
-    TrimPastDocuments();
+    emit ContentsChange(0, removed, doc->characterCount() - 1);
     QTextCursor end(doc);
     end.movePosition(QTextCursor::End);
     edit_->setTextCursor(end);
@@ -497,7 +509,7 @@ void TextBoxAdapter::TrimPastDocuments() {
     if (undoDepth_ > 0) undoDocumentBefore_ -= drop;
 }
 
-void TextBoxAdapter::ShowDocument(std::size_t index) {
+void TextBoxAdapter::ShowDocument(std::size_t index, bool report) {
     QTextDocument* shown = edit_->document();
     QTextDocument* doc = history_[index];
     current_ = index;
@@ -518,7 +530,7 @@ void TextBoxAdapter::ShowDocument(std::size_t index) {
     edit_->setDocument(doc);
     // One change, whether or not the widget reported it.
     if (revision_ == revision) TextChanged();
-    emit ContentsChange(0, removed, doc->characterCount() - 1);
+    if (report) emit ContentsChange(0, removed, doc->characterCount() - 1);
 }
 
 void TextBoxAdapter::LoadText(std::string_view text) {

@@ -139,8 +139,9 @@ private:
     // is given; the one shown before stays in the history for Undo.
     void WriteNewDocument(std::string_view after);
     // Shows history_[index] in the widget, in the widget's font and text
-    // options.
-    void ShowDocument(std::size_t index);
+    // options, and reports it (ContentsChange) as the whole text replaced
+    // when `report`.
+    void ShowDocument(std::size_t index, bool report = true);
     // One step back or forward through the history: inside the shown
     // document, or to the document before or after it.
     bool UndoStep();
@@ -171,6 +172,9 @@ private:
     QPointer<QObject> widgetOwner_;
     // Inside an undo or redo of the history: the change is no new one.
     bool travelling_ = false;
+    // Writing a new document already reported as shown: the widget's
+    // change notices are not passed on.
+    bool quietChange_ = false;
     std::uint64_t revision_ = 0;
     int updateDepth_ = 0;
     // The undo step of a script command: the history before it, and the
