@@ -445,7 +445,7 @@ bool TextBoxAdapter::RedoStep() {
 }
 
 void TextBoxAdapter::DropRedoDocuments() {
-    for (std::size_t k = current_ + 1; k < history_.size(); ++k) delete history_[k];
+    for (std::size_t k = current_ + 1; k < history_.size(); ++k) Delete(history_[k]);
     history_.resize(current_ + 1);
 }
 
@@ -503,10 +503,15 @@ void TextBoxAdapter::TrimPastDocuments() {
     while (drop < keepFrom && past > pastBudget_)
         past -= static_cast<std::size_t>(history_[drop++]->characterCount());
     if (drop == 0) return;
-    for (std::size_t k = 0; k < drop; ++k) delete history_[k];
+    for (std::size_t k = 0; k < drop; ++k) Delete(history_[k]);
     history_.erase(history_.begin(), history_.begin() + static_cast<std::ptrdiff_t>(drop));
     current_ -= drop;
     if (undoDepth_ > 0) undoDocumentBefore_ -= drop;
+}
+
+void TextBoxAdapter::Delete(QTextDocument* doc) {
+    heldTexts_.erase(doc);
+    delete doc;
 }
 
 void TextBoxAdapter::ShowDocument(std::size_t index, bool report) {
@@ -515,6 +520,13 @@ void TextBoxAdapter::ShowDocument(std::size_t index, bool report) {
     current_ = index;
     if (doc == shown) return;
     const int removed = shown->characterCount() - 1;
+    // The text read from the document that goes stays with it, and comes
+    // back when it is shown again: a command after an Undo reads the book
+    // at no cost.
+    if (textValid_ && textCount_ == shown->characterCount())
+        heldTexts_[shown] = {std::move(text_), textCount_};
+    else
+        heldTexts_.erase(shown);
     // The widget deletes a document it owns when it is given another.
     if (shown->parent() != this) shown->setParent(this);
     // In the widget's font and text options, which it sets on the document
@@ -530,6 +542,15 @@ void TextBoxAdapter::ShowDocument(std::size_t index, bool report) {
     edit_->setDocument(doc);
     // One change, whether or not the widget reported it.
     if (revision_ == revision) TextChanged();
+    if (const auto held = heldTexts_.find(doc); held != heldTexts_.end()) {
+        if (held->second.count == doc->characterCount()) {
+            text_ = std::move(held->second.text);
+            textCount_ = held->second.count;
+            textValid_ = true;
+            blocksValid_ = false;
+        }
+        heldTexts_.erase(held);
+    }
     if (report) emit ContentsChange(0, removed, doc->characterCount() - 1);
 }
 
@@ -540,6 +561,7 @@ void TextBoxAdapter::LoadText(std::string_view text) {
     // Another book: the documents of the history go with their undo.
     for (QTextDocument* other : history_)
         if (other != doc) delete other;
+    heldTexts_.clear();
     history_.assign(1, doc);
     current_ = 0;
     doc->setUndoRedoEnabled(false);  // also drops the history

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QString>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "core/Editor.h"
@@ -148,6 +149,8 @@ private:
     bool RedoStep();
     // The documents after the shown one go: a new change was made.
     void DropRedoDocuments();
+    // A document of the history goes, with the text held for it.
+    void Delete(QTextDocument* doc);
     // Reports `doc`'s changes while it is shown.
     void Watch(QTextDocument* doc);
     void TextChanged();
@@ -218,6 +221,13 @@ private:
     mutable std::string text_;
     mutable bool textValid_ = false;
     mutable int textCount_ = -1;
+    // The text of each document of the history that is not shown, where it
+    // was read before the document went (text_ and textCount_ then).
+    struct HeldText {
+        std::string text;
+        int count = -1;
+    };
+    std::map<const QTextDocument*, HeldText> heldTexts_;
     mutable std::vector<std::size_t> blockStarts_;
     mutable bool ascii_ = true;
     mutable bool blocksValid_ = false;
