@@ -931,21 +931,18 @@ private:
     // a paragraph's first row, by what nearly every continued row that may
     // have been a first row reached.
     void MeasureTypeset() {
+        // The spreads, from the first 20000 such rows (plenty for a
+        // coefficient of variation; the rest of a long book is measured once,
+        // in the book's own widths, below).
         std::vector<std::uint32_t> chars, typeset, reach, firstReach;
-        for (std::size_t r = 1; r < rows_.size(); ++r) {
+        for (std::size_t r = 1; r < rows_.size() && chars.size() < 20000; ++r) {
             const Row& a = rows_[r - 1];
             const Row& b = rows_[r];
             if (kind_[r - 1] != kText || kind_[r] != kText || a.blank() || b.blank() || !IsLower(b.text[0]) ||
-                SplitHyphen(a.text) || a.page != b.page)
+                !IsLower(a.text[0]) || SplitHyphen(a.text) || a.page != b.page)
                 continue;
-            const std::uint32_t width = Typeset(a.text);
-            if (!IsLower(a.text[0])) {
-                firstReach.push_back(Reach(width, b));
-                continue;
-            }
             chars.push_back(a.width);
-            typeset.push_back(width);
-            reach.push_back(Reach(width, b));
+            typeset.push_back(Typeset(a.text));
         }
         if (chars.size() < 20) return;
         auto spread = [](const std::vector<std::uint32_t>& v) {
@@ -958,8 +955,6 @@ private:
         if (spread(typeset) >= spread(chars) * 0.8) return;
         typeset_ = true;
         FitGlyphs();
-        reach.clear();
-        firstReach.clear();
         for (std::size_t r = 1; r < rows_.size(); ++r) {
             const Row& a = rows_[r - 1];
             const Row& b = rows_[r];
@@ -1226,7 +1221,7 @@ private:
                     const Row& p = rows_[body_[i - 1]];
                     if (!ShortEnd(p, r) && p.text.back() != ':' && rel <= p.indent - Base(p)) return false;
                 }
-                return deep ? Deep(r) : Short(r) && CapStart(r);
+                return deep ? Deep(r) : CapStart(r) && Short(r);
             };
             bool marked = false;
             for (int pass = 0; pass < 2 && !marked; ++pass) {
@@ -1489,6 +1484,7 @@ private:
         double word = 0;
         for (std::uint32_t s : samples) {
             if (s & 0x80000000u) continue;
+            if (middles.size() == 20000) break;  // plenty for a median and a mean
             const Row& b = rows_[body_[s]];
             const Row& c = rows_[body_[s + 1]];
             std::size_t i = 0;
