@@ -34,8 +34,8 @@ public:
     // as bytes takes it without a copy.
     virtual void AdoptText(std::string text) { SetText(text); }
     // The text where it lies, without a copy, for an editor that keeps it
-    // as bytes; nullptr otherwise (then Text() builds it). Valid until the
-    // next change.
+    // as bytes (or keeps what it last read); nullptr otherwise (then Text()
+    // builds it). Valid until the next change.
     virtual const std::string* HeldText() const { return nullptr; }
 
     virtual std::size_t SelStart() const = 0;

@@ -18,6 +18,7 @@
 #include "cleanup/FindReplace.h"
 #include "cleanup/ReplaceAll.h"
 #include "core/Cp1252.h"
+#include "core/LineEnds.h"
 #include "core/Unicode.h"
 
 namespace varnel {
@@ -144,7 +145,13 @@ void TMainForm::ReplaceDialog1Replace() {
     if (!ReplaceDialog1->ReplaceOne()) {
         // Counted first on the text as Replace All sees it, so the message
         // can say how many it replaced.
-        const std::size_t count = CountOccurrences(Relined(editor().Text()), ExpandEscapes(find), match);
+        std::string copy;
+        const std::string* text = editor().HeldText();
+        if (!text) text = &(copy = editor().Text());
+        // Relined, as Replace All reads it, unless it is so already (the
+        // editor's text with its last line end).
+        if (!IsEditorText(*text) || (!text->empty() && text->back() != '\n')) text = &(copy = Relined(*text));
+        const std::size_t count = CountOccurrences(*text, ExpandEscapes(find), match);
         if (count == 0) return ShowMessage("Varnel", BoxText(NotFoundMessage(find)));
         ReplaceAllInDocument(*doc_, find, replace, match);
         ShowMessage("Replace All", BoxText(ReplacedMessage(count)));

@@ -31,6 +31,9 @@ public:
     ~TextBoxAdapter() override;
 
     std::string Text() const override;
+    // The text as last read, kept until the next change: a command reads
+    // the book where it lies, not a copy of it.
+    const std::string* HeldText() const override { return &TextRef(); }
     void SetText(std::string_view text) override;
     std::size_t SelStart() const override;
     std::size_t SelLength() const override;
@@ -223,11 +226,11 @@ private:
     mutable int textCount_ = -1;
     // The text of each document of the history that is not shown, where it
     // was read before the document went (text_ and textCount_ then).
-    struct HeldText {
+    struct KeptText {
         std::string text;
         int count = -1;
     };
-    std::map<const QTextDocument*, HeldText> heldTexts_;
+    std::map<const QTextDocument*, KeptText> heldTexts_;
     mutable std::vector<std::size_t> blockStarts_;
     mutable bool ascii_ = true;
     mutable bool blocksValid_ = false;
