@@ -140,16 +140,12 @@ std::vector<Stretch> Differences(std::string_view before, const std::vector<std:
         const std::size_t end = std::min(starts[k + 1] - 2, text.size());
         return text.substr(starts[k], end - starts[k]);
     };
-    auto hashes = [&](std::string_view text, const std::vector<std::size_t>& starts) {
-        std::vector<std::size_t> h(starts.size() - 1);
-        for (std::size_t k = 0; k < h.size(); ++k)
-            h[k] = std::hash<std::string_view>{}(line(text, starts, k));
-        return h;
-    };
-    const std::vector<std::size_t> hb = hashes(before, beforeStarts), ha = hashes(after, afterStarts);
-    const std::size_t n = hb.size(), m = ha.size();
+    const std::size_t n = beforeStarts.size() - 1, m = afterStarts.size() - 1;
+    // Compared where they lie: lines of different lengths (most pairs the
+    // search below tries) differ at once, and hashing every line of both
+    // texts first cost more than the comparisons it spared.
     auto same = [&](std::size_t i, std::size_t j) {
-        return hb[i] == ha[j] && line(before, beforeStarts, i) == line(after, afterStarts, j);
+        return line(before, beforeStarts, i) == line(after, afterStarts, j);
     };
     constexpr std::size_t kWindow = 24;
     std::vector<Stretch> out;
