@@ -40,6 +40,12 @@ char Lower(char c) {
 bool IsSpace(char c) {
     return c == ' ' || c == '\t';
 }
+// The text up to its first space or tab: a row's first word.
+std::string_view FirstWord(std::string_view t) {
+    std::size_t i = 0;
+    while (i < t.size() && !IsSpace(t[i])) ++i;
+    return t.substr(0, i);
+}
 
 // Characters in a UTF-8 piece (bytes that do not continue a sequence).
 // Eight bytes at a time: a continuation byte's top two bits are 10, so its
@@ -852,10 +858,15 @@ private:
 
     // ---- the book's measure, indent and slack ----
 
-    std::size_t FirstWordChars(const Row& r) const {
-        std::size_t i = 0;
-        while (i < r.text.size() && !IsSpace(r.text[i])) ++i;
-        return Chars(r.text.substr(0, i));
+    std::size_t FirstWordChars(const Row& r) const { return Chars(FirstWord(r.text)); }
+
+    // Rows r - 1 and r are body text on one page and row r certainly goes
+    // on from row r - 1 (it opens in lower case after no split word).
+    bool GoesOn(std::size_t r) const {
+        const Row& a = rows_[r - 1];
+        const Row& b = rows_[r];
+        return kind_[r - 1] == kText && kind_[r] == kText && !a.blank() && !b.blank() && IsLower(b.text[0]) &&
+               !SplitHyphen(a.text) && a.page == b.page;
     }
 
     void Measure() {
@@ -937,10 +948,7 @@ private:
         std::vector<std::uint32_t> chars, typeset, reach, firstReach;
         for (std::size_t r = 1; r < rows_.size() && chars.size() < 20000; ++r) {
             const Row& a = rows_[r - 1];
-            const Row& b = rows_[r];
-            if (kind_[r - 1] != kText || kind_[r] != kText || a.blank() || b.blank() || !IsLower(b.text[0]) ||
-                !IsLower(a.text[0]) || SplitHyphen(a.text) || a.page != b.page)
-                continue;
+            if (!GoesOn(r) || !IsLower(a.text[0])) continue;
             chars.push_back(a.width);
             typeset.push_back(Typeset(a.text));
         }
@@ -956,12 +964,9 @@ private:
         typeset_ = true;
         FitGlyphs();
         for (std::size_t r = 1; r < rows_.size(); ++r) {
+            if (!GoesOn(r)) continue;
             const Row& a = rows_[r - 1];
-            const Row& b = rows_[r];
-            if (kind_[r - 1] != kText || kind_[r] != kText || a.blank() || b.blank() || !IsLower(b.text[0]) ||
-                SplitHyphen(a.text) || a.page != b.page)
-                continue;
-            (IsLower(a.text[0]) ? reach : firstReach).push_back(Reach(a, b));
+            (IsLower(a.text[0]) ? reach : firstReach).push_back(Reach(a, rows_[r]));
         }
         // The 1st percentile of the reaches within the bulk of full rows:
         // lines a book sets off without filling them (a letter's lines, verse
@@ -1008,10 +1013,7 @@ private:
         double scale = 0;
         for (std::size_t r = 1; r < rows_.size() && n < 4000; ++r) {
             const Row& ra = rows_[r - 1];
-            const Row& rb = rows_[r];
-            if (kind_[r - 1] != kText || kind_[r] != kText || ra.blank() || rb.blank() ||
-                !IsLower(rb.text[0]) || !IsLower(ra.text[0]) || SplitHyphen(ra.text) || ra.page != rb.page)
-                continue;
+            if (!GoesOn(r) || !IsLower(ra.text[0])) continue;
             seen.clear();
             auto add = [&](std::string_view t, double weight) {
                 bool blank = false;
@@ -1026,18 +1028,17 @@ private:
                     x[static_cast<std::size_t>(c)] += weight;
                 }
             };
+            const std::string_view word = FirstWord(rows_[r].text);
             add(ra.text, 1.0);
-            std::size_t i = 0;
-            while (i < rb.text.size() && !IsSpace(rb.text[i])) ++i;
             add(" ", 0.5);
-            add(rb.text.substr(0, i), 0.5);
+            add(word, 0.5);
             for (int c : seen) {
                 const std::size_t u = static_cast<std::size_t>(c);
                 rhs[u] += x[u];
                 for (int d : seen)
                     a[u * kClasses + static_cast<std::size_t>(d)] += x[u] * x[static_cast<std::size_t>(d)];
             }
-            scale += Typeset(ra.text) + (kGlyph[0] + Typeset(rb.text.substr(0, i))) / 2.0;
+            scale += Typeset(ra.text) + (kGlyph[0] + Typeset(word)) / 2.0;
             for (int c : seen) x[static_cast<std::size_t>(c)] = 0, used[static_cast<std::size_t>(c)] = 0;
             ++n;
         }
@@ -1091,9 +1092,7 @@ private:
     // The typeset width of row a with row b's first word after it
     // (`width`: a's own typeset width).
     std::uint32_t Reach(std::uint32_t width, const Row& b) const {
-        std::size_t i = 0;
-        while (i < b.text.size() && !IsSpace(b.text[i])) ++i;
-        return width + glyph_[' '] + Width(b.text.substr(0, i));
+        return width + glyph_[' '] + Width(FirstWord(b.text));
     }
     std::uint32_t Reach(const Row& a, const Row& b) const { return Reach(Width(a.text), b); }
 
@@ -1331,10 +1330,8 @@ private:
     int FillBand() const { return typeset_ ? 4 : 1; }
     // The fill of row r's first word.
     int WordFill(const Row& r) const {
-        std::size_t i = 0;
-        while (i < r.text.size() && !IsSpace(r.text[i])) ++i;
-        return typeset_ ? static_cast<int>(Width(r.text.substr(0, i)) / 125)
-                        : static_cast<int>(Chars(r.text.substr(0, i)));
+        const std::string_view word = FirstWord(r.text);
+        return typeset_ ? static_cast<int>(Width(word) / 125) : static_cast<int>(Chars(word));
     }
 
     // How much likelier body row k's fill is for a paragraph's first row
@@ -1487,10 +1484,8 @@ private:
             if (middles.size() == 20000) break;  // plenty for a median and a mean
             const Row& b = rows_[body_[s]];
             const Row& c = rows_[body_[s + 1]];
-            std::size_t i = 0;
-            while (i < c.text.size() && !IsSpace(c.text[i])) ++i;
-            const double w =
-                typeset_ ? glyph_[' '] + Width(c.text.substr(0, i)) : 1.0 + Chars(c.text.substr(0, i));
+            const std::string_view next = FirstWord(c.text);
+            const double w = typeset_ ? glyph_[' '] + Width(next) : 1.0 + Chars(next);
             middles.push_back((typeset_ ? Width(b.text) : b.width) + w / 2);
             word += w;
         }

@@ -73,6 +73,15 @@ std::size_t LoneLineEnds(std::string_view text) {
 
 }  // namespace
 
+std::string_view BeforeNul(std::string_view text) {
+    const void* nul = std::memchr(text.data(), 0, text.size());
+    return nul ? text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data())) : text;
+}
+
+bool IsRelined(std::string_view text) {
+    return IsEditorText(text) && (text.empty() || text.back() == '\n');
+}
+
 void RelineInPlace(std::string& text, bool endLastLine) {
     const std::size_t size = text.size();
     const bool addEnd = endLastLine && size != 0 && text.back() != '\n' && text.back() != '\r';
@@ -230,13 +239,13 @@ std::string RelinedWithoutNuls(std::string_view text, NulBytes& dropped) {
 
 std::string AsEditorText(std::string text, NulBytes* dropped) {
     if (dropped) *dropped = {};
-    if (IsEditorText(text) && (text.empty() || text.back() == '\n')) return text;
+    if (IsRelined(text)) return text;
     // Relined where the text lies: a book read with room to grow is not
     // copied into a second book-sized buffer.
     if (dropped)
         DropNuls(text, *dropped);
-    else if (const void* nul = std::memchr(text.data(), 0, text.size()))
-        text.resize(static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
+    else
+        text.resize(BeforeNul(text).size());
     RelineInPlace(text, true);
     return text;
 }
@@ -257,18 +266,9 @@ void DropNuls(std::string& text, NulBytes& dropped) {
 }
 
 std::size_t RelinedSize(std::string_view text) {
-    if (const void* nul = std::memchr(text.data(), 0, text.size()))
-        text = text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
-    std::size_t size = text.size();
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    while ((p = NextSpecial(p, end)) != end) {
-        // A CR LF pair stays as it is; a lone CR or LF gains one byte.
-        if (*p == '\r' && p + 1 < end && p[1] == '\n')
-            p += 2;
-        else
-            ++size, ++p;
-    }
+    text = BeforeNul(text);
+    // A CR LF pair stays as it is; a lone CR or LF gains one byte.
+    std::size_t size = text.size() + LoneLineEnds(text);
     if (size != 0 && text.back() != '\n' && text.back() != '\r') size += 2;
     return size;
 }

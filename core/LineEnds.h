@@ -85,6 +85,13 @@ std::string RelinedWithoutNuls(std::string_view text, NulBytes& dropped);
 // given, Relined(text) otherwise. `dropped` is set either way.
 std::string AsEditorText(std::string text, NulBytes* dropped);
 
+// The text up to its first NUL byte, or all of it.
+std::string_view BeforeNul(std::string_view text);
+
+// True when Relined(text) is the text itself: the editor's form, its last
+// line ended.
+bool IsRelined(std::string_view text);
+
 // Every lone CR and lone LF of `text` made CR LF in the text's own buffer
 // (a new one only when its capacity is too small), and with `endLastLine`
 // CR LF added after a last line that has no line end. `text` holds no NUL.

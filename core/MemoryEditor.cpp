@@ -11,16 +11,6 @@
 
 namespace varnel {
 
-namespace {
-
-// The text up to its first NUL, if it has one.
-std::string_view BeforeNul(std::string_view text) {
-    const void* nul = std::memchr(text.data(), 0, text.size());
-    return nul ? text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data())) : text;
-}
-
-}  // namespace
-
 std::string NormalizeLineEnds(std::string_view text) {
     // A command's result is usually in the editor's form already: one check
     // and a copy, not a walk line by line.

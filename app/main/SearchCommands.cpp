@@ -150,7 +150,7 @@ void TMainForm::ReplaceDialog1Replace() {
         if (!text) text = &(copy = editor().Text());
         // Relined, as Replace All reads it, unless it is so already (the
         // editor's text with its last line end).
-        if (!IsEditorText(*text) || (!text->empty() && text->back() != '\n')) text = &(copy = Relined(*text));
+        if (!IsRelined(*text)) text = &(copy = Relined(*text));
         const std::size_t count = CountOccurrences(*text, ExpandEscapes(find), match);
         if (count == 0) return ShowMessage("Varnel", BoxText(NotFoundMessage(find)));
         ReplaceAllInDocument(*doc_, find, replace, match);

@@ -9,6 +9,7 @@
 #include <QTextDocument>
 
 #include "app/main/AnsiCodec.h"
+#include "core/LineEnds.h"
 
 namespace varnel {
 
@@ -85,7 +86,7 @@ void RenderRichText(QTextDocument& doc, std::string_view text) {
     // model (a book's characters as 32-bit units, then again as a string).
     // As SplitLines reads lines: a NUL ends the text, and a final line end
     // starts no empty line.
-    text = text.substr(0, text.find('\0'));
+    text = BeforeNul(text);
     if (text.ends_with("\r\n"))
         text.remove_suffix(2);
     else if (text.ends_with('\r') || text.ends_with('\n'))
