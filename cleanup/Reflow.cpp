@@ -1599,9 +1599,104 @@ private:
     }
     bool Known(std::string_view w) const { return known_ && !w.empty() && known_(w); }
 
+    // A word the lists hold, or one they hold with an ending added ("redoubt"
+    // and "ed", "prolong" and "ings", "holy" and "es" as "holies"), the
+    // stem itself found the same way once more ("transfixedly" as
+    // "transfixed" and "ly").
+    bool KnownForm(std::string_view w, int depth = 0) const {
+        if (Known(w)) return true;
+        if (!known_) return false;
+        static constexpr std::string_view kEndings[] = {"s",     "es",   "ed",  "d",     "ing",  "er",
+                                                        "ers",   "est",  "ly",  "ness",  "ings", "edly",
+                                                        "ingly", "less", "ful", "fully", "ment", "ments"};
+        for (std::string_view e : kEndings) {
+            if (w.size() < e.size() + 3 || !w.ends_with(e)) continue;
+            const std::string_view stem = w.substr(0, w.size() - e.size());
+            std::string tries[4] = {std::string(stem)};
+            const std::size_t n = stem.size();
+            if (stem[n - 1] == stem[n - 2]) tries[1] = stem.substr(0, n - 1);  // "rigg" + "ed"
+            if (stem[n - 1] == 'i') tries[2] = std::string(stem.substr(0, n - 1)) + 'y';
+            if (e[0] == 'e' || e[0] == 'i') tries[3] = std::string(stem) + 'e';  // "tast" + "ed"
+            for (const std::string& t : tries)
+                if (t.size() >= 3 && (Known(t) || (depth == 0 && KnownForm(t, 1)))) return true;
+        }
+        return false;
+    }
+
+    // Uses of the inflected forms of `w` (with an ending added or taken
+    // off) in the book, `w` itself left out: "great-coat" and "great-coats"
+    // speak for each other.
+    std::size_t FormUses(const std::string& w) const {
+        static constexpr std::string_view kEndings[] = {"s", "es", "ed", "d", "ing", "er", "ers", "ly"};
+        std::string forms[3 * std::size(kEndings) + 2];
+        std::size_t n = 0;
+        for (std::string_view e : kEndings) {
+            forms[n++] = w + std::string(e);
+            if (w.size() < e.size() + 3 || !w.ends_with(e)) continue;
+            const std::string stem = w.substr(0, w.size() - e.size());
+            forms[n++] = stem;
+            forms[n++] = stem.back() == 'i' ? stem.substr(0, stem.size() - 1) + 'y' : stem + 'e';
+        }
+        if (w.ends_with('y')) forms[n++] = w.substr(0, w.size() - 1) + "ies";
+        std::sort(forms, forms + n);
+        std::size_t uses = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            if ((i == 0 || forms[i] != forms[i - 1]) && forms[i] != w) uses += Uses(forms[i]);
+        return uses;
+    }
+
+    // How the book combines a word with others, counted over the kinds of
+    // words it uses mid-line: how many hyphenated words open or close with
+    // it ("sea-side" for "sea" and "side"), and how many words written
+    // solid open with it before another known word of three letters or more
+    // ("unknown" for "un") or close with it after one ("seaside").
+    struct Combines {
+        std::uint32_t opensHyphen = 0, closesHyphen = 0, opensSolid = 0, closesSolid = 0;
+    };
+    const Combines& CombinesOf(const std::string& w) {
+        if (!combinesCounted_) {
+            combinesCounted_ = true;
+            for (const auto& entry : words_) {
+                std::string_view v = entry.first;
+                if (v.find('-') != v.npos) {
+                    std::size_t from = 0, dash;
+                    while ((dash = v.find('-', from)) != v.npos) {
+                        const std::size_t next = v.find('-', dash + 1);
+                        ++combines_[std::string(v.substr(from, dash - from))].opensHyphen;
+                        ++combines_[std::string(v.substr(dash + 1, next == v.npos ? next : next - dash - 1))]
+                              .closesHyphen;
+                        from = dash + 1;
+                    }
+                    continue;
+                }
+                for (std::size_t i = 2; i + 2 <= v.size(); ++i) {
+                    if (!Known(v.substr(i)) || !Known(v.substr(0, i))) continue;
+                    if (v.size() - i >= 3) ++combines_[std::string(v.substr(0, i))].opensSolid;
+                    if (i >= 3) ++combines_[std::string(v.substr(i))].closesSolid;
+                }
+            }
+        }
+        static const Combines none;
+        auto it = combines_.find(w);
+        return it == combines_.end() ? none : it->second;
+    }
+
     // Decides a word split between `upper` (ending with a hyphen of
     // `cut` bytes) and `lower`; true to join without the hyphen. `action`
     // receives the note's action; `word` the word as decided.
+    //
+    // The book's own uses come first: of the word, solid or hyphenated (both
+    // alike: the hyphen stays, the book writes the compound so too), then
+    // of its inflected forms. A second half that is an inflection ("heart-"
+    // and "ed") joins. Then the lists, which also know a word by a known
+    // stem and a common ending, and a half by the book's own use of it when
+    // the lists lack it ("coloured"). A whole they lack whose halves are
+    // words keeps its hyphen unless the book writes its first half solid
+    // before other words far more often than hyphenated ("un", "re");
+    // a whole they hold whose halves are words too is undecided and keeps
+    // the hyphen when the book hyphenates compounds with its halves far more
+    // often than it writes them solid ("snow-storm" in a book of "snow-white"
+    // and "sea-storm").
     bool DecideSplit(std::string_view upper, std::size_t cut, std::string_view lower, const char*& action,
                      std::string& word) {
         CountWords();
@@ -1621,25 +1716,67 @@ private:
         hyph += tail;
         const std::size_t lastDash = a.rfind('-');
         for (char c : a.substr(lastDash == a.npos ? 0 : lastDash + 1)) last += Lower(c);
-        const std::size_t cj = Uses(joined), ch = Uses(hyph);
-        bool join;
-        if (cj != ch) {
-            join = cj > ch;
-            action = join ? "joined-word" : "kept-hyphen";
-        } else {
-            const bool jk = Known(last + tail), ak = Known(last), bk = Known(tail);
-            // A half that the book never uses as a word on its own is a
-            // fragment ("spend-ing"), whatever the lists hold.
-            const bool fragment = Uses(last) == 0 || Uses(tail) == 0;
-            if (jk && (!(ak && bk) || fragment))
-                join = true, action = "joined-word";
-            else if (!jk && ak && bk)
-                join = false, action = "kept-hyphen";
-            else
-                join = !(ak && bk && !jk), action = "undecided-word";
-        }
+        // A word split once is often split again (a 10 MB book splits the
+        // same few thousand words over and over): decided once.
+        auto [it, fresh] = splits_.try_emplace(hyph);
+        if (fresh) it->second.join = JoinSplit(joined, hyph, last, tail, it->second.action);
+        const bool join = it->second.join;
+        action = it->second.action;
         word = std::string(a) + (join ? "" : "-") + std::string(b);
         return join;
+    }
+
+    // DecideSplit's decision for the split word `hyph` (lower case, the
+    // split hyphen its last), `joined` without that hyphen, `last` the part
+    // of `joined` before the split after any inner hyphen, `tail` the part
+    // after it.
+    bool JoinSplit(const std::string& joined, const std::string& hyph, const std::string& last,
+                   const std::string& tail, const char*& action) {
+        auto decided = [&](bool join) {
+            action = join ? "joined-word" : "kept-hyphen";
+            return join;
+        };
+        auto undecided = [&](bool join) {
+            action = "undecided-word";
+            return join;
+        };
+        const std::size_t cj = Uses(joined), ch = Uses(hyph);
+        if (cj != ch || cj > 0) return decided(cj > ch);
+        const std::size_t fj = FormUses(joined), fh = FormUses(hyph);
+        if (fj != fh) return decided(fj > fh);
+        static constexpr std::string_view kInflections[] = {"s",    "es", "d",   "ed", "ing",
+                                                            "ings", "er", "ers", "est"};
+        if (std::find(std::begin(kInflections), std::end(kInflections), tail) != std::end(kInflections) &&
+            !last.empty())
+            return decided(true);
+        const std::size_t ua = Uses(last), ub = Uses(tail);
+        // A half the lists lack is still a word when the book uses it alone
+        // or in hyphenated words ("billiard-room" for "billiard-table").
+        auto word = [&](const std::string& w, std::size_t uses) {
+            if (KnownForm(w)) return true;
+            if (!known_ || w.size() < 3) return false;
+            if (uses >= 2 && w.size() >= 4) return true;
+            const Combines& c = CombinesOf(w);
+            return c.opensHyphen + c.closesHyphen > 0;
+        };
+        const bool jk = KnownForm(last + tail);
+        const bool ak = word(last, ua), bk = word(tail, ub);
+        // A half that the book never uses as a word on its own is a
+        // fragment ("spend-ing"), whatever the lists hold.
+        const bool fragment = ua == 0 || ub == 0;
+        if (jk && (!(ak && bk) || fragment)) return decided(true);
+        if (!jk && ak && bk) {
+            const Combines& c = CombinesOf(last);
+            if (ua == 0 && c.opensSolid >= 3 && c.opensSolid > 2 * c.opensHyphen) return undecided(true);
+            return decided(false);
+        }
+        if (jk && ak && bk) {
+            const Combines &ca = CombinesOf(last), &cb = CombinesOf(tail);
+            const std::uint32_t hyphened = ca.opensHyphen + cb.closesHyphen,
+                                solid = ca.opensSolid + cb.closesSolid;
+            return undecided(!(hyphened >= 2 && hyphened > 2 * solid));
+        }
+        return undecided(true);
     }
 
     // Mends the word split at the end of `line` (ending with a hyphen of
@@ -1859,6 +1996,13 @@ private:
     std::size_t pendingAt_ = 0;
     std::unordered_map<std::string, std::uint32_t> words_;
     bool wordsCounted_ = false;
+    std::unordered_map<std::string, Combines> combines_;
+    struct SplitDecision {
+        bool join = false;
+        const char* action = nullptr;
+    };
+    std::unordered_map<std::string, SplitDecision> splits_;  // by the word with its split hyphen
+    bool combinesCounted_ = false;
     bool formFeeds_ = false;
     bool wrapKnown_ = false, wrapped_ = false;  // LinesNeedRows's finding, before any furniture
     bool asIs_ = true;                          // no line LinesNeedRows read needs trimming

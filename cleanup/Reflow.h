@@ -18,10 +18,11 @@
 //    same page. A lone occurrence (a title page) stays.
 //  - Split words: a hyphen at a line or page end followed by a lower-case
 //    letter. The book's own mid-line use of the joined or the hyphenated
-//    form decides; else the word lists (`known`); what neither decides is
-//    joined (or kept, when both halves are words and the joined form is not)
-//    and reported as undecided. A dash at a line end ("--", U+2014) joins
-//    without a space.
+//    form (or of their inflected forms) decides; else the word lists
+//    (`known`, which also know a known stem with a common ending); what
+//    neither decides is guessed from how the book combines the halves with
+//    other words (solid or hyphenated) and reported as undecided. A dash at
+//    a line end ("--", U+2014) joins without a space.
 //  - Paragraphs: a blank line, a first-line indent (the book's commonest
 //    indent when enough lines carry it), or a last line short enough that
 //    the next line's first word would have fitted, measured against the

@@ -332,6 +332,100 @@ TEST(Reflow, OneDecisionAPage) {
     }
 }
 
+TEST(Reflow, SplitWordsDecidedByTheBookAndTheLists) {
+    // Each case: lines of the book's own text (what it writes mid-line),
+    // the split, the word lists, and the word and action the split gets.
+    struct Case {
+        const char* name;
+        std::vector<std::string> uses;
+        const char *upper, *lower;
+        std::set<std::string> words;
+        const char *want, *action;
+    } cases[] = {
+        {"a stem the lists hold with an ending joins",
+         {},
+         "redoubt it, they re-",
+         "doubted him.",
+         Words({"re", "doubted", "redoubt"}),
+         "redoubted",
+         "joined-word"},
+        {"an inflection after a word joins",
+         {},
+         "was a glad-heart-",
+         "ed man.",
+         Words({"glad", "heart", "ed"}),
+         "glad-hearted",
+         "joined-word"},
+        {"the book's inflected form decides",
+         {"   The greatcoat hung by the door."},
+         "his great-",
+         "coats hung.",
+         Words({"great", "coats"}),
+         "greatcoats",
+         "joined-word"},
+        {"a compound the book writes both ways keeps its hyphen",
+         {"   The main-mast and the mainmast were one."},
+         "the main-",
+         "mast stood.",
+         Words({"main", "mast", "mainmast"}),
+         "main-mast",
+         "kept-hyphen"},
+        {"a prefix the book writes only solid joins",
+         {"   It was unknown, unseen, untouched and unloved."},
+         "a thing un-",
+         "tasted now.",
+         Words({"un", "known", "seen", "touched", "loved", "tasted"}),
+         "untasted",
+         "undecided-word"},
+        {"a first half the book uses alone keeps its hyphen",
+         {"   To undertake it, undergo it, underline it under the sun."},
+         "the jaw under-",
+         "hung there.",
+         Words({"under", "take", "go", "line", "hung"}),
+         "under-hung",
+         "kept-hyphen"},
+        {"a half the lists lack that the book hyphenates is a word",
+         {"   The billiard-room was shut."},
+         "the billiard-",
+         "table stood.",
+         Words({"table", "room"}),
+         "billiard-table",
+         "kept-hyphen"},
+        {"a book that hyphenates compounds of both halves keeps the hyphen",
+         {"   Snow fell on the snow-white and snow-drift sea; a sea-storm, a storm."},
+         "a snow-",
+         "storm came.",
+         Words({"snow", "storm", "snowstorm", "white", "drift", "sea"}),
+         "snow-storm",
+         "undecided-word"},
+        {"a word the lists hold whole, its halves not hyphenated, joins",
+         {"   The sea and the son."},
+         "the sea-",
+         "son came.",
+         Words({"sea", "son", "season"}),
+         "season",
+         "undecided-word"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> extra = c.uses;
+        extra.push_back(std::string("   And ") + c.upper);
+        extra.push_back(c.lower);
+        const std::string input = Book(ProsePages(8, 1, extra));
+        ReflowReport report;
+        const KnownWord known = [&](std::string_view w) { return c.words.count(std::string(w)) > 0; };
+        const std::string out = ReflowText(input, ReflowMode::Book, known, &report);
+        EXPECT_NE(out.find(std::string(" ") + c.want + " "), std::string::npos) << out;
+        const auto note = std::find_if(report.begin(), report.end(), [](const ReflowNote& n) {
+            return std::string_view(n.action).ends_with("-word") ||
+                   std::string_view(n.action) == "kept-hyphen";
+        });
+        ASSERT_NE(note, report.end());
+        EXPECT_EQ(note->text, c.want);
+        EXPECT_STREQ(note->action, c.action);
+    }
+}
+
 // Made-up prose: `n` paragraphs of sentences of words from a small
 // vocabulary, the same for the same seed.
 std::vector<std::string> MadeUpParagraphs(std::size_t n, std::uint32_t seed) {
