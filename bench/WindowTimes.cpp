@@ -260,6 +260,10 @@ int main(int argc, char** argv) {
         run("DocTypeText");
         bench.Time("Preview, document type text", [&] { tab(1); });
         tab(0);
+        run("DocTypeHTM");
+        bench.Time("  back to type HTML, text unchanged", [&] { tab(1); });
+        tab(0);
+        run("DocTypeText");
         WaitIdle();
         if (!failures.isEmpty()) {
             std::fprintf(stderr, "varnel_window_bench: %s\n", qPrintable(failures.join("\n")));
