@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Varnel developers
 // SPDX-License-Identifier: MIT
 // New, Open and Save As, and the Preview page.
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -8,11 +9,14 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryFile>
+#include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTextLayout>
 
 #include "app/main/AnsiCodec.h"
 #include "app/main/MainForm.h"
@@ -344,28 +348,46 @@ EpubInfo TMainForm::BookToSave(std::string_view text) const {
 
 namespace {
 
-// Fills a fresh document with the browser's settings and shows it in
-// `browser`: filling the shown one would have the browser lay all of it out
-// at once. `fill` returns false when it cannot fill it; nothing changes
-// then. The document shown before goes.
-bool ShowFresh(QTextBrowser* browser, const std::function<bool(QTextDocument&)>& fill) {
+// A new, empty page for `browser` with the settings (font, style sheet,
+// margin) of the one it shows.
+QTextDocument* NewPageFor(QTextBrowser* browser) {
     QTextDocument* shown = browser->document();
     auto* doc = new QTextDocument(browser);
     doc->setDefaultFont(shown->defaultFont());
     doc->setDefaultStyleSheet(shown->defaultStyleSheet());
     doc->setDocumentMargin(shown->documentMargin());
     doc->setUndoRedoEnabled(false);
+    return doc;
+}
+
+// Shows `doc` in `browser`; the document shown before goes.
+void SwapPage(QTextBrowser* browser, QTextDocument* doc) {
+    QTextDocument* shown = browser->document();
+    // Decided before the swap: the browser deletes its own first document
+    // when it is given another.
+    const bool ours = shown->parent() == browser;
+    if (!ours) shown->clear();
+    browser->setDocument(doc);
+    if (ours) shown->deleteLater();
+}
+
+// Fills a fresh page and shows it in `browser`: filling the shown one would
+// have the browser lay all of it out at once. `fill` returns false when it
+// cannot fill it; nothing changes then.
+bool ShowFresh(QTextBrowser* browser, const std::function<bool(QTextDocument&)>& fill) {
+    QTextDocument* doc = NewPageFor(browser);
     if (!fill(*doc)) {
         delete doc;
         return false;
     }
-    // Decided before the swap: the browser deletes its own first document
-    // when it is given another.
-    const bool fresh = shown->parent() == browser;
-    if (!fresh) shown->clear();
-    browser->setDocument(doc);
-    if (fresh) shown->deleteLater();
+    SwapPage(browser, doc);
     return true;
+}
+
+// Whether Qt has laid `doc` out to its end (it lays a page out in order).
+bool LaidOutToEnd(const QTextDocument& doc) {
+    const QTextLayout* last = doc.lastBlock().layout();
+    return last && last->lineCount() > 0;
 }
 
 // Shows plain text in `view` from a fresh document, which the view lays out
@@ -405,48 +427,121 @@ void TMainForm::ShowHtmlPreview(const QString& html) {
     // document, several times faster on a book); any other page goes to
     // Qt's reader.
     if (!ShowFresh(HTMPreview, [&html](QTextDocument& doc) { return RenderSimpleHtml(doc, html); }))
-        HTMPreview->setHtml(html);
+        ShowFresh(HTMPreview, [&html](QTextDocument& doc) {
+            doc.setHtml(html);
+            return true;
+        });
+}
+
+// A browser's page is laid out by Qt in timer steps to its end after the
+// first screen (seconds on a book), shown or not. Set aside, the page
+// leaves the browser and drops its layout; one laid out to its end already
+// costs nothing more and stays as it is.
+void TMainForm::ParkPage(PreviewPage& page) {
+    QTextBrowser* browser = page.browser;
+    if (!browser || !page.key || page.parked) return;
+    QTextDocument* doc = browser->document();
+    if (LaidOutToEnd(*doc)) return;
+    const QTextBlock top = browser->cursorForPosition(QPoint(0, 0)).block();
+    page.topBlock = top.blockNumber();
+    page.topOffset =
+        browser->verticalScrollBar()->value() - qRound(doc->documentLayout()->blockBoundingRect(top).top());
+    doc->setParent(browser);  // not the browser's own, which it deletes when given another
+    browser->setDocument(NewPageFor(browser));
+    doc->setDocumentLayout(nullptr);
+    page.parked = doc;
+}
+
+void TMainForm::UnparkPage(PreviewPage& page) {
+    if (!page.parked) return;
+    QTextDocument* doc = page.parked;
+    page.parked = nullptr;
+    SwapPage(page.browser, doc);  // a new layout: the first screen now
+    if (page.topBlock == 0 && page.topOffset <= 0) return;
+    // The reading place again; the layout up to it is made now.
+    const QRectF rect = doc->documentLayout()->blockBoundingRect(doc->findBlockByNumber(page.topBlock));
+    page.browser->verticalScrollBar()->setValue(qRound(rect.top()) + page.topOffset);
+}
+
+// A page of an earlier text, never to be shown again: its memory goes.
+void TMainForm::DropPage(PreviewPage& page) {
+    if (!page.key) return;
+    page.key.reset();
+    delete page.parked.data();
+    if (page.browser)
+        SwapPage(page.browser, NewPageFor(page.browser));
+    else
+        ShowPlainText(TXTPreview, {});
+}
+
+// Shows the view of `shown` alone; the others' pages are set aside.
+void TMainForm::ShowPreviewView(PreviewPage& shown) {
+    for (PreviewPage* page : {&htmPage_, &rtfPage_, &txtPage_}) {
+        page->view->setVisible(page == &shown);
+        if (page != &shown) ParkPage(*page);
+    }
 }
 
 void TMainForm::PageControl1Change() {
-    if (PageControl1->currentWidget() != PreviewSheet) return;
+    if (PageControl1->currentWidget() != PreviewSheet) {
+        // No view of the Preview page shown: none of them goes on working.
+        for (PreviewPage* page : {&htmPage_, &rtfPage_}) ParkPage(*page);
+        return;
+    }
+    // What takes a while on a book: the busy cursor and the state word
+    // meanwhile.
+    const auto whileBusy = [this](const std::function<void()>& work) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+        StateScope state(*doc_, "Previewing", false);
+        LetMessagesThrough();
+        work();
+    };
     const DocType type = doc_->docType();
-    // The page already shows this text under this header: nothing to redo.
     PreviewKey key{adapter().Revision(), type, PreviewHeader(type, dataDir_)};
-    if (previewKey_ && *previewKey_ == key) return;
-    previewKey_.reset();
-    // A large book takes a while to render: the busy cursor and the state
-    // word meanwhile.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    StateScope state(*doc_, "Previewing", false);
-    LetMessagesThrough();
-    const std::string& text = adapter().Text();
-    // A text document that is RTF shows rendered, as an RTF document does.
-    const bool plain = type == DocType::TXT && !IsRtfDocument(text);
-    RTFPreview->setVisible(type != DocType::HTM && !plain);
-    HTMPreview->setVisible(type == DocType::HTM);
-    TXTPreview->setVisible(plain);
-    switch (type) {
-        case DocType::HTM:
-            ShowHtmlPreview(DocToQString(TextToHtml(text, dataDir_)));
-            break;
-        case DocType::TXT:
-            if (plain) {
-                ShowPlainText(TXTPreview, text);
+    // A view whose page shows this text under this header: shown again, not
+    // redone (laid out again to the reading place if set aside).
+    for (PreviewPage* page : {&htmPage_, &rtfPage_, &txtPage_}) {
+        if (page->key != key) continue;
+        ShowPreviewView(*page);
+        if (page->parked && (page->topBlock > 0 || page->topOffset > 0))
+            whileBusy([&] { UnparkPage(*page); });
+        else
+            UnparkPage(*page);
+        return;
+    }
+    whileBusy([&] {
+        const std::string& text = adapter().Text();
+        // A text document that is RTF shows rendered, as an RTF document does.
+        const bool plain = type == DocType::TXT && !IsRtfDocument(text);
+        PreviewPage& page = type == DocType::HTM ? htmPage_ : plain ? txtPage_ : rtfPage_;
+        for (PreviewPage* other : {&htmPage_, &rtfPage_, &txtPage_})
+            if (other != &page && other->key && other->key->revision != key.revision) DropPage(*other);
+        ShowPreviewView(page);
+        page.key.reset();
+        delete page.parked.data();
+        switch (type) {
+            case DocType::HTM:
+                ShowHtmlPreview(DocToQString(TextToHtml(text, dataDir_)));
+                break;
+            case DocType::TXT:
+                if (plain) {
+                    ShowPlainText(TXTPreview, text);
+                    break;
+                }
+                [[fallthrough]];
+            case DocType::RTF: {
+                const std::string rtf = type == DocType::RTF ? TextToRtf(text, dataDir_) : std::string();
+                ShowFresh(RTFPreview, [&](QTextDocument& doc) {
+                    RenderRichText(doc,
+                                   type == DocType::RTF ? std::string_view(rtf) : std::string_view(text));
+                    return true;
+                });
                 break;
             }
-            [[fallthrough]];
-        case DocType::RTF: {
-            const std::string rtf = type == DocType::RTF ? TextToRtf(text, dataDir_) : std::string();
-            ShowFresh(RTFPreview, [&](QTextDocument& doc) {
-                RenderRichText(doc, type == DocType::RTF ? std::string_view(rtf) : std::string_view(text));
-                return true;
-            });
-            break;
         }
-    }
-    previewKey_ = std::move(key);
+        page.key = std::move(key);
+    });
 }
 
 }  // namespace varnel

@@ -204,6 +204,9 @@ void TMainForm::BuildWidgets() {
     previewLayout->addWidget(RTFPreview);
     previewLayout->addWidget(HTMPreview);
     previewLayout->addWidget(TXTPreview);
+    htmPage_.view = htmPage_.browser = HTMPreview;
+    rtfPage_.view = rtfPage_.browser = RTFPreview;
+    txtPage_.view = TXTPreview;
     PageControl1->addTab(PreviewSheet, "Preview");
     setCentralWidget(PageControl1);
 
@@ -391,7 +394,8 @@ void TMainForm::BindHandlers() {
 
 void TMainForm::RunCommand(const CommandDef& command) {
     CommandContext ctx = Context();
-    static constexpr std::string_view kReporting[] = {"EditReflowBook", "EditRemoveFurniture", "EditJoinSplitWords"};
+    static constexpr std::string_view kReporting[] = {"EditReflowBook", "EditRemoveFurniture",
+                                                      "EditJoinSplitWords"};
     if (std::find(std::begin(kReporting), std::end(kReporting), command.name) == std::end(kReporting)) {
         RunTextCommand(*doc_, command, ctx);
         return;
@@ -404,7 +408,8 @@ void TMainForm::RunCommand(const CommandDef& command) {
     RunTextCommand(*doc_, command, ctx);
     const std::string text = adapter_->Text();
     std::size_t firstLine = 0;
-    for (std::size_t i = 0; i + 1 < std::min(base, text.size()); ++i) firstLine += text[i] == '\r' && text[i + 1] == '\n';
+    for (std::size_t i = 0; i + 1 < std::min(base, text.size()); ++i)
+        firstLine += text[i] == '\r' && text[i + 1] == '\n';
     if (!reflowPanel_) {
         reflowPanel_ = new ReflowPanel(this);
         addDockWidget(Qt::BottomDockWidgetArea, reflowPanel_);

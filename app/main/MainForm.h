@@ -7,6 +7,7 @@
 
 #include <QFont>
 #include <QMainWindow>
+#include <QPointer>
 #include <functional>
 #include <map>
 #include <memory>
@@ -30,6 +31,7 @@ class QMenu;
 class QPlainTextEdit;
 class QTabWidget;
 class QTextBrowser;
+class QTextDocument;
 class QToolBar;
 
 namespace varnel {
@@ -294,15 +296,32 @@ private:
     std::shared_ptr<TkivSpeller> kivSpeller1;
     std::vector<std::string> recent_;
     std::vector<QAction*> recentActions_;
-    // What the Preview page was last made from: the text's revision, the
-    // document type and the header template's bytes.
+    // What a view of the Preview page was last made from: the text's
+    // revision, the document type and the header template's bytes.
     struct PreviewKey {
         std::uint64_t revision;
         DocType type;
         std::string header;
         bool operator==(const PreviewKey&) const = default;
     };
-    std::optional<PreviewKey> previewKey_;
+    // A view of the Preview page and its page. A browser's page, while
+    // another view or the Edit page is shown, is set aside: out of the
+    // browser and, unless laid out to its end already, without a layout (Qt
+    // would go on laying it out in timer steps), with the reading place to
+    // show again.
+    struct PreviewPage {
+        QWidget* view = nullptr;
+        QTextBrowser* browser = nullptr;  // null for the plain view, which has no such work
+        std::optional<PreviewKey> key;
+        QPointer<QTextDocument> parked;
+        int topBlock = 0;   // the block at the view's top
+        int topOffset = 0;  // the pixels of it above the top
+    };
+    PreviewPage htmPage_, rtfPage_, txtPage_;
+    void ShowPreviewView(PreviewPage& shown);
+    static void ParkPage(PreviewPage& page);
+    static void UnparkPage(PreviewPage& page);
+    void DropPage(PreviewPage& page);
     QAction* recentSeparator_ = nullptr;
     void InitRecipes();
     void ShowRecentRecipes();

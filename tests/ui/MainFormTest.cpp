@@ -2,18 +2,23 @@
 // SPDX-License-Identifier: MIT
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolBar>
 
@@ -32,9 +37,12 @@ private:
         QStringList out;
         for (QAction* a : menu->actions()) {
             if (!a->isVisible()) continue;  // not shown
-            if (a->isSeparator()) out << "-";
-            else if (a->menu()) out << a->text() + " >";
-            else out << a->text();
+            if (a->isSeparator())
+                out << "-";
+            else if (a->menu())
+                out << a->text() + " >";
+            else
+                out << a->text();
         }
         return out;
     }
@@ -83,7 +91,8 @@ private slots:
             }
             QCOMPARE(name + ": " + a->statusTip(), name + ": " + QString::fromLatin1(status.c_str()));
             QCOMPARE(name + ": " + a->shortcut().toString(QKeySequence::PortableText),
-                     name + ": " + QKeySequence(QString::fromLatin1(c.shortcut)).toString(QKeySequence::PortableText));
+                     name + ": " +
+                         QKeySequence(QString::fromLatin1(c.shortcut)).toString(QKeySequence::PortableText));
             QCOMPARE(a->shortcut().isEmpty(), *c.shortcut == '\0');
         }
         // Two rows spelled out, so the table above cannot agree with itself
@@ -110,32 +119,33 @@ private slots:
         auto menu = [&](int i) { return form.menuBar()->actions()[i]->menu(); };
         QCOMPARE(Items(menu(0)), QStringList({"&New", "&Open...", "-", "&Save", "Save &As...",
                                               "Book &Details...", "-", "E&xit"}));
-        QCOMPARE(Items(menu(1)), QStringList({"&Undo", "&Redo", "-", "&Cut", "C&opy", "&Paste", "-", "&Find", "&Replace", "&Select All",
-                                              "-", "Spell Check", "-", "Reflow &Book", "Remove Page Furni&ture",
-                                              "Join Split &Words"}));
+        QCOMPARE(Items(menu(1)),
+                 QStringList({"&Undo", "&Redo", "-", "&Cut", "C&opy", "&Paste", "-", "&Find", "&Replace",
+                              "&Select All", "-", "Spell Check", "-", "Reflow &Book",
+                              "Remove Page Furni&ture", "Join Split &Words"}));
         QCOMPARE(Items(menu(2)),
                  QStringList({"&Text", "&Html", "&Rich Text", "-", "&Encoding >", "&Line Ends >"}));
         QCOMPARE(Items(menu(2)->actions()[4]->menu()),
                  QStringList({"&UTF-8", "UTF-8 with &BOM", "UTF-16 &LE", "UTF-16 B&E", "&Windows-1252"}));
         QCOMPARE(Items(menu(2)->actions()[5]->menu()), QStringList({"CR &LF", "L&F", "&CR"}));
-        QCOMPARE(Items(menu(3)),
-                 QStringList({"&Join Lines", "J&oin Quotes", "-", "&Split Lines", "-", "&Remove Blank Lines",
-                              "R&emove Extra Blank Lines", "-", "&Indent", "&UnIndent", "-",
-                              "&Add CR After Paragraph"}));
-        QCOMPARE(Items(menu(4)), QStringList({"&Trim Spaces", "-", "R&emove Numeric", "&Delete Initial Numeric",
-                                              "De&lete Trailing Numeric"}));
+        QCOMPARE(Items(menu(3)), QStringList({"&Join Lines", "J&oin Quotes", "-", "&Split Lines", "-",
+                                              "&Remove Blank Lines", "R&emove Extra Blank Lines", "-",
+                                              "&Indent", "&UnIndent", "-", "&Add CR After Paragraph"}));
+        QCOMPARE(Items(menu(4)), QStringList({"&Trim Spaces", "-", "R&emove Numeric",
+                                              "&Delete Initial Numeric", "De&lete Trailing Numeric"}));
         QCOMPARE(Items(menu(5)),
                  QStringList({"&Convert >", "&Strip HTML Tags", "S&trip RTF Tags", "Strip Te&xt Tags"}));
         QCOMPARE(Items(menu(5)->actions()[0]->menu()),
                  QStringList({"&Rtf 2 Html", "R&tf 2 Text", "-", "&Html 2 Rtf", "Ht&ml 2 Text", "-",
                               "T&ext 2 Html", "Te&xt 2 Rtf"}));
-        QCOMPARE(Items(menu(6)), QStringList({"&Conv Extended Ascii", "&Delete Extended Ascii", "-",
-                                              "&Remove Extra Spaces", "-", "To &Uppercase", "&To Lowercase",
-                                              "T&o Sentence Case", "&Invert Case", "-",
-                                              "&Single 2 Double Quotes"}));
-        QCOMPARE(Items(menu(7)), QStringList({"&Quotes", "S&cannos", "&Hyphen Variants", "&Encoding", "S&pelling",
-                                              "-", "&Next Finding", "Pre&vious Finding", "Check &Again",
-                                              "&Ignore Finding", "E&xport Findings...", "-", "&Repair Encoding"}));
+        QCOMPARE(Items(menu(6)),
+                 QStringList({"&Conv Extended Ascii", "&Delete Extended Ascii", "-", "&Remove Extra Spaces",
+                              "-", "To &Uppercase", "&To Lowercase", "T&o Sentence Case", "&Invert Case", "-",
+                              "&Single 2 Double Quotes"}));
+        QCOMPARE(Items(menu(7)),
+                 QStringList({"&Quotes", "S&cannos", "&Hyphen Variants", "&Encoding", "S&pelling", "-",
+                              "&Next Finding", "Pre&vious Finding", "Check &Again", "&Ignore Finding",
+                              "E&xport Findings...", "-", "&Repair Encoding"}));
         QCOMPARE(Items(menu(8)), QStringList({"&Word Wrap", "-", "&Font..."}));
         QCOMPARE(Items(menu(9)), QStringList({"&Add Conversion", "&Preferences", "-", "&Recipes..."}));
         QCOMPARE(Items(menu(10)), QStringList({"&Help", "&About"}));
@@ -222,7 +232,8 @@ private slots:
         QVERIFY(form.statusBar()->currentMessage().isEmpty());
         QStringList seen;
         form.document().editor().SetChangeHandler([&] {
-            for (int i = 1; i < 3; ++i) seen << (form.Panel(i)->isVisible() ? form.Panel(i)->text() : "hidden");
+            for (int i = 1; i < 3; ++i)
+                seen << (form.Panel(i)->isVisible() ? form.Panel(i)->text() : "hidden");
         });
         form.Action("Action10")->trigger();
         QCOMPARE(seen, QStringList({"Joining", "0%"}));
@@ -289,7 +300,8 @@ private slots:
         QVERIFY(form.TXTPreview->toPlainText().contains("Other text"));
         // Typed and undone: the same text, but a change came and went.
         form.TextBox->undo();
-        QVERIFY(preview(form.TXTPreview) != second);
+        const QTextDocument* third = preview(form.TXTPreview);
+        QVERIFY(third != second);
         QVERIFY(form.TXTPreview->toPlainText().contains("Some text"));
 
         form.SetDocType(DocType::HTM);
@@ -299,6 +311,82 @@ private slots:
         WriteFileAtomic(dir.File("header.htm"), "<HTML><HEAD><TITLE>Changed</TITLE></HEAD>\r\n");
         QVERIFY(preview(form.HTMPreview) != html);
         QVERIFY(form.HTMPreview->toPlainText().contains("Some text"));
+        // Back to the text type, the text unchanged: its page as it was.
+        form.SetDocType(DocType::TXT);
+        QCOMPARE(preview(form.TXTPreview), third);
+    }
+
+    // A browser lays its page out to the end in timer steps after the first
+    // screen, shown or not. A page not shown (another view, or the Edit
+    // page) is not laid out meanwhile; shown again, the text unchanged, it is
+    // the same page at the same reading place, and the layout goes on.
+    void hiddenPreviewIsNotLaidOut() {
+        test::TempDir dir;
+        TMainForm form(dir.path());
+        form.resize(600, 400);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        std::string text;
+        for (int i = 0; i < 4000; ++i) text += "Paragraph " + std::to_string(i) + " of the book.\r\n\r\n";
+        form.editor().SetText(text);
+        form.SetDocType(DocType::HTM);
+        const auto laidOutToEnd = [](const QTextDocument* page) {
+            return page->lastBlock().layout()->lineCount() > 0;
+        };
+        const auto topBlock = [](QTextBrowser* view) {
+            return view->cursorForPosition(QPoint(0, 0)).block().blockNumber();
+        };
+
+        // Shown: laid out to the end a while after the first screen.
+        QElapsedTimer clock;
+        clock.start();
+        form.PageControl1->setCurrentIndex(1);
+        QPointer<QTextDocument> page = form.HTMPreview->document();
+        QVERIFY(!laidOutToEnd(page));
+        QTRY_VERIFY(laidOutToEnd(page));
+        const int layoutTime = std::max<int>(100, clock.elapsed());
+        form.PageControl1->setCurrentIndex(0);
+        QCOMPARE(form.HTMPreview->document(), page.data());  // laid out already: kept as it is
+        QVERIFY(laidOutToEnd(page));
+
+        // A new page, read a little way down, then the text type shown.
+        form.editor().SetText(text + "The end.\r\n");
+        form.PageControl1->setCurrentIndex(1);
+        page = form.HTMPreview->document();
+        form.HTMPreview->verticalScrollBar()->setValue(200);
+        const int top = topBlock(form.HTMPreview);
+        QVERIFY(top > 0);
+        form.PageControl1->setCurrentIndex(0);
+        form.SetDocType(DocType::TXT);
+        form.PageControl1->setCurrentIndex(1);
+        QVERIFY(form.TXTPreview->isVisibleTo(form.PreviewSheet));
+        QVERIFY(form.TXTPreview->toPlainText().endsWith("The end."));
+        QTest::qWait(3 * layoutTime);
+        QVERIFY(page);
+        QVERIFY(!laidOutToEnd(page));
+        QVERIFY(form.HTMPreview->document() != page);
+
+        // Back to HTML: the same page at the same place, laid out on.
+        form.PageControl1->setCurrentIndex(0);
+        form.SetDocType(DocType::HTM);
+        form.PageControl1->setCurrentIndex(1);
+        QCOMPARE(form.HTMPreview->document(), page.data());
+        QVERIFY(form.HTMPreview->toPlainText().contains("The end."));
+        QCOMPARE(topBlock(form.HTMPreview), top);
+        QTRY_VERIFY(laidOutToEnd(page));
+
+        // The Edit page shown before the layout's end: none meanwhile.
+        form.PageControl1->setCurrentIndex(0);
+        form.editor().SetText(text);
+        form.PageControl1->setCurrentIndex(1);
+        page = form.HTMPreview->document();
+        form.PageControl1->setCurrentIndex(0);
+        QTest::qWait(3 * layoutTime);
+        QVERIFY(page);
+        QVERIFY(!laidOutToEnd(page));
+        form.PageControl1->setCurrentIndex(1);
+        QCOMPARE(form.HTMPreview->document(), page.data());
+        QVERIFY(!form.HTMPreview->toPlainText().contains("The end."));
     }
 
     void wordWrapToggles() {
