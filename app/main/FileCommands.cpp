@@ -456,11 +456,26 @@ void TMainForm::UnparkPage(PreviewPage& page) {
     if (!page.parked) return;
     QTextDocument* doc = page.parked;
     page.parked = nullptr;
-    SwapPage(page.browser, doc);  // a new layout: the first screen now
+    SwapPage(page.browser, doc);  // a new layout: the first screen now, the rest in steps
     if (page.topBlock == 0 && page.topOffset <= 0) return;
-    // The reading place again; the layout up to it is made now.
-    const QRectF rect = doc->documentLayout()->blockBoundingRect(doc->findBlockByNumber(page.topBlock));
-    page.browser->verticalScrollBar()->setValue(qRound(rect.top()) + page.topOffset);
+    // The reading place again. The page is laid out to it now, a piece at a
+    // time with the progress figure, the window repainting between pieces.
+    const QTextBlock top = doc->findBlockByNumber(page.topBlock);
+    QAbstractTextDocumentLayout* layout = doc->documentLayout();
+    const ProgressFn progress = doc_->MakeProgress();
+    constexpr int kPiece = 100000;  // characters
+    for (int at = kPiece; at < top.position(); at += kPiece) {
+        layout->blockBoundingRect(doc->findBlock(at));
+        progress(at, top.position());
+    }
+    const QRectF rect = layout->blockBoundingRect(top);
+    progress(top.position(), top.position());
+    // The browser widens its scroll range as the layout goes on, in its own
+    // time: wide enough for the place now.
+    QScrollBar* bar = page.browser->verticalScrollBar();
+    const int value = qRound(rect.top()) + page.topOffset;
+    bar->setMaximum(std::max(bar->maximum(), value));
+    bar->setValue(value);
 }
 
 // A page of an earlier text, never to be shown again: its memory goes.

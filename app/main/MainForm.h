@@ -320,7 +320,7 @@ private:
     PreviewPage htmPage_, rtfPage_, txtPage_;
     void ShowPreviewView(PreviewPage& shown);
     static void ParkPage(PreviewPage& page);
-    static void UnparkPage(PreviewPage& page);
+    void UnparkPage(PreviewPage& page);
     void DropPage(PreviewPage& page);
     QAction* recentSeparator_ = nullptr;
     void InitRecipes();

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTimer>
@@ -349,13 +350,14 @@ private slots:
         QCOMPARE(form.HTMPreview->document(), page.data());  // laid out already: kept as it is
         QVERIFY(laidOutToEnd(page));
 
-        // A new page, read a little way down, then the text type shown.
+        // A new page, read half way down, then the text type shown.
         form.editor().SetText(text + "The end.\r\n");
         form.PageControl1->setCurrentIndex(1);
         page = form.HTMPreview->document();
-        form.HTMPreview->verticalScrollBar()->setValue(200);
+        form.HTMPreview->setTextCursor(QTextCursor(page->findBlockByNumber(page->blockCount() / 2)));
+        form.HTMPreview->ensureCursorVisible();
         const int top = topBlock(form.HTMPreview);
-        QVERIFY(top > 0);
+        QVERIFY(top > 100);
         form.PageControl1->setCurrentIndex(0);
         form.SetDocType(DocType::TXT);
         form.PageControl1->setCurrentIndex(1);
