@@ -250,6 +250,7 @@ void TMainForm::BuildWidgets() {
         Guarded([this] {
             if (handlers_.count("PageControl1Change")) handlers_["PageControl1Change"]();
         });
+        panels_[2]->clear();  // the figure of a page laid out again to its reading place
     });
 }
 

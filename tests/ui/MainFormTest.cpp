@@ -375,6 +375,8 @@ private slots:
         QCOMPARE(form.HTMPreview->document(), page.data());
         QVERIFY(form.HTMPreview->toPlainText().contains("The end."));
         QCOMPARE(topBlock(form.HTMPreview), top);
+        QCOMPARE(form.Panel(1)->text(), QString("Idle"));
+        QCOMPARE(form.Panel(2)->text(), QString());  // no figure once it is there
         QTRY_VERIFY(laidOutToEnd(page));
 
         // The Edit page shown before the layout's end: none meanwhile.
