@@ -1577,15 +1577,18 @@ private:
             while (i < t.size()) {
                 while (i < t.size() && !IsLetter(t[i])) ++i;
                 std::size_t j = i;
-                while (j < t.size() &&
-                       (IsLetter(t[j]) || (t[j] == '-' && j + 1 < t.size() && IsLetter(t[j + 1]) && j > i)))
-                    ++j;
+                bool inner = false;  // an inner hyphen
+                for (; j < t.size(); ++j) {
+                    if (IsLetter(t[j])) continue;
+                    if (t[j] != '-' || j == i || j + 1 == t.size() || !IsLetter(t[j + 1])) break;
+                    inner = true;
+                }
                 if (j == i) break;
                 const bool fragment = (first && afterSplit) || (endCut && j + endCut >= t.size());
                 if (!fragment) {
                     std::string w;
                     for (char c : t.substr(i, j - i)) w += Lower(c);
-                    ++words_[w];
+                    ++(inner ? hyphened_ : words_)[w];
                 }
                 first = false;
                 i = j;
@@ -1594,8 +1597,9 @@ private:
     }
 
     std::size_t Uses(const std::string& w) const {
-        auto it = words_.find(w);
-        return it == words_.end() ? 0 : it->second;
+        const auto& words = w.find('-') == w.npos ? words_ : hyphened_;
+        auto it = words.find(w);
+        return it == words.end() ? 0 : it->second;
     }
     bool Known(std::string_view w) const { return known_ && !w.empty() && known_(w); }
 
@@ -1623,52 +1627,69 @@ private:
         return false;
     }
 
-    // Uses of the inflected forms of `w` (with an ending added or taken
-    // off) in the book, `w` itself left out: "great-coat" and "great-coats"
-    // speak for each other.
+    // Uses of the inflected forms of `w` in the book, `w` itself left out:
+    // "great-coat" and "great-coats" speak for each other. The forms are
+    // `w` with "s" ("es" after s, x, z, ch, sh), "d" or "ed", and "ing"
+    // ("e" dropped) added, and `w` less an ending ("s", "es", "ed", "d",
+    // "ing", "er", "ers", "ly"; "i" back to "y", or an "e" restored).
     std::size_t FormUses(const std::string& w) const {
         static constexpr std::string_view kEndings[] = {"s", "es", "ed", "d", "ing", "er", "ers", "ly"};
-        std::string forms[3 * std::size(kEndings) + 2];
-        std::size_t n = 0;
-        for (std::string_view e : kEndings) {
-            forms[n++] = w + std::string(e);
-            if (w.size() < e.size() + 3 || !w.ends_with(e)) continue;
-            const std::string stem = w.substr(0, w.size() - e.size());
-            forms[n++] = stem;
-            forms[n++] = stem.back() == 'i' ? stem.substr(0, stem.size() - 1) + 'y' : stem + 'e';
+        std::string forms[2 * std::size(kEndings) + 4];
+        std::size_t n = 0, uses = 0;
+        // Each form counted once ("roses" less "s", or less "es" with an "e").
+        auto add = [&](const std::string& form) {
+            if (form == w || std::find(forms, forms + n, form) != forms + n) return;
+            uses += Uses(form);
+            forms[n++] = form;
+        };
+        const bool e = w.ends_with('e');
+        const bool sibilant = w.ends_with('s') || w.ends_with('x') || w.ends_with('z') || w.ends_with("ch") ||
+                              w.ends_with("sh");
+        add(w + (sibilant ? "es" : "s"));
+        add(w + (e ? "d" : "ed"));
+        add((e ? w.substr(0, w.size() - 1) : w) + "ing");
+        std::string form;
+        for (std::string_view end : kEndings) {
+            if (w.size() < end.size() + 3 || !w.ends_with(end)) continue;
+            form.assign(w, 0, w.size() - end.size());
+            add(form);
+            if (form.back() == 'i')
+                form.back() = 'y';
+            else
+                form += 'e';
+            add(form);
         }
-        if (w.ends_with('y')) forms[n++] = w.substr(0, w.size() - 1) + "ies";
-        std::sort(forms, forms + n);
-        std::size_t uses = 0;
-        for (std::size_t i = 0; i < n; ++i)
-            if ((i == 0 || forms[i] != forms[i - 1]) && forms[i] != w) uses += Uses(forms[i]);
         return uses;
     }
 
     // How the book combines a word with others, counted over the kinds of
     // words it uses mid-line: how many hyphenated words open or close with
     // it ("sea-side" for "sea" and "side"), and how many words written
-    // solid open with it before another known word of three letters or more
-    // ("unknown" for "un") or close with it after one ("seaside").
+    // solid that the lists hold open with it before another known word of
+    // three letters or more ("unknown" for "un") or close with it after one
+    // ("seaside").
     struct Combines {
         std::uint32_t opensHyphen = 0, closesHyphen = 0, opensSolid = 0, closesSolid = 0;
     };
     const Combines& CombinesOf(const std::string& w) {
         if (!combinesCounted_) {
             combinesCounted_ = true;
+            for (const auto& entry : hyphened_) {
+                std::string_view v = entry.first;
+                std::size_t from = 0, dash;
+                while ((dash = v.find('-', from)) != v.npos) {
+                    const std::size_t next = v.find('-', dash + 1);
+                    ++combines_[std::string(v.substr(from, dash - from))].opensHyphen;
+                    ++combines_[std::string(v.substr(dash + 1, next == v.npos ? next : next - dash - 1))]
+                          .closesHyphen;
+                    from = dash + 1;
+                }
+            }
             for (const auto& entry : words_) {
                 std::string_view v = entry.first;
-                if (v.find('-') != v.npos) {
-                    std::size_t from = 0, dash;
-                    while ((dash = v.find('-', from)) != v.npos) {
-                        const std::size_t next = v.find('-', dash + 1);
-                        ++combines_[std::string(v.substr(from, dash - from))].opensHyphen;
-                        ++combines_[std::string(v.substr(dash + 1, next == v.npos ? next : next - dash - 1))]
-                              .closesHyphen;
-                        from = dash + 1;
-                    }
-                    continue;
-                }
+                // Solid words the lists hold: a book's own coinages are few,
+                // and a text of made-up words costs one look-up a word.
+                if (v.size() < 4 || !Known(v)) continue;
                 for (std::size_t i = 2; i + 2 <= v.size(); ++i) {
                     if (!Known(v.substr(i)) || !Known(v.substr(0, i))) continue;
                     if (v.size() - i >= 3) ++combines_[std::string(v.substr(0, i))].opensSolid;
@@ -1742,13 +1763,13 @@ private:
         };
         const std::size_t cj = Uses(joined), ch = Uses(hyph);
         if (cj != ch || cj > 0) return decided(cj > ch);
-        const std::size_t fj = FormUses(joined), fh = FormUses(hyph);
-        if (fj != fh) return decided(fj > fh);
         static constexpr std::string_view kInflections[] = {"s",    "es", "d",   "ed", "ing",
                                                             "ings", "er", "ers", "est"};
         if (std::find(std::begin(kInflections), std::end(kInflections), tail) != std::end(kInflections) &&
             !last.empty())
             return decided(true);
+        const std::size_t fj = FormUses(joined), fh = FormUses(hyph);
+        if (fj != fh) return decided(fj > fh);
         const std::size_t ua = Uses(last), ub = Uses(tail);
         // A half the lists lack is still a word when the book uses it alone
         // or in hyphenated words ("billiard-room" for "billiard-table").
@@ -1994,7 +2015,8 @@ private:
     std::vector<std::uint32_t> body_;
     std::vector<std::pair<std::uint32_t, std::size_t>> pending_;
     std::size_t pendingAt_ = 0;
-    std::unordered_map<std::string, std::uint32_t> words_;
+    std::unordered_map<std::string, std::uint32_t> words_;     // solid
+    std::unordered_map<std::string, std::uint32_t> hyphened_;  // with inner hyphens (few, a small table)
     bool wordsCounted_ = false;
     std::unordered_map<std::string, Combines> combines_;
     struct SplitDecision {
