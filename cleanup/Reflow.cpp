@@ -1604,7 +1604,8 @@ private:
     bool Known(std::string_view w) const { return known_ && !w.empty() && known_(w); }
 
     // A word the lists hold, or one they hold with an ending added ("redoubt"
-    // and "ed", "prolong" and "ings", "holy" and "es" as "holies"), the
+    // and "ed", "prolong" and "ings", "holy" and "es" as "holies",
+    // "allowable" and "ly" as "allowably"), the
     // stem itself found the same way once more ("transfixedly" as
     // "transfixed" and "ly").
     bool KnownForm(std::string_view w, int depth = 0) const {
@@ -1620,7 +1621,8 @@ private:
             const std::size_t n = stem.size();
             if (stem[n - 1] == stem[n - 2]) tries[1] = stem.substr(0, n - 1);  // "rigg" + "ed"
             if (stem[n - 1] == 'i') tries[2] = std::string(stem.substr(0, n - 1)) + 'y';
-            if (e[0] == 'e' || e[0] == 'i') tries[3] = std::string(stem) + 'e';  // "tast" + "ed"
+            if (e[0] == 'e' || e[0] == 'i') tries[3] = std::string(stem) + 'e';         // "tast" + "ed"
+            if (e == "ly" && stem.ends_with('b')) tries[3] = std::string(stem) + "le";  // "allowab" + "ly"
             for (const std::string& t : tries)
                 if (t.size() >= 3 && (Known(t) || (depth == 0 && KnownForm(t, 1)))) return true;
         }
