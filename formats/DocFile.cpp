@@ -787,6 +787,9 @@ private:
 struct RecordStart {
     std::size_t at;        // position in the text
     bool afterCr = false;  // the byte at `at` follows a removed CR: kept as it is
+    // In a UTF-8 text encoded as the record is gathered: the bytes of the
+    // character at `at`'s encoding that the record before holds.
+    std::size_t skip = 0;
 };
 
 // The start of every record of `size` stored bytes; sets `stored` to the
@@ -841,6 +844,100 @@ unsigned UsableCores() {
     return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
 }
 
+// How many bytes from `p` on, at most `size`, are ASCII and no CR: stored
+// as they are. Eight bytes at a time.
+std::size_t PlainRun(const unsigned char* p, std::size_t size) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    std::size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t x;
+        std::memcpy(&x, p + i, 8);
+        const std::uint64_t cr = x ^ (kOnes * '\r');  // a zero byte where a CR is
+        if (((x | ((cr - kOnes) & ~cr)) & kHigh) != 0) break;
+    }
+    while (i < size && p[i] < 0x80 && p[i] != '\r') ++i;
+    return i;
+}
+
+// RecordStarts of the Windows-1252 bytes of the UTF-8 `text` (as
+// Cp1252OfCharacterAt gives them), without making them: CRs are ASCII
+// bytes in both, and the character after a removed CR is kept whole (its
+// first byte unexamined, the rest of a reference no CR). Counts the
+// characters written as references into `lost`, in the text's order.
+std::vector<RecordStart> Utf8RecordStarts(std::string_view text, std::size_t size, std::size_t& stored,
+                                          Unrepresented* lost) {
+    std::vector<RecordStart> starts;
+    const std::size_t n = text.size();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t out = 0, next = 0;  // stored bytes so far; where the next record starts
+    std::size_t i = 0;
+    bool keep = false;  // the character at i follows a removed CR
+    char encoded[kLongestCp1252Character];
+    while (i < n) {
+        if (!keep && bytes[i] < 0x80) {
+            if (bytes[i] == '\r') {
+                if (i + 1 >= n) break;  // a last CR is dropped
+                keep = true;
+                ++i;
+                continue;
+            }
+            // An ASCII run without CR: stored as it is.
+            const std::size_t run = PlainRun(bytes + i, n - i);
+            for (; next < out + run; next += size) starts.push_back({i + (next - out)});
+            out += run;
+            i += run;
+            continue;
+        }
+        std::size_t length = 1, encodedSize = 1;
+        if (bytes[i] >= 0x80) encodedSize = Cp1252OfCharacterAt(text, i, encoded, length, lost);
+        for (; next < out + encodedSize; next += size) starts.push_back({i, keep && next == out, next - out});
+        out += encodedSize;
+        i += length;
+        keep = false;
+    }
+    stored = out;
+    return starts;
+}
+
+// GatherRecord of the Windows-1252 bytes of the UTF-8 `text`, encoded as
+// they are gathered.
+std::size_t GatherUtf8Record(std::string_view text, RecordStart start, std::size_t size, unsigned char* out) {
+    const std::size_t n = text.size();
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t i = start.at, got = 0;
+    std::size_t skip = start.skip;
+    bool keep = start.afterCr || skip > 0;
+    char encoded[kLongestCp1252Character];
+    while (got < size && i < n) {
+        if (!keep && bytes[i] < 0x80) {
+            if (bytes[i] == '\r') {
+                if (i + 1 >= n) break;  // a last CR is dropped
+                keep = true;
+                ++i;
+                continue;
+            }
+            const std::size_t run = PlainRun(bytes + i, std::min(n - i, size - got));
+            std::memcpy(out + got, bytes + i, run);
+            got += run;
+            i += run;
+            continue;
+        }
+        std::size_t length = 1, encodedSize = 1;
+        if (bytes[i] >= 0x80) {
+            encodedSize = Cp1252OfCharacterAt(text, i, encoded, length, nullptr);
+        } else {
+            encoded[0] = static_cast<char>(bytes[i]);
+        }
+        const std::size_t take = std::min(encodedSize - skip, size - got);
+        std::memcpy(out + got, encoded + skip, take);
+        got += take;
+        i += length;
+        skip = 0;
+        keep = false;
+    }
+    return got;
+}
+
 }  // namespace
 
 DataBuffer TDocFile::CompressRecord(std::string_view chunk) {
@@ -868,6 +965,17 @@ void TDocFile::TextTo(std::string_view text, const PercentFn& progress,
     PlaceText(text, progress, [this, &out] { WriteTo(out); });
 }
 
+std::string TDocFile::Utf8TextBytes(std::string_view text, Unrepresented* lost, const PercentFn& progress) {
+    std::string bytes;
+    PlaceUtf8Text(text, lost, progress, [this, &bytes] { bytes = FileBytes(); });
+    return bytes;
+}
+
+void TDocFile::Utf8TextTo(std::string_view text, Unrepresented* lost, const PercentFn& progress,
+                          const std::function<void(std::string_view piece)>& out) {
+    PlaceUtf8Text(text, lost, progress, [this, &out] { WriteTo(out); });
+}
+
 void TDocFile::PlaceText(std::string_view text, const PercentFn& progress,
                          const std::function<void()>& emit) {
     ClearRecords();
@@ -880,7 +988,33 @@ void TDocFile::PlaceText(std::string_view text, const PercentFn& progress,
         text = kSpace;
         starts = RecordStarts(text, kRecordTextSize, stored);
     }
-    const std::size_t n = starts.size();
+    PlaceRecords(
+        starts.size(), stored,
+        [&](std::size_t k, unsigned char* out) {
+            return GatherRecord(text, starts[k], kRecordTextSize, out);
+        },
+        progress, emit);
+}
+
+void TDocFile::PlaceUtf8Text(std::string_view text, Unrepresented* lost, const PercentFn& progress,
+                             const std::function<void()>& emit) {
+    // Bookmarks need the encoded text's offsets: only a book that was read
+    // has them.
+    if (!Bookmarks.empty()) return PlaceText(EncodeCp1252(text, ReferenceStyle::Html, lost), progress, emit);
+    ClearRecords();
+    std::size_t stored = 0;
+    const std::vector<RecordStart> starts = Utf8RecordStarts(text, kRecordTextSize, stored, lost);
+    if (stored == 0) return PlaceText(" ", progress, emit);  // an empty text is stored as one space
+    PlaceRecords(
+        starts.size(), stored,
+        [&](std::size_t k, unsigned char* out) {
+            return GatherUtf8Record(text, starts[k], kRecordTextSize, out);
+        },
+        progress, emit);
+}
+
+void TDocFile::PlaceRecords(std::size_t n, std::size_t stored, const RecordGather& gather,
+                            const PercentFn& progress, const std::function<void()>& emit) {
     if (n > 65534) throw Error(kTextTooLongForDoc);
 
     // The records are independent: the cores share them out, a batch at a
@@ -904,7 +1038,7 @@ void TDocFile::PlaceText(std::string_view text, const PercentFn& progress,
             const std::size_t first = claimed.fetch_add(kBatch);
             if (first >= n || stop.stop_requested()) return;
             for (std::size_t k = first; k < std::min(n, first + kBatch); ++k) {
-                std::size_t got = GatherRecord(text, starts[k], kRecordTextSize, padded);
+                std::size_t got = gather(k, padded);
                 unsigned char* room = out.Room();
                 if (!Compressed) {
                     std::memcpy(room, padded, got);

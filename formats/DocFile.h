@@ -22,6 +22,7 @@
 
 #include "core/Editor.h"
 #include "formats/PalmDatabase.h"
+#include "formats/TextEncoding.h"
 
 namespace varnel {
 
@@ -118,6 +119,15 @@ public:
     void TextTo(std::string_view text, const PercentFn& progress,
                 const std::function<void(std::string_view piece)>& out);
 
+    // TextBytes and TextTo of the editor's UTF-8 text in Windows-1252
+    // (EncodeCp1252 with HTML references, counted into `lost` when given):
+    // each record's bytes are encoded where the record is compressed, so no
+    // encoded copy of the book is made. The bytes are those of TextBytes
+    // and TextTo of the encoded text.
+    std::string Utf8TextBytes(std::string_view text, Unrepresented* lost, const PercentFn& progress = {});
+    void Utf8TextTo(std::string_view text, Unrepresented* lost, const PercentFn& progress,
+                    const std::function<void(std::string_view piece)>& out);
+
     // ---- the codec, exposed for tests and benchmarks ----
 
     // The text of the text record at the 1-based `index`: read, unmasked for
@@ -189,6 +199,16 @@ private:
     // SaveText's work: the records of `text` placed, then `emit` called
     // while they are alive (WriteFile or FileBytes).
     void PlaceText(std::string_view text, const PercentFn& progress, const std::function<void()>& emit);
+    // The same for the editor's UTF-8 text, encoded as Utf8TextBytes says.
+    void PlaceUtf8Text(std::string_view text, Unrepresented* lost, const PercentFn& progress,
+                       const std::function<void()>& emit);
+    // Where the stored bytes of text record k (0-based) come from: `gather`
+    // writes at most kRecordTextSize of them to `out` and returns how many.
+    using RecordGather = std::function<std::size_t(std::size_t k, unsigned char* out)>;
+    // The records placed from `count` gathered records of `stored` bytes in
+    // all, then `emit` called while they are alive.
+    void PlaceRecords(std::size_t count, std::size_t stored, const RecordGather& gather,
+                      const PercentFn& progress, const std::function<void()>& emit);
 };
 
 }  // namespace varnel

@@ -48,14 +48,14 @@ std::string ReadFile(const std::string& path, const ReadOptions& options) {
 
 std::string Write(std::string_view text, const WriteOptions& options) {
     return TDocFile::CreateNew(options.fileName, PalmDocTitle(options.fileName), true)
-        .TextBytes(EncodeCp1252(text, ReferenceStyle::Html, options.lost), options.progress);
+        .Utf8TextBytes(text, options.lost, options.progress);
 }
 
 // The same bytes in pieces, from the records where they lie: the file is
 // written without a joined copy of it.
 void WriteTo(std::string_view text, const WriteOptions& options, const PieceWriter& out) {
     TDocFile::CreateNew(options.fileName, PalmDocTitle(options.fileName), true)
-        .TextTo(EncodeCp1252(text, ReferenceStyle::Html, options.lost), options.progress, out);
+        .Utf8TextTo(text, options.lost, options.progress, out);
 }
 
 bool Recognise(std::string_view head) {

@@ -284,6 +284,37 @@ void AppendCp1252(std::string& out, std::string_view text, ReferenceStyle style,
     }
 }
 
+}  // namespace
+
+std::size_t Cp1252OfCharacterAt(std::string_view text, std::size_t at, char* out, std::size_t& length,
+                                Unrepresented* lost) {
+    const Byte* p = reinterpret_cast<const Byte*>(text.data()) + at;
+    const Byte* end = reinterpret_cast<const Byte*>(text.data()) + text.size();
+    // As AppendCp1252, one character.
+    if ((*p == 0xC2 || *p == 0xC3) && end - p >= 2 && (p[1] & 0xC0) == 0x80 && (*p == 0xC3 || p[1] >= 0xA0)) {
+        out[0] = static_cast<char>((*p & 0x03) << 6 | (p[1] & 0x3F));
+        length = 2;
+        return 1;
+    }
+    char32_t c = 0;
+    const int n = *p < 0x80 ? 0 : Utf8SequenceAt(p, end, c);
+    length = n == 0 ? 1 : static_cast<std::size_t>(n);
+    if (n == 0) {
+        out[0] = static_cast<char>(*p);
+        return 1;
+    }
+    if (const int b = UnicodeToCp1252(c); b >= 0) {
+        out[0] = static_cast<char>(b);
+        return 1;
+    }
+    if (lost) lost->Add(c);
+    const std::string reference = CharacterReference(c);
+    std::memcpy(out, reference.data(), reference.size());
+    return reference.size();
+}
+
+namespace {
+
 // A plain-text file in Windows-1252 (EncodeForFile's rules), appended to
 // `out`, through `flush` as AppendCp1252 when given.
 void AppendCp1252File(std::string& out, std::string_view text, const FileEncoding& form, Unrepresented* lost,

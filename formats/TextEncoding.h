@@ -82,6 +82,16 @@ enum class ReferenceStyle { Html, Rtf };
 // references of `style`, counted into `lost` when given.
 std::string EncodeCp1252(std::string_view text, ReferenceStyle style, Unrepresented* lost = nullptr);
 
+// The bytes EncodeCp1252 writes, with HTML references, for the one
+// character of the UTF-8 text that starts at byte `at`: into `out` (room for
+// kLongestCp1252Character bytes), their count returned; `length` receives
+// the bytes of the text the character takes (a byte that starts no UTF-8
+// is its own character, as EncodeCp1252 takes it). A character the code
+// page lacks is counted into `lost` when given.
+inline constexpr std::size_t kLongestCp1252Character = 16;
+std::size_t Cp1252OfCharacterAt(std::string_view text, std::size_t at, char* out, std::size_t& length,
+                                Unrepresented* lost);
+
 // The same bytes handed to `write` in pieces of about 128 KiB, encoded
 // through one small buffer: a book saved in Windows-1252 needs no buffer of
 // its size (and no page faults for one).

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <random>
 
 #include "PdbBytes.h"
 #include "TestSupport.h"
@@ -109,6 +110,51 @@ TEST(DocFile, SavedFileIsTheSameForAnyThreadCount) {
                             (compressed ? TDocFile::CompressRecord(piece) : piece))
                     << "record " << k + 1;
             }
+        }
+    }
+}
+
+// A UTF-8 text saved with each record encoded as it is gathered gives the
+// file of the text encoded first, and counts the same references: random
+// texts of line ends, lone and doubled CRs, accented letters, characters
+// written as references (records may end inside one, or right after a CR),
+// bytes that are no UTF-8 and NULs, compressed and stored.
+TEST(DocFile, EncodingAsRecordsAreGatheredWritesTheEncodedTextsFile) {
+    std::mt19937 random(29);
+    const std::vector<std::string> pieces = {"a",
+                                             "word ",
+                                             "\r\n",
+                                             "\r",
+                                             "\r\r",
+                                             "\n",
+                                             "\xC3\xA9",
+                                             "\xE2\x82\xAC",
+                                             "\xE2\x89\xA0",
+                                             "\xF0\x9F\x98\x80",
+                                             "\xCE\xA9",
+                                             "\xFF",
+                                             "\xC3",
+                                             std::string(1, '\0'),
+                                             "\xC2\x85",
+                                             "longer words go here "};
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        const std::size_t size = round < 4 ? static_cast<std::size_t>(round) : random() % 20000;
+        while (text.size() < size) text += pieces[random() % pieces.size()];
+        if (round == 1) text = "\r";
+        if (round == 2) text = "\r\r";
+        if (round == 3) text = "\xE2\x89\xA0\r";
+        SCOPED_TRACE(round);
+        for (const bool compressed : {true, false}) {
+            TDocFile encoded = TDocFile::CreateNew("a.pdb", "t", compressed);
+            TDocFile gathered = TDocFile::CreateNew("a.pdb", "t", compressed);
+            encoded.Clock = gathered.Clock = [] { return DateTime{}; };
+            Unrepresented lostFirst, lostGathered;
+            const std::string want = encoded.TextBytes(EncodeCp1252(text, ReferenceStyle::Html, &lostFirst));
+            const std::string got = gathered.Utf8TextBytes(text, &lostGathered);
+            ASSERT_TRUE(got == want) << "text of " << text.size() << " bytes, compressed " << compressed;
+            EXPECT_EQ(lostGathered.count, lostFirst.count);
+            EXPECT_EQ(lostGathered.Message("PalmDoc"), lostFirst.Message("PalmDoc"));
         }
     }
 }
