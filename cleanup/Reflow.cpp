@@ -1605,15 +1605,16 @@ private:
 
     // A word the lists hold, or one they hold with an ending added ("redoubt"
     // and "ed", "prolong" and "ings", "holy" and "es" as "holies",
-    // "allowable" and "ly" as "allowably"), the
+    // "allowable" and "ly" as "allowably", "prepossess" and "ion",
+    // "inadmissible" as "inadmissibility"), the
     // stem itself found the same way once more ("transfixedly" as
     // "transfixed" and "ly").
     bool KnownForm(std::string_view w, int depth = 0) const {
         if (Known(w)) return true;
         if (!known_) return false;
-        static constexpr std::string_view kEndings[] = {"s",     "es",   "ed",  "d",     "ing",  "er",
-                                                        "ers",   "est",  "ly",  "ness",  "ings", "edly",
-                                                        "ingly", "less", "ful", "fully", "ment", "ments"};
+        static constexpr std::string_view kEndings[] = {
+            "s",    "es",    "ed",   "d",   "ing",   "er",   "ers",   "est", "ly",   "ness", "ings",
+            "edly", "ingly", "less", "ful", "fully", "ment", "ments", "ion", "ions", "ity",  "ities"};
         for (std::string_view e : kEndings) {
             if (w.size() < e.size() + 3 || !w.ends_with(e)) continue;
             const std::string_view stem = w.substr(0, w.size() - e.size());
@@ -1623,6 +1624,8 @@ private:
             if (stem[n - 1] == 'i') tries[2] = std::string(stem.substr(0, n - 1)) + 'y';
             if (e[0] == 'e' || e[0] == 'i') tries[3] = std::string(stem) + 'e';         // "tast" + "ed"
             if (e == "ly" && stem.ends_with('b')) tries[3] = std::string(stem) + "le";  // "allowab" + "ly"
+            if (e.starts_with("it") && stem.ends_with("bil"))  // "inadmissibil" + "ity"
+                tries[3] = std::string(stem.substr(0, n - 3)) + "ble";
             for (const std::string& t : tries)
                 if (t.size() >= 3 && (Known(t) || (depth == 0 && KnownForm(t, 1)))) return true;
         }
