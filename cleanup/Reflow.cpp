@@ -1776,12 +1776,13 @@ private:
         const std::size_t fj = FormUses(joined), fh = FormUses(hyph);
         if (fj != fh) return decided(fj > fh);
         const std::size_t ua = Uses(last), ub = Uses(tail);
-        // A half the lists lack is still a word when the book uses it alone
-        // or in hyphenated words ("billiard-room" for "billiard-table").
+        // A half the lists lack is still a word when the book uses it or its
+        // inflected forms alone ("undiscovered" for "undiscover-able"), or in
+        // hyphenated words ("billiard-room" for "billiard-table").
         auto word = [&](const std::string& w, std::size_t uses) {
             if (KnownForm(w)) return true;
             if (!known_ || w.size() < 3) return false;
-            if (uses >= 2 && w.size() >= 4) return true;
+            if (w.size() >= 4 && uses + FormUses(w) >= 2) return true;
             const Combines& c = CombinesOf(w);
             return c.opensHyphen + c.closesHyphen > 0;
         };
