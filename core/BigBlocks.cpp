@@ -17,6 +17,10 @@
 // reusing the memory they were freed to: a text doubled up to the editor's
 // capacity peaked at 2.6 GB instead of 1.6 GB; as mappings of their own it
 // peaks at 1.1 GB.
+// A freed big block is kept for the next one, up to a few hundred
+// megabytes: memory the system has taken back costs about a millisecond a
+// megabyte to touch again here, and the window's commands, which come
+// seconds apart, would pay that for every book-sized buffer each time.
 // Every other block is malloc's and freed with free(), so the standard
 // library's own operators, which code built elsewhere may call, take and
 // free the same blocks.
@@ -25,6 +29,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 
 namespace {
@@ -45,10 +50,86 @@ bool OnHugePage(const void* p) {
     return reinterpret_cast<std::uintptr_t>(p) % kHugePage == 0;
 }
 
-// A fresh mapping of whole huge pages on a 2 MiB boundary, or nullptr.
+// Freed big blocks kept for reuse: at most kKept of them, kKeptBytes in all.
+constexpr int kKept = 8;
+constexpr std::size_t kKeptBytes = std::size_t{256} << 20;
+struct Kept {
+    void* p = nullptr;
+    std::size_t size = 0;
+};
+std::mutex g_keptLock;  // takes no memory of its own
+Kept g_kept[kKept];
+
+// The smallest kept block of at least `whole` bytes, taken out of the
+// keeping, or {}.
+Kept TakeKept(std::size_t whole) {
+    std::lock_guard lock(g_keptLock);
+    int best = -1;
+    for (int k = 0; k < kKept; ++k)
+        if (g_kept[k].p && g_kept[k].size >= whole && (best < 0 || g_kept[k].size < g_kept[best].size))
+            best = k;
+    if (best < 0) return {};
+    const Kept taken = g_kept[best];
+    g_kept[best] = {};
+    return taken;
+}
+
+// Keeps the freed block, giving back smaller kept ones to make room for
+// it; a block no smaller one's leaving makes room for is given back.
+void KeepOrUnmap(void* p, std::size_t size) {
+    Kept leaving[kKept];
+    int left = 0;
+    bool kept = false;
+    if (size <= kKeptBytes) {
+        std::lock_guard lock(g_keptLock);
+        for (;;) {
+            std::size_t held = 0;
+            int free = -1, smallest = -1;
+            for (int k = 0; k < kKept; ++k) {
+                held += g_kept[k].size;
+                if (!g_kept[k].p) {
+                    free = k;
+                } else if (smallest < 0 || g_kept[k].size < g_kept[smallest].size) {
+                    smallest = k;
+                }
+            }
+            if (free >= 0 && held + size <= kKeptBytes) {
+                g_kept[free] = {p, size};
+                kept = true;
+                break;
+            }
+            if (smallest < 0 || g_kept[smallest].size >= size) break;
+            leaving[left++] = g_kept[smallest];
+            g_kept[smallest] = {};
+        }
+    }
+    for (int k = 0; k < left; ++k) ::munmap(leaving[k].p, leaving[k].size);
+    if (!kept) ::munmap(p, size);
+}
+
+// Puts `p` of `whole` bytes in the register of live blocks; false when
+// every place is taken.
+bool Register(void* p, std::size_t whole) {
+    for (int k = 0; k < kPlaces; ++k) {
+        void* empty = nullptr;
+        if (g_blocks[k].compare_exchange_strong(empty, p)) {
+            g_sizes[k].store(whole);
+            return true;
+        }
+    }
+    return false;
+}
+
+// A kept block, or a fresh mapping of whole huge pages on a 2 MiB
+// boundary, or nullptr.
 void* MapBig(std::size_t size) {
     const std::size_t whole = (size + kHugePage - 1) & ~(kHugePage - 1);
     if (whole < size || whole + kHugePage < whole) return nullptr;  // wrapped around
+    if (const Kept kept = TakeKept(whole); kept.p) {
+        if (Register(kept.p, kept.size)) return kept.p;
+        ::munmap(kept.p, kept.size);
+        return std::malloc(size);
+    }
     void* raw =
         ::mmap(nullptr, whole + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) return nullptr;
@@ -61,13 +142,7 @@ void* MapBig(std::size_t size) {
     void* p = reinterpret_cast<void*>(aligned);
     // Only a hint: where huge pages are not offered, nothing changes.
     ::madvise(p, whole, MADV_HUGEPAGE);
-    for (int k = 0; k < kPlaces; ++k) {
-        void* empty = nullptr;
-        if (g_blocks[k].compare_exchange_strong(empty, p)) {
-            g_sizes[k].store(whole);
-            return p;
-        }
-    }
+    if (Register(p, whole)) return p;
     ::munmap(p, whole);
     return std::malloc(size);
 }
@@ -83,7 +158,7 @@ void Free(void* p) noexcept {
             if (g_blocks[k].load() != p) continue;
             const std::size_t whole = g_sizes[k].load();
             g_blocks[k].store(nullptr);
-            ::munmap(p, whole);
+            KeepOrUnmap(p, whole);
             return;
         }
     }

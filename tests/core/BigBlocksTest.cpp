@@ -69,6 +69,32 @@ TEST(BigBlocks, MallocsBlocksOnAHugePageBoundaryAndBlocksPastTheRegisterAreMallo
     EXPECT_TRUE(OnHugePage(again.get()));
 }
 
+TEST(BigBlocks, AFreedBigBlockServesTheNextOneItHolds) {
+    // Freed big blocks are kept for reuse (smaller kept ones make room for
+    // larger): the next request they hold gets the smallest of them, one
+    // they cannot hold a fresh block.
+    auto at = [](const char* p) { return reinterpret_cast<std::uintptr_t>(p); };
+    auto* fifty = new char[50 << 20];
+    auto* forty = new char[40 << 20];
+    fifty[0] = forty[0] = 'x';
+    const std::uintptr_t fiftyAt = at(fifty), fortyAt = at(forty);
+    delete[] forty;
+    delete[] fifty;
+    auto* sixty = new char[60 << 20];
+    auto* fortyFive = new char[45 << 20];
+    auto* thirty = new char[30 << 20];
+    EXPECT_NE(at(sixty), fiftyAt);
+    EXPECT_NE(at(sixty), fortyAt);
+    EXPECT_EQ(at(fortyFive), fiftyAt) << "the smallest kept block that holds it";
+    EXPECT_EQ(at(thirty), fortyAt);
+    EXPECT_TRUE(OnHugePage(sixty) && OnHugePage(fortyFive) && OnHugePage(thirty));
+    // Reused blocks are whole: written to their last byte asked for.
+    fortyFive[(45 << 20) - 1] = thirty[(30 << 20) - 1] = 'y';
+    delete[] fortyFive;
+    delete[] thirty;
+    delete[] sixty;
+}
+
 TEST(BigBlocks, TheStandardContainersGetThemToo) {
     std::string text;
     text.reserve(std::size_t{6} << 20);
