@@ -859,41 +859,87 @@ std::size_t PlainRun(const unsigned char* p, std::size_t size) {
     return i;
 }
 
-// RecordStarts of the Windows-1252 bytes of the UTF-8 `text` (as
-// Cp1252OfCharacterAt gives them), without making them: CRs are ASCII
-// bytes in both, and the character after a removed CR is kept whole (its
-// first byte unexamined, the rest of a reference no CR). Counts the
+// The stored bytes of the Windows-1252 encoding of a UTF-8 text (as
+// Cp1252OfCharacterAt gives each character), piece by piece, without
+// making them: CRs are ASCII bytes in both, so a CR is left out and the
+// character after it kept whole (its first byte unexamined, the rest of a
+// reference no CR), as RecordStarts and GatherRecord take encoded bytes.
+class StoredUtf8 {
+public:
+    struct Piece {
+        std::string_view bytes;  // empty at the end
+        std::size_t at;          // where it starts in the text
+        bool character;          // one character's encoding, not a run of plain bytes
+        bool afterCr;            // a character after a CR left out
+    };
+
+    // From byte `at` of `text`; `keep`: the character there is kept whole.
+    // Characters written as references are counted into `lost`.
+    StoredUtf8(std::string_view text, std::size_t at, bool keep, Unrepresented* lost)
+        : text_(text),
+          bytes_(reinterpret_cast<const unsigned char*>(text.data())),
+          at_(at),
+          keep_(keep),
+          lost_(lost) {}
+
+    // The next piece: a run of at most `limit` plain bytes, or a character.
+    Piece Next(std::size_t limit) {
+        const std::size_t n = text_.size();
+        while (at_ < n && !keep_ && bytes_[at_] == '\r') {
+            if (at_ + 1 >= n) {  // a last CR is dropped
+                at_ = n;
+                break;
+            }
+            keep_ = true;
+            ++at_;
+        }
+        if (at_ >= n) return {{}, n, false, false};
+        if (!keep_ && bytes_[at_] < 0x80) {
+            const std::size_t run = PlainRun(bytes_ + at_, std::min(n - at_, limit));
+            const Piece piece{text_.substr(at_, run), at_, false, false};
+            at_ += run;
+            return piece;
+        }
+        std::size_t length = 1, size = 1;
+        if (bytes_[at_] >= 0x80) {
+            size = Cp1252OfCharacterAt(text_, at_, encoded_, length, lost_);
+        } else {
+            encoded_[0] = static_cast<char>(bytes_[at_]);
+        }
+        const Piece piece{std::string_view(encoded_, size), at_, true, keep_};
+        at_ += length;
+        keep_ = false;
+        return piece;
+    }
+
+private:
+    std::string_view text_;
+    const unsigned char* bytes_;
+    std::size_t at_;
+    bool keep_;
+    Unrepresented* lost_;
+    char encoded_[kLongestCp1252Character];
+};
+
+// RecordStarts of the Windows-1252 bytes of the UTF-8 `text`; counts the
 // characters written as references into `lost`, in the text's order.
 std::vector<RecordStart> Utf8RecordStarts(std::string_view text, std::size_t size, std::size_t& stored,
                                           Unrepresented* lost) {
     std::vector<RecordStart> starts;
-    const std::size_t n = text.size();
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     std::size_t out = 0, next = 0;  // stored bytes so far; where the next record starts
-    std::size_t i = 0;
-    bool keep = false;  // the character at i follows a removed CR
-    char encoded[kLongestCp1252Character];
-    while (i < n) {
-        if (!keep && bytes[i] < 0x80) {
-            if (bytes[i] == '\r') {
-                if (i + 1 >= n) break;  // a last CR is dropped
-                keep = true;
-                ++i;
-                continue;
+    StoredUtf8 bytes(text, 0, false, lost);
+    for (;;) {
+        const StoredUtf8::Piece piece = bytes.Next(SIZE_MAX);
+        if (piece.bytes.empty()) break;
+        const std::size_t end = out + piece.bytes.size();
+        for (; next < end; next += size) {
+            if (piece.character) {
+                starts.push_back({piece.at, piece.afterCr && next == out, next - out});
+            } else {
+                starts.push_back({piece.at + (next - out)});
             }
-            // An ASCII run without CR: stored as it is.
-            const std::size_t run = PlainRun(bytes + i, n - i);
-            for (; next < out + run; next += size) starts.push_back({i + (next - out)});
-            out += run;
-            i += run;
-            continue;
         }
-        std::size_t length = 1, encodedSize = 1;
-        if (bytes[i] >= 0x80) encodedSize = Cp1252OfCharacterAt(text, i, encoded, length, lost);
-        for (; next < out + encodedSize; next += size) starts.push_back({i, keep && next == out, next - out});
-        out += encodedSize;
-        i += length;
-        keep = false;
+        out = end;
     }
     stored = out;
     return starts;
@@ -902,38 +948,16 @@ std::vector<RecordStart> Utf8RecordStarts(std::string_view text, std::size_t siz
 // GatherRecord of the Windows-1252 bytes of the UTF-8 `text`, encoded as
 // they are gathered.
 std::size_t GatherUtf8Record(std::string_view text, RecordStart start, std::size_t size, unsigned char* out) {
-    const std::size_t n = text.size();
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    std::size_t i = start.at, got = 0;
-    std::size_t skip = start.skip;
-    bool keep = start.afterCr || skip > 0;
-    char encoded[kLongestCp1252Character];
-    while (got < size && i < n) {
-        if (!keep && bytes[i] < 0x80) {
-            if (bytes[i] == '\r') {
-                if (i + 1 >= n) break;  // a last CR is dropped
-                keep = true;
-                ++i;
-                continue;
-            }
-            const std::size_t run = PlainRun(bytes + i, std::min(n - i, size - got));
-            std::memcpy(out + got, bytes + i, run);
-            got += run;
-            i += run;
-            continue;
-        }
-        std::size_t length = 1, encodedSize = 1;
-        if (bytes[i] >= 0x80) {
-            encodedSize = Cp1252OfCharacterAt(text, i, encoded, length, nullptr);
-        } else {
-            encoded[0] = static_cast<char>(bytes[i]);
-        }
-        const std::size_t take = std::min(encodedSize - skip, size - got);
-        std::memcpy(out + got, encoded + skip, take);
-        got += take;
-        i += length;
+    StoredUtf8 bytes(text, start.at, start.afterCr || start.skip > 0, nullptr);
+    std::size_t got = 0, skip = start.skip;
+    while (got < size) {
+        std::string_view piece = bytes.Next(size - got).bytes;
+        if (piece.empty()) break;
+        piece.remove_prefix(skip);
         skip = 0;
-        keep = false;
+        const std::size_t take = std::min(piece.size(), size - got);
+        std::memcpy(out + got, piece.data(), take);
+        got += take;
     }
     return got;
 }

@@ -237,12 +237,41 @@ namespace {
 // Bytes a streamed write gathers before handing them on: small enough to
 // stay in the processor's cache, large enough that a book takes few writes.
 constexpr std::size_t kPiece = std::size_t{1} << 17;
-// The longest a character can grow: an RTF surrogate pair, "\u-10240?\u-9216?".
-constexpr std::size_t kLongestCharacter = 32;
+
+// The Windows-1252 bytes of the character at `p` (not ASCII: an ASCII byte
+// is itself) into `out` (room for kLongestCp1252Character bytes), their count
+// returned; `length` receives the bytes of the text it takes. A byte that
+// starts no UTF-8 is its own character, written as it is; a character the
+// code page lacks is a reference of `style`, counted into `lost`.
+std::size_t CharacterCp1252(const Byte* p, const Byte* end, ReferenceStyle style, Unrepresented* lost,
+                            char* out, std::size_t& length) {
+    // U+00A0 to U+00FF, the accented letters, are their own byte.
+    if ((*p == 0xC2 || *p == 0xC3) && end - p >= 2 && (p[1] & 0xC0) == 0x80 && (*p == 0xC3 || p[1] >= 0xA0)) {
+        out[0] = static_cast<char>((*p & 0x03) << 6 | (p[1] & 0x3F));
+        length = 2;
+        return 1;
+    }
+    char32_t c = 0;
+    const int n = *p < 0x80 ? 0 : Utf8SequenceAt(p, end, c);
+    length = n == 0 ? 1 : static_cast<std::size_t>(n);
+    if (n == 0) {
+        out[0] = static_cast<char>(*p);
+        return 1;
+    }
+    if (const int b = UnicodeToCp1252(c); b >= 0) {
+        out[0] = static_cast<char>(b);
+        return 1;
+    }
+    if (lost) lost->Add(c);
+    std::string reference;
+    AppendReference(reference, c, style);
+    std::memcpy(out, reference.data(), reference.size());
+    return reference.size();
+}
 
 // Appends the Windows-1252 bytes of `text` to `out` (as EncodeCp1252). With
 // `flush`, `out` is handed to it and emptied whenever it holds kPiece bytes
-// or more, so it never holds more than kPiece + kLongestCharacter bytes.
+// or more, so it never holds more than kPiece + kLongestCp1252Character bytes.
 void AppendCp1252(std::string& out, std::string_view text, ReferenceStyle style, Unrepresented* lost,
                   const PieceWriter* flush) {
     const Byte* p = reinterpret_cast<const Byte*>(text.data());
@@ -261,26 +290,10 @@ void AppendCp1252(std::string& out, std::string_view text, ReferenceStyle style,
         out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(run - p));
         p = run;
         if (p == stop) continue;
-        // U+00A0 to U+00FF, the accented letters, are their own byte.
-        if ((*p == 0xC2 || *p == 0xC3) && end - p >= 2 && (p[1] & 0xC0) == 0x80 &&
-            (*p == 0xC3 || p[1] >= 0xA0)) {
-            out += static_cast<char>((*p & 0x03) << 6 | (p[1] & 0x3F));
-            p += 2;
-            continue;
-        }
-        char32_t c = 0;
-        const int n = Utf8SequenceAt(p, end, c);
-        if (n == 0) {
-            out += static_cast<char>(*p++);  // no UTF-8: the byte as it is
-            continue;
-        }
-        p += n;
-        if (const int b = UnicodeToCp1252(c); b >= 0) {
-            out += static_cast<char>(b);
-        } else {
-            AppendReference(out, c, style);
-            if (lost) lost->Add(c);
-        }
+        char encoded[kLongestCp1252Character];
+        std::size_t length = 0;
+        out.append(encoded, CharacterCp1252(p, end, style, lost, encoded, length));
+        p += length;
     }
 }
 
@@ -288,29 +301,8 @@ void AppendCp1252(std::string& out, std::string_view text, ReferenceStyle style,
 
 std::size_t Cp1252OfCharacterAt(std::string_view text, std::size_t at, char* out, std::size_t& length,
                                 Unrepresented* lost) {
-    const Byte* p = reinterpret_cast<const Byte*>(text.data()) + at;
-    const Byte* end = reinterpret_cast<const Byte*>(text.data()) + text.size();
-    // As AppendCp1252, one character.
-    if ((*p == 0xC2 || *p == 0xC3) && end - p >= 2 && (p[1] & 0xC0) == 0x80 && (*p == 0xC3 || p[1] >= 0xA0)) {
-        out[0] = static_cast<char>((*p & 0x03) << 6 | (p[1] & 0x3F));
-        length = 2;
-        return 1;
-    }
-    char32_t c = 0;
-    const int n = *p < 0x80 ? 0 : Utf8SequenceAt(p, end, c);
-    length = n == 0 ? 1 : static_cast<std::size_t>(n);
-    if (n == 0) {
-        out[0] = static_cast<char>(*p);
-        return 1;
-    }
-    if (const int b = UnicodeToCp1252(c); b >= 0) {
-        out[0] = static_cast<char>(b);
-        return 1;
-    }
-    if (lost) lost->Add(c);
-    const std::string reference = CharacterReference(c);
-    std::memcpy(out, reference.data(), reference.size());
-    return reference.size();
+    const Byte* p = reinterpret_cast<const Byte*>(text.data());
+    return CharacterCp1252(p + at, p + text.size(), ReferenceStyle::Html, lost, out, length);
 }
 
 namespace {
@@ -356,7 +348,7 @@ std::string EncodeCp1252(std::string_view text, ReferenceStyle style, Unrepresen
 
 void WriteCp1252(std::string_view text, ReferenceStyle style, Unrepresented* lost, const PieceWriter& write) {
     std::string piece;
-    piece.reserve(kPiece + kLongestCharacter);
+    piece.reserve(kPiece + kLongestCp1252Character);
     AppendCp1252(piece, text, style, lost, &write);
     if (!piece.empty()) write(piece);
 }
@@ -443,7 +435,7 @@ void WriteForFile(std::string_view text, const FileEncoding& form, Unrepresented
                   const PieceWriter& write) {
     if (form.encoding != Encoding::Windows1252) return write(EncodeForFile(text, form, lost, reline));
     std::string piece;
-    piece.reserve(kPiece + kLongestCharacter);
+    piece.reserve(kPiece + kLongestCp1252Character);
     AppendCp1252File(piece, text, form, lost, reline, &write);
     if (!piece.empty()) write(piece);
 }

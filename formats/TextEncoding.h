@@ -82,13 +82,16 @@ enum class ReferenceStyle { Html, Rtf };
 // references of `style`, counted into `lost` when given.
 std::string EncodeCp1252(std::string_view text, ReferenceStyle style, Unrepresented* lost = nullptr);
 
+// The longest a character's Windows-1252 bytes grow: an RTF surrogate
+// pair, "\u-10240?\u-9216?".
+inline constexpr std::size_t kLongestCp1252Character = 32;
+
 // The bytes EncodeCp1252 writes, with HTML references, for the one
 // character of the UTF-8 text that starts at byte `at`: into `out` (room for
 // kLongestCp1252Character bytes), their count returned; `length` receives
 // the bytes of the text the character takes (a byte that starts no UTF-8
 // is its own character, as EncodeCp1252 takes it). A character the code
 // page lacks is counted into `lost` when given.
-inline constexpr std::size_t kLongestCp1252Character = 16;
 std::size_t Cp1252OfCharacterAt(std::string_view text, std::size_t at, char* out, std::size_t& length,
                                 Unrepresented* lost);
 
